@@ -1,0 +1,55 @@
+# The 32-bit Windows client: NUV.EXE, NUVPatch.exe and the DLLs.
+enable_language(RC)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+set(CMAKE_IMPORT_LIBRARY_PREFIX "")
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers)
+add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0500)
+# Everything static but the system DLLs: no MinGW runtime DLL ships with us.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+include_directories(
+    ${CMAKE_SOURCE_DIR}/roster/records
+    ${CMAKE_SOURCE_DIR}/common
+    ${CMAKE_SOURCE_DIR}/platform/facade
+    ${CMAKE_SOURCE_DIR}/platform/conduit
+    ${CMAKE_SOURCE_DIR}/platform/courier
+    ${CMAKE_SOURCE_DIR}/roster
+    ${CMAKE_SOURCE_DIR}/parley
+    ${CMAKE_SOURCE_DIR}/sonar
+    ${CMAKE_SOURCE_DIR}/enlist
+    ${CMAKE_SOURCE_DIR}/iconpack)
+
+# A DLL of ours: no "lib" prefix, shipped in the distribution folder.
+function(nuv_dll name)
+    add_library(${name} SHARED ${ARGN})
+    install(TARGETS ${name} RUNTIME DESTINATION .)
+endfunction()
+
+# A GoogleTest executable run under Wine by CTest, each in its own scratch
+# folder (tests that write NUV.ini or data files must not meet each other).
+add_subdirectory(${NUV_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+function(nuv_gtest name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock gtest_main)
+    set(dir ${CMAKE_BINARY_DIR}/testrun/${name})
+    file(MAKE_DIRECTORY ${dir})
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${dir})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()
+
+add_subdirectory(platform/facade)
+add_subdirectory(platform/conduit)
+add_subdirectory(platform/courier)
+add_subdirectory(common)
+add_subdirectory(iconpack)
+add_subdirectory(parley)
+add_subdirectory(roster)
+add_subdirectory(sonar)
+add_subdirectory(enlist)
+add_subdirectory(shell)
+add_subdirectory(tests)

@@ -1,0 +1,48 @@
+// conduit: the socket layer. Asynchronous connects, message framing, the
+// peer event listener on TCP 2655 and the ping datagrams.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include "records.h"
+
+extern "C" {
+bool DS_Init(unsigned short major, unsigned short minor);
+void DS_Connect(HWND window, unsigned resultMessage, unsigned eventMessage,
+                const char* host, int port);
+bool DS_Parse(char* area, int* held, unsigned long got, PACKET_DATA* out);
+bool DS_WPacket(unsigned socket, int type, const char* data, int length);
+bool DS_WPacketE(unsigned socket, int type, const char* data, int length,
+                 unsigned long extra1, unsigned long extra2);
+int DS_Write(unsigned socket, const char* data, int length, int mode);
+bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short code,
+             unsigned short status, unsigned long targetNumber);
+bool DS_Resolve(const char* host, int port, sockaddr_in* out);
+char* DS_Error(int* code);
+int DS_StartPingServer(HWND window);
+int DS_StartEventServer(HWND window);
+void DS_StopPingServer(void);
+void DS_StopEventServer(void);
+}
+
+// Window messages the layer sends for a connection.
+enum : unsigned {
+    DS_MSG_RESULT = 1032,
+    DS_MSG_EVENT = 1074,
+};
+
+// wParam of the result message.
+enum : unsigned {
+    DS_CONNECT_FAILED = 100,
+    DS_RESOLVE_FAILED = 110,
+    DS_NO_SOCKET = 115,
+    DS_NO_ASYNC = 120,
+    DS_CONNECTED = 1010,
+};
+
+// Low word of the event message's lParam.
+enum : unsigned {
+    DS_EVENT_READ = 1,
+    DS_EVENT_CLOSE = 32,
+};

@@ -1,0 +1,11 @@
+// courier: the message dialogs. Composes and sends messages to a contact and
+// shows received messages and system messages.
+#pragma once
+
+#include "client_records.h"
+
+extern "C" {
+void DM_Send(USER_INFO_STRUCT user, unsigned short status, unsigned long ownNumber,
+             HWND mainWindow);
+void DM_Show(GOT_MSG_INFO_STRUCT* info, void* event);
+}

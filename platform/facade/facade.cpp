@@ -1,0 +1,6 @@
+// Placeholder until the window layer lands.
+#include "facade.h"
+
+#include "nuv_export.h"
+
+NUV_EXPORT void DW_Init(void) {}
