@@ -12,11 +12,18 @@ nuv_wine_prefix() {
     mkdir -p "$(dirname "$WINEPREFIX")"
     (
         flock 9
-        if [ ! -f "$WINEPREFIX/.nuv-booted" ]; then
+        if [ ! -f "$WINEPREFIX/.nuv-prefix-1" ]; then
             wineserver -p30 </dev/null >/dev/null 2>&1
             wine wineboot -i </dev/null >/dev/null 2>&1
+            # Windows left to a window manager wait up to two seconds for it
+            # on every hide and close; under Xvfb there is none. A prefix
+            # for a real desktop keeps them managed (NUV_WINE_MANAGED=1).
+            if [ "${NUV_WINE_MANAGED:-0}" != 1 ]; then
+                wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+                    </dev/null >/dev/null 2>&1
+            fi
             wineserver -w </dev/null >/dev/null 2>&1
-            touch "$WINEPREFIX/.nuv-booted"
+            touch "$WINEPREFIX/.nuv-prefix-1"
         fi
     ) 9>"$WINEPREFIX.lock"
     wineserver -p30 </dev/null >/dev/null 2>&1 &

@@ -1,6 +1,12 @@
-// Placeholder until the window layer lands.
+// facade's start-up: the window classes of its own windows.
 #include "facade.h"
 
+#include "Balloon.h"
+#include "InfoWindow.h"
 #include "nuv_export.h"
 
-NUV_EXPORT void DW_Init(void) {}
+// Registering twice changes nothing, so a second call is harmless.
+NUV_EXPORT void DW_Init(void) {
+    RegisterInfoWindowClass();
+    RegisterBalloonClass();
+}

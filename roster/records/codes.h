@@ -41,6 +41,10 @@ enum ServerCode : uint16_t {
     SERVER_SEARCH_DONE = 1240,
     SERVER_EVENT = 1330,
     SERVER_NOTE = 1335,
+    // Store and forward through nuvd: the client asks the server to relay
+    // an event block to another user and hears whether it was accepted.
+    SERVER_RELAY = 1400,
+    SERVER_RELAY_RESULT = 1405,
     // Codes from the server that belong to the account wizards.
     SERVER_WIZARD_FIRST = 1200,
     SERVER_WIZARD_LAST = 1300,

@@ -1,0 +1,392 @@
+// Load driver for nuvd: many concurrent clients on loopback log in, stay
+// connected and relay messages to each other. The same connects and round
+// trips against echo_baseline give the figures nuvd is compared with.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "UniqueFd.h"
+#include "Wire.h"
+#include "codes.h"
+#include "records.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    int clients = 5000;
+    int messages = 5;           // relayed by each client
+    int signupConnections = 32; // parallel registration sessions
+    uint16_t port = 0;
+    int pid = 0;
+    uint16_t baselinePort = 0;
+    int baselinePid = 0;
+};
+
+const char kPassword[] = "benchpw1";
+const char kText[] = "load test message from the bench driver";
+
+long RssKiB(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kib = 0;
+            status >> kib;
+            return kib;
+        }
+        status.ignore(4096, '\n');
+    }
+    return 0;
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+struct Peer {
+    UniqueFd fd;
+    FrameReader input;
+    std::string output;
+    bool connected = false;
+    bool watchingOutput = false;
+    uint32_t number = 0;
+};
+
+// A set of client connections on one epoll; handlers react to frames.
+class Crowd {
+public:
+    using FrameHandler = std::function<void(size_t, const Frame&)>;
+    using ConnectHandler = std::function<void(size_t)>;
+
+    explicit Crowd(uint16_t port) : port_(port), epoll_(epoll_create1(0)) {}
+
+    size_t Size() const { return peers_.size(); }
+    Peer& At(size_t i) { return peers_[i]; }
+
+    void Open(size_t count)
+    {
+        size_t first = peers_.size();
+        peers_.resize(first + count);
+        for (size_t i = first; i < peers_.size(); ++i)
+            waiting_.push_back(i);
+    }
+
+    void Send(size_t i, uint16_t type, const void* payload, size_t length)
+    {
+        AppendFrame(peers_[i].output, type, payload, length);
+        Flush(i);
+    }
+
+    // Connects waiting peers (a bounded number at a time) and runs handlers
+    // until `done` says so. False when it gave up waiting.
+    bool Run(const ConnectHandler& onConnect, const FrameHandler& onFrame, const std::function<bool()>& done,
+             size_t maxConnecting, int stallSeconds = 60)
+    {
+        epoll_event ready[512];
+        Clock::time_point lastProgress = Clock::now();
+        while (!done()) {
+            while (connecting_ < maxConnecting && !waiting_.empty()) {
+                StartConnect(waiting_.front());
+                waiting_.erase(waiting_.begin());
+            }
+            int count = epoll_wait(epoll_.Get(), ready, 512, 200);
+            if (count > 0)
+                lastProgress = Clock::now();
+            else if (Clock::now() - lastProgress > std::chrono::seconds(stallSeconds))
+                return false;
+            for (int k = 0; k < count; ++k) {
+                size_t i = ready[k].data.u64;
+                Peer& peer = peers_[i];
+                if (!peer.connected && (ready[k].events & EPOLLOUT)) {
+                    int error = 0;
+                    socklen_t length = sizeof error;
+                    getsockopt(peer.fd.Get(), SOL_SOCKET, SO_ERROR, &error, &length);
+                    if (error != 0)
+                        throw std::runtime_error(std::string("connect: ") + std::strerror(error));
+                    peer.connected = true;
+                    --connecting_;
+                    Watch(i, EPOLL_CTL_MOD);
+                    onConnect(i);
+                }
+                if (ready[k].events & EPOLLOUT)
+                    Flush(i);
+                if (ready[k].events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+                    Read(i, onFrame);
+            }
+        }
+        return true;
+    }
+
+private:
+    void StartConnect(size_t i)
+    {
+        Peer& peer = peers_[i];
+        peer.fd = UniqueFd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+        if (!peer.fd.Valid())
+            throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+        int on = 1;
+        setsockopt(peer.fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(port_);
+        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(peer.fd.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS)
+            throw std::runtime_error(std::string("connect: ") + std::strerror(errno));
+        ++connecting_;
+        Watch(i, EPOLL_CTL_ADD);
+    }
+
+    void Watch(size_t i, int operation)
+    {
+        Peer& peer = peers_[i];
+        peer.watchingOutput = !peer.connected || !peer.output.empty();
+        epoll_event event{};
+        event.events = EPOLLIN | (peer.watchingOutput ? uint32_t(EPOLLOUT) : 0u);
+        event.data.u64 = i;
+        epoll_ctl(epoll_.Get(), operation, peer.fd.Get(), &event);
+    }
+
+    void Flush(size_t i)
+    {
+        Peer& peer = peers_[i];
+        if (!peer.connected)
+            return;
+        while (!peer.output.empty()) {
+            ssize_t n = send(peer.fd.Get(), peer.output.data(), peer.output.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            peer.output.erase(0, static_cast<size_t>(n));
+        }
+        if (peer.watchingOutput != !peer.output.empty())
+            Watch(i, EPOLL_CTL_MOD);
+    }
+
+    void Read(size_t i, const FrameHandler& onFrame)
+    {
+        Peer& peer = peers_[i];
+        uint8_t chunk[16384];
+        ssize_t n = recv(peer.fd.Get(), chunk, sizeof chunk, 0);
+        if (n == 0)
+            throw std::runtime_error("server closed client " + std::to_string(i));
+        if (n < 0)
+            return;
+        peer.input.Feed(chunk, static_cast<size_t>(n));
+        Frame frame;
+        while (peer.input.Next(frame) == FrameReader::Result::Frame)
+            onFrame(i, frame);
+    }
+
+    uint16_t port_;
+    UniqueFd epoll_;
+    std::vector<Peer> peers_;
+    std::vector<size_t> waiting_;
+    size_t connecting_ = 0;
+};
+
+std::vector<uint8_t> RelayFrame(uint32_t addressee)
+{
+    std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + sizeof kText);
+    EventHeader header{EVENT_MESSAGE, sizeof kText, 0, {0, 0}};
+    std::memcpy(bytes.data(), &addressee, 4);
+    std::memcpy(bytes.data() + 4, &header, sizeof header);
+    std::memcpy(bytes.data() + 4 + sizeof header, kText, sizeof kText);
+    return bytes;
+}
+
+struct Figures {
+    double loginsPerSecond = 0;
+    double messagesPerSecond = 0;
+    double bytesPerConnection = 0;
+    long rssBeforeKiB = 0;
+    long rssAfterKiB = 0;
+};
+
+// Accounts through the server's own registration, a few sessions at a time.
+std::vector<uint32_t> SignUp(const Options& options)
+{
+    Crowd crowd(options.port);
+    crowd.Open(static_cast<size_t>(options.signupConnections));
+    USER_INFO_STRUCT record{};
+    SetFieldText(record.nickname, sizeof record.nickname, "bench");
+    SetFieldText(record.password, sizeof record.password, kPassword);
+    std::vector<uint32_t> numbers;
+    int requested = 0;
+    auto next = [&](size_t i) {
+        if (requested < options.clients) {
+            ++requested;
+            crowd.Send(i, SERVER_SIGNUP, &record, sizeof record);
+        }
+    };
+    uint32_t build = 153;
+    Clock::time_point start = Clock::now();
+    bool finished = crowd.Run(
+        [&](size_t i) {
+            crowd.Send(i, SERVER_VERSION, &build, sizeof build);
+            next(i);
+        },
+        [&](size_t i, const Frame& frame) {
+            if (frame.type != SERVER_SIGNUP)
+                return;
+            uint32_t number = ReadU32(frame.data);
+            if (number == 0)
+                throw std::runtime_error("signup refused");
+            numbers.push_back(number);
+            next(i);
+        },
+        [&] { return numbers.size() >= static_cast<size_t>(options.clients); }, crowd.Size());
+    if (!finished)
+        throw std::runtime_error("signups stalled");
+    std::printf("signups:      nuvd %10.1f /s      (%d accounts in %.1f s, registration hashes each password)\n",
+                numbers.size() / Seconds(Clock::now() - start), options.clients, Seconds(Clock::now() - start));
+    return numbers;
+}
+
+// Logs every client in, keeps them connected, relays messages between them.
+// `echo` runs the same pattern against the baseline, where every frame
+// simply comes back.
+Figures Measure(const Options& options, uint16_t port, int pid, const std::vector<uint32_t>& numbers, bool echo)
+{
+    Crowd crowd(port);
+    crowd.Open(numbers.size());
+    long rssBefore = RssKiB(pid);
+
+    uint32_t build = 153;
+    uint8_t login[16] = {};
+    std::memcpy(login + 4, kPassword, sizeof kPassword);
+    size_t loggedIn = 0;
+    size_t relayed = 0;
+    size_t answered = 0;
+    bool messaging = false;
+
+    auto onFrame = [&](size_t, const Frame& frame) {
+        if (!messaging) {
+            if (frame.type == (echo ? SERVER_VERSION : SERVER_LOGIN_OK))
+                ++loggedIn;
+            else if (frame.type == SERVER_LOGIN_REFUSED)
+                throw std::runtime_error("login refused");
+            return;
+        }
+        if (frame.type == (echo ? SERVER_RELAY : SERVER_EVENT))
+            ++relayed;
+        else if (frame.type == SERVER_RELAY_RESULT)
+            ++answered;
+    };
+
+    Clock::time_point start = Clock::now();
+    bool finished = crowd.Run(
+        [&](size_t i) {
+            crowd.At(i).number = numbers[i];
+            crowd.Send(i, SERVER_VERSION, &build, sizeof build);
+            if (!echo) {
+                std::memcpy(login, &numbers[i], 4);
+                crowd.Send(i, SERVER_LOGIN, login, sizeof login);
+            }
+        },
+        onFrame, [&] { return loggedIn == numbers.size(); }, 512);
+    if (!finished)
+        throw std::runtime_error("logins stalled");
+    Figures figures;
+    figures.loginsPerSecond = numbers.size() / Seconds(Clock::now() - start);
+    figures.rssBeforeKiB = rssBefore;
+    figures.rssAfterKiB = RssKiB(pid);
+    figures.bytesPerConnection = (figures.rssAfterKiB - rssBefore) * 1024.0 / numbers.size();
+
+    messaging = true;
+    std::mt19937 random(42);
+    size_t total = numbers.size() * static_cast<size_t>(options.messages);
+    start = Clock::now();
+    for (size_t i = 0; i < crowd.Size(); ++i) {
+        for (int m = 0; m < options.messages; ++m) {
+            std::vector<uint8_t> frame = RelayFrame(numbers[random() % numbers.size()]);
+            crowd.Send(i, SERVER_RELAY, frame.data(), frame.size());
+        }
+    }
+    finished = crowd.Run([](size_t) {}, onFrame, [&] { return relayed == total && (echo || answered == total); }, 0);
+    if (!finished)
+        throw std::runtime_error("messages stalled");
+    figures.messagesPerSecond = total / Seconds(Clock::now() - start);
+    return figures;
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    std::map<std::string, std::function<void(const char*)>> flags = {
+        {"--clients", [&](const char* v) { options.clients = std::atoi(v); }},
+        {"--messages", [&](const char* v) { options.messages = std::atoi(v); }},
+        {"--port", [&](const char* v) { options.port = static_cast<uint16_t>(std::atoi(v)); }},
+        {"--pid", [&](const char* v) { options.pid = std::atoi(v); }},
+        {"--baseline-port", [&](const char* v) { options.baselinePort = static_cast<uint16_t>(std::atoi(v)); }},
+        {"--baseline-pid", [&](const char* v) { options.baselinePid = std::atoi(v); }},
+    };
+    for (int i = 1; i + 1 < argc; i += 2) {
+        auto flag = flags.find(argv[i]);
+        if (flag == flags.end())
+            throw std::runtime_error(std::string("unknown flag ") + argv[i]);
+        flag->second(argv[i + 1]);
+    }
+    if (options.clients < 2 || options.messages < 1 || !options.port || !options.pid || !options.baselinePort ||
+        !options.baselinePid)
+        throw std::runtime_error("usage: nuvd_load --port N --pid P --baseline-port N --baseline-pid P "
+                                 "[--clients 5000] [--messages 5]");
+    return options;
+}
+
+void Report(const char* what, double nuvd, double baseline, const char* unit)
+{
+    std::printf("%-13s nuvd %10.1f %-6s baseline %10.1f %-6s", what, nuvd, unit, baseline, unit);
+    if (baseline > 0)
+        std::printf(" ratio %.3f\n", nuvd / baseline);
+    else
+        std::printf(" ratio -\n");
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    try {
+        Options options = ParseOptions(argc, argv);
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        signal(SIGPIPE, SIG_IGN);
+
+        std::printf("%d clients, %d messages each\n", options.clients, options.messages);
+        std::vector<uint32_t> numbers = SignUp(options);
+        Figures nuvd = Measure(options, options.port, options.pid, numbers, false);
+        Figures baseline = Measure(options, options.baselinePort, options.baselinePid, numbers, true);
+        Report("logins:", nuvd.loginsPerSecond, baseline.loginsPerSecond, "/s");
+        Report("messages:", nuvd.messagesPerSecond, baseline.messagesPerSecond, "/s");
+        Report("memory/conn:", nuvd.bytesPerConnection, baseline.bytesPerConnection, "bytes");
+        std::printf("VmRSS KiB:    nuvd %ld -> %ld, baseline %ld -> %ld (socket buffers are kernel memory, not RSS)\n",
+                    nuvd.rssBeforeKiB, nuvd.rssAfterKiB, baseline.rssBeforeKiB, baseline.rssAfterKiB);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "nuvd_load: %s\n", error.what());
+        return 1;
+    }
+}

@@ -1,0 +1,68 @@
+#include "BinaryFile.h"
+
+namespace {
+
+DWORD disposition(BinaryFile::Mode mode)
+{
+    switch (mode) {
+    case BinaryFile::Mode::CreateAlways:
+        return CREATE_ALWAYS;
+    case BinaryFile::Mode::OpenOrCreate:
+        return OPEN_ALWAYS;
+    case BinaryFile::Mode::OpenExisting:
+        break;
+    }
+    return OPEN_EXISTING;
+}
+
+} // namespace
+
+BinaryFile::~BinaryFile()
+{
+    close();
+}
+
+bool BinaryFile::open(const char* path, Mode mode)
+{
+    close();
+    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, disposition(mode),
+                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    return isOpen();
+}
+
+void BinaryFile::close()
+{
+    if (isOpen())
+        CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+DWORD BinaryFile::read(void* buffer, DWORD size)
+{
+    DWORD got = 0;
+    if (!isOpen() || !ReadFile(handle_, buffer, size, &got, nullptr))
+        return 0;
+    return got;
+}
+
+bool BinaryFile::write(const void* data, DWORD size)
+{
+    DWORD written = 0;
+    return isOpen() && WriteFile(handle_, data, size, &written, nullptr) && written == size;
+}
+
+bool BinaryFile::seek(DWORD offset)
+{
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return isOpen() && SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN);
+}
+
+DWORD BinaryFile::size() const
+{
+    if (!isOpen())
+        return 0;
+    DWORD size = GetFileSize(handle_, nullptr);
+    return size == INVALID_FILE_SIZE ? 0 : size;
+}

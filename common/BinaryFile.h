@@ -1,0 +1,36 @@
+// A data file of the libraries: one Win32 file handle, opened for reading and
+// writing, shared with other readers and writers, read front to back.
+#pragma once
+
+#include <windows.h>
+
+class BinaryFile {
+public:
+    enum class Mode {
+        OpenExisting,  // fails when the file is not there
+        CreateAlways,  // a new, empty file, replacing any old one
+        OpenOrCreate,  // keeps an existing file's contents
+    };
+
+    BinaryFile() = default;
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    // Closes a file already open first.
+    bool open(const char* path, Mode mode);
+    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void close();
+
+    // Bytes read: fewer than asked at the end of the file, 0 on failure.
+    DWORD read(void* buffer, DWORD size);
+    // True only when every byte was written.
+    bool write(const void* data, DWORD size);
+    // Moves to an offset from the start.
+    bool seek(DWORD offset);
+    // 0 when no file is open.
+    DWORD size() const;
+
+private:
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+};

@@ -1,0 +1,100 @@
+#include "ErrorReporter.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "SystemErrorText.h"
+#include "conduit.h"
+
+namespace {
+
+// The most of a caller's message that a report carries.
+const size_t messageSpace = 1000;
+
+std::string formatted(const char* format, va_list args)
+{
+    char text[messageSpace];
+    if (std::vsnprintf(text, sizeof text, format, args) < 0)
+        text[0] = '\0';
+    return text;
+}
+
+void showBox(const std::string& text, const char* title, UINT icon)
+{
+    MessageBoxA(GetActiveWindow(), text.c_str(), title, MB_OK | icon);
+}
+
+void showWinsockBox(int code, const char* format, va_list args)
+{
+    std::string message = formatted(format, args);
+    int asked = code;
+    const char* socketText = DS_Error(&asked);
+    char tail[32];
+    std::snprintf(tail, sizeof tail, " (EC: %d)", code);
+    showBox(message + "\n\n" + (socketText ? socketText : "") + tail, "NUV Winsock Error",
+            MB_ICONERROR);
+}
+
+} // namespace
+
+bool ErrorReporter::errorBox(const char* format, ...) const
+{
+    // Taken first: formatting may change the last error.
+    DWORD lastError = GetLastError();
+    va_list args;
+    va_start(args, format);
+    std::string message = formatted(format, args);
+    va_end(args);
+    showBox(message + "\n\n" + systemErrorText(lastError), "NUV Error", MB_ICONERROR);
+    return false;
+}
+
+bool ErrorReporter::winsockBox(const char* format, ...) const
+{
+    int code = WSAGetLastError();
+    va_list args;
+    va_start(args, format);
+    showWinsockBox(code, format, args);
+    va_end(args);
+    return false;
+}
+
+bool ErrorReporter::winsockBoxCode(int code, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    showWinsockBox(code, format, args);
+    va_end(args);
+    return false;
+}
+
+bool ErrorReporter::noteBox(const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    std::string message = formatted(format, args);
+    va_end(args);
+    showBox(message, "NUV", MB_ICONINFORMATION);
+    return true;
+}
+
+bool ErrorReporter::debugLog(const char* format, ...) const
+{
+    DWORD lastError = GetLastError();
+    va_list args;
+    va_start(args, format);
+    std::string message = formatted(format, args);
+    va_end(args);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+    std::string line = std::string("[") + time + "] " + message + " - [" +
+                       systemErrorText(lastError) + "]\n";
+    OutputDebugStringA(line.c_str());
+    return false;
+}

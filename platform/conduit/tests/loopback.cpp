@@ -1,0 +1,120 @@
+// Blocking loopback helpers; every wait is bounded so a fault fails the test
+// instead of hanging it.
+#include "loopback.h"
+
+#include <algorithm>
+
+namespace {
+
+const DWORD WAIT_MS = 5000;
+
+sockaddr_in Loopback(u_short port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+void SetReceiveTimeout(SOCKET socket, DWORD ms)
+{
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+
+bool Readable(SOCKET socket, long ms)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval timeout = {ms / 1000, (ms % 1000) * 1000};
+    return select(0, &readable, nullptr, nullptr, &timeout) > 0;
+}
+
+} // namespace
+
+void StartWinsock()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+
+void Listen(SocketHandle& listener, u_short* port)
+{
+    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = Loopback(0);
+    int length = sizeof address;
+    bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener.Get(), SOMAXCONN);
+    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+}
+
+void ConnectTo(SocketHandle& s, u_short port)
+{
+    s.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = Loopback(port);
+    if (connect(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        s.Close();
+    else
+        SetReceiveTimeout(s.Get(), WAIT_MS);
+}
+
+void AcceptOne(SocketHandle& listener, SocketHandle& accepted)
+{
+    accepted.Close();
+    if (Readable(listener.Get(), WAIT_MS))
+        accepted.Reset(accept(listener.Get(), nullptr, nullptr));
+    if (accepted.Valid())
+        SetReceiveTimeout(accepted.Get(), WAIT_MS);
+}
+
+std::string ReceiveExactly(SOCKET socket, size_t size)
+{
+    std::string data;
+    char buffer[4096];
+    while (data.size() < size) {
+        const int want = static_cast<int>(std::min(sizeof buffer, size - data.size()));
+        const int got = recv(socket, buffer, want, 0);
+        if (got <= 0)
+            break;
+        data.append(buffer, got);
+    }
+    return data;
+}
+
+bool PeerGone(SOCKET socket)
+{
+    if (!Readable(socket, 0))
+        return false;
+    char byte;
+    return recv(socket, &byte, 1, MSG_PEEK) <= 0;
+}
+
+void BindUdp(SocketHandle& s, u_short port)
+{
+    s.Reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    sockaddr_in address = Loopback(port);
+    if (bind(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        s.Close();
+}
+
+bool SendUdp(SOCKET socket, const std::string& datagram, u_short port)
+{
+    sockaddr_in to = Loopback(port);
+    return sendto(socket, datagram.data(), static_cast<int>(datagram.size()), 0,
+                  reinterpret_cast<sockaddr*>(&to), sizeof to)
+           == static_cast<int>(datagram.size());
+}
+
+std::string ReceiveUdp(SOCKET socket)
+{
+    if (!Readable(socket, WAIT_MS))
+        return {};
+    char buffer[512];
+    const int got = recv(socket, buffer, sizeof buffer, 0);
+    return got > 0 ? std::string(buffer, got) : std::string();
+}

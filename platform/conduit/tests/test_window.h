@@ -1,0 +1,38 @@
+// The caller's side in conduit's tests: a window that records the result and
+// event messages and answers the main window's questions (own number and
+// status), and a message pump with a bound that only guards against hangs.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+struct RecordedMessage {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+class TestWindow {
+public:
+    TestWindow();
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    HWND Handle() const { return window_; }
+
+    std::vector<RecordedMessage> messages;
+    unsigned long ownNumber = 0;
+    unsigned short ownStatus = 300;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_;
+};
+
+// Runs this thread's messages until `done` holds; false if it never did
+// within `boundMs`.
+bool PumpUntil(const std::function<bool()>& done, DWORD boundMs = 20000);

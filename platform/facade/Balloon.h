@@ -1,0 +1,4 @@
+// The tooltip balloon of DW_ShowBalloon.
+#pragma once
+
+void RegisterBalloonClass();

@@ -1,0 +1,32 @@
+// Text services without windows: display text for file times and the
+// cleaning of fixed-width text fields that arrive from the network.
+#include "facade.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "nuv_export.h"
+
+NUV_EXPORT void DW_FormatFT(FILETIME time, char* out) {
+    if (!out) return;
+    out[0] = '\0';
+    SYSTEMTIME utc;
+    SYSTEMTIME local;
+    // Converting through the time zone rules of that date keeps old log
+    // entries right across daylight saving changes.
+    if (!FileTimeToSystemTime(&time, &utc) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
+        return;
+    snprintf(out, DW_FORMAT_FT_SIZE, "%02u/%02u/%04u %02u:%02u:%02u", local.wMonth, local.wDay,
+             local.wYear, local.wHour, local.wMinute, local.wSecond);
+}
+
+NUV_EXPORT void DW_Strip(char* field, int width) {
+    if (!field || width <= 0) return;
+    size_t length = strnlen(field, width);
+    if (length == static_cast<size_t>(width)) length = width - 1; // unterminated: lose the last byte
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(field[i]) < 0x20) field[i] = ' ';
+    while (length > 0 && field[length - 1] == ' ') --length;
+    memset(field + length, 0, width - length);
+}

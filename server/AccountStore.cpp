@@ -1,0 +1,218 @@
+#include "AccountStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Wire.h"
+
+namespace {
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS accounts ("
+    " number INTEGER PRIMARY KEY,"
+    " password_hash TEXT NOT NULL,"
+    " email TEXT NOT NULL COLLATE NOCASE,"
+    " nickname TEXT NOT NULL COLLATE NOCASE,"
+    " first_name TEXT NOT NULL COLLATE NOCASE,"
+    " last_name TEXT NOT NULL COLLATE NOCASE,"
+    " profile BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS accounts_email ON accounts(email);"
+    "CREATE INDEX IF NOT EXISTS accounts_nickname ON accounts(nickname);"
+    "CREATE INDEX IF NOT EXISTS accounts_last_name ON accounts(last_name);"
+    "CREATE TABLE IF NOT EXISTS messages ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " addressee INTEGER NOT NULL,"
+    " sender INTEGER NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " time INTEGER NOT NULL,"
+    " payload BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS messages_addressee ON messages(addressee, id);"
+    "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+
+const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
+
+SqliteDatabase& Prepared(SqliteDatabase& db)
+{
+    // WAL keeps readers and the one writer apart; NORMAL sync survives a
+    // crash of the process, which is what losing a relayed message needs.
+    db.Execute("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+    db.Execute(kSchema);
+    return db;
+}
+
+std::string Query(const char* tail)
+{
+    return std::string(kAccountColumns) + tail;
+}
+}
+
+AccountStore::AccountStore(const std::string& path)
+    : db_(path),
+      find_(Prepared(db_), Query("WHERE number = ?1").c_str()),
+      insert_(db_, "INSERT INTO accounts (number, password_hash, email, nickname, first_name, last_name, profile)"
+                   " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)"),
+      exists_(db_, "SELECT 1 FROM accounts WHERE number = ?1"),
+      nextNumber_(db_, "SELECT MAX(number) FROM accounts"),
+      byEmail_(db_, Query("WHERE email = ?1 ORDER BY number LIMIT ?2").c_str()),
+      byNames_(db_, Query("WHERE (?1 = '' OR nickname = ?1) AND (?2 = '' OR first_name = ?2)"
+                          " AND (?3 = '' OR last_name = ?3) ORDER BY number LIMIT ?4").c_str()),
+      all_(db_, Query("ORDER BY number").c_str()),
+      getSetting_(db_, "SELECT value FROM settings WHERE name = ?1"),
+      putSetting_(db_, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)"),
+      storeMessage_(db_, "INSERT INTO messages (addressee, sender, type, time, payload) VALUES (?1, ?2, ?3, ?4, ?5)"),
+      countMessages_(db_, "SELECT COUNT(*) FROM messages WHERE addressee = ?1"),
+      messagesAfter_(db_, "SELECT id, addressee, sender, type, time, payload FROM messages"
+                          " WHERE addressee = ?1 AND id > ?2 ORDER BY id LIMIT ?3"),
+      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1")
+{
+}
+
+Account AccountStore::ReadAccount(SqliteStatement& stmt)
+{
+    Account account;
+    account.number = static_cast<uint32_t>(stmt.Int(0));
+    account.passwordHash = stmt.Text(1);
+    account.email = stmt.Text(2);
+    account.nickname = stmt.Text(3);
+    account.firstName = stmt.Text(4);
+    account.lastName = stmt.Text(5);
+    return account;
+}
+
+std::optional<Account> AccountStore::Find(uint32_t number)
+{
+    find_.Reset().Bind(1, number);
+    if (!find_.Step())
+        return std::nullopt;
+    Account account = ReadAccount(find_);
+    find_.Reset();
+    return account;
+}
+
+uint32_t AccountStore::Create(const USER_INFO_STRUCT& profile, const std::string& passwordHash, uint32_t number)
+{
+    SqliteTransaction transaction(db_);
+    if (number == 0) {
+        nextNumber_.Reset().Step();
+        int64_t highest = nextNumber_.Int(0);
+        nextNumber_.Reset();
+        if (highest >= kLastUserNumber)
+            return 0;
+        number = std::max<uint32_t>(kFirstUserNumber, static_cast<uint32_t>(highest) + 1);
+    } else {
+        bool taken = exists_.Reset().Bind(1, number).Step();
+        exists_.Reset();
+        if (taken)
+            return 0;
+    }
+
+    // The stored profile never holds the password or a stale address.
+    USER_INFO_STRUCT stored = profile;
+    stored.userNumber = number;
+    std::memset(stored.password, 0, sizeof stored.password);
+    stored.address = 0;
+    insert_.Reset()
+        .Bind(1, number)
+        .Bind(2, passwordHash)
+        .Bind(3, FieldText(profile.email, sizeof profile.email))
+        .Bind(4, FieldText(profile.nickname, sizeof profile.nickname))
+        .Bind(5, FieldText(profile.firstName, sizeof profile.firstName))
+        .Bind(6, FieldText(profile.lastName, sizeof profile.lastName))
+        .BindBlob(7, &stored, sizeof stored)
+        .Run();
+    transaction.Commit();
+    return number;
+}
+
+std::vector<Account> AccountStore::Search(const SearchCriteria& criteria, size_t limit)
+{
+    SqliteStatement* stmt;
+    if (criteria.number != 0) {
+        stmt = &find_.Reset().Bind(1, criteria.number);
+    } else if (!criteria.email.empty()) {
+        stmt = &byEmail_.Reset().Bind(1, criteria.email).Bind(2, static_cast<int64_t>(limit));
+    } else if (!criteria.nickname.empty() || !criteria.firstName.empty() || !criteria.lastName.empty()) {
+        stmt = &byNames_.Reset()
+                    .Bind(1, criteria.nickname)
+                    .Bind(2, criteria.firstName)
+                    .Bind(3, criteria.lastName)
+                    .Bind(4, static_cast<int64_t>(limit));
+    } else {
+        return {};
+    }
+    std::vector<Account> hits;
+    while (stmt->Step())
+        hits.push_back(ReadAccount(*stmt));
+    stmt->Reset();
+    return hits;
+}
+
+std::vector<Account> AccountStore::All()
+{
+    std::vector<Account> accounts;
+    all_.Reset();
+    while (all_.Step())
+        accounts.push_back(ReadAccount(all_));
+    all_.Reset();
+    return accounts;
+}
+
+uint32_t AccountStore::MinimumBuild()
+{
+    getSetting_.Reset().Bind(1, std::string("min_build"));
+    uint32_t build = getSetting_.Step() ? static_cast<uint32_t>(getSetting_.Int(0)) : 0;
+    getSetting_.Reset();
+    return build;
+}
+
+void AccountStore::SetMinimumBuild(uint32_t build)
+{
+    putSetting_.Reset().Bind(1, std::string("min_build")).Bind(2, build).Run();
+}
+
+int64_t AccountStore::StoreMessage(const StoredMessage& message)
+{
+    storeMessage_.Reset()
+        .Bind(1, message.addressee)
+        .Bind(2, message.sender)
+        .Bind(3, message.type)
+        .Bind(4, static_cast<int64_t>(message.time))
+        .BindBlob(5, message.payload.data(), message.payload.size())
+        .Run();
+    return db_.LastInsertId();
+}
+
+size_t AccountStore::CountMessages(uint32_t addressee)
+{
+    countMessages_.Reset().Bind(1, addressee).Step();
+    size_t count = static_cast<size_t>(countMessages_.Int(0));
+    countMessages_.Reset();
+    return count;
+}
+
+std::vector<StoredMessage> AccountStore::MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit)
+{
+    messagesAfter_.Reset().Bind(1, addressee).Bind(2, afterId).Bind(3, static_cast<int64_t>(limit));
+    std::vector<StoredMessage> messages;
+    while (messagesAfter_.Step()) {
+        StoredMessage message;
+        message.id = messagesAfter_.Int(0);
+        message.addressee = static_cast<uint32_t>(messagesAfter_.Int(1));
+        message.sender = static_cast<uint32_t>(messagesAfter_.Int(2));
+        message.type = static_cast<uint16_t>(messagesAfter_.Int(3));
+        message.time = static_cast<uint64_t>(messagesAfter_.Int(4));
+        message.payload = messagesAfter_.Blob(5);
+        messages.push_back(std::move(message));
+    }
+    messagesAfter_.Reset();
+    return messages;
+}
+
+void AccountStore::DeleteMessages(const std::vector<int64_t>& ids)
+{
+    if (ids.empty())
+        return;
+    SqliteTransaction transaction(db_);
+    for (int64_t id : ids)
+        deleteMessage_.Reset().Bind(1, id).Run();
+    transaction.Commit();
+}

@@ -1,0 +1,314 @@
+#include "Server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "Log.h"
+
+namespace {
+// Keys of the loop's own descriptors; sessions count up from kFirstSession.
+constexpr uint64_t kListenerKey = 1;
+constexpr uint64_t kStopKey = 2;
+constexpr uint64_t kHashKey = 3;
+constexpr uint64_t kFirstSession = 16;
+
+constexpr size_t kReadChunk = 16 * 1024;
+constexpr int kReadsPerEvent = 4; // then let other clients have a turn
+
+UniqueFd OpenListener(const std::string& address, uint16_t port)
+{
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1)
+        throw std::runtime_error("not an IPv4 address: " + address);
+
+    UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.Valid())
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    int on = 1;
+    setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (bind(fd.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0)
+        throw std::runtime_error("bind " + address + ":" + std::to_string(port) + ": " + std::strerror(errno));
+    if (listen(fd.Get(), SOMAXCONN) != 0)
+        throw std::runtime_error(std::string("listen: ") + std::strerror(errno));
+    return fd;
+}
+
+uint16_t BoundPort(int fd)
+{
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
+}
+
+unsigned HashWorkers()
+{
+    unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores;
+}
+}
+
+Server::Server(const ServerConfig& config)
+    : config_(config),
+      store_(config.databasePath),
+      hashes_(HashWorkers()),
+      throttle_(ServerLimits::kLoginFailures, std::chrono::seconds(ServerLimits::kLoginWindowSeconds),
+                std::chrono::seconds(ServerLimits::kLoginPenaltySeconds)),
+      listener_(OpenListener(config.listenAddress, config.port)),
+      epoll_(epoll_create1(EPOLL_CLOEXEC)),
+      stop_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      nextSessionId_(kFirstSession)
+{
+    if (!epoll_.Valid() || !stop_.Valid())
+        throw std::runtime_error("cannot create the event loop");
+    port_ = BoundPort(listener_.Get());
+    Watch(listener_.Get(), kListenerKey, EPOLLIN);
+    Watch(stop_.Get(), kStopKey, EPOLLIN);
+    Watch(hashes_.NotifyFd(), kHashKey, EPOLLIN);
+}
+
+Server::~Server() = default;
+
+void Server::Watch(int fd, uint64_t key, uint32_t events)
+{
+    epoll_event event{};
+    event.events = events;
+    event.data.u64 = key;
+    if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event) != 0)
+        throw std::runtime_error(std::string("epoll_ctl: ") + std::strerror(errno));
+}
+
+void Server::RequestStop()
+{
+    uint64_t one = 1;
+    (void)!write(stop_.Get(), &one, sizeof one);
+}
+
+void Server::Run()
+{
+    LogLine("listening on %s:%u", config_.listenAddress.c_str(), port_);
+    nextTick_ = Clock::now() + std::chrono::seconds(1);
+    epoll_event events[256];
+    while (!stopping_) {
+        int count = epoll_wait(epoll_.Get(), events, 256, 1000);
+        if (count < 0 && errno != EINTR)
+            throw std::runtime_error(std::string("epoll_wait: ") + std::strerror(errno));
+        for (int i = 0; i < count; ++i) {
+            uint64_t key = events[i].data.u64;
+            if (key == kListenerKey)
+                AcceptAll();
+            else if (key == kStopKey)
+                stopping_ = true;
+            else if (key == kHashKey)
+                OnHashResults();
+            else
+                OnSessionEvent(key, events[i].events);
+        }
+        FlushDeliveredMessages();
+        Clock::time_point now = Clock::now();
+        if (now >= nextTick_) {
+            OnTick(now);
+            nextTick_ = now + std::chrono::seconds(1);
+        }
+        ReapClosed();
+    }
+    LogLine("stopping with %zu connections", sessions_.size());
+}
+
+void Server::FlushDeliveredMessages()
+{
+    try {
+        store_.DeleteMessages(delivered_);
+        delivered_.clear();
+    } catch (const std::exception& error) {
+        // Kept for the next round; at worst a message is sent twice, never lost.
+        LogLine("cannot delete delivered messages: %s", error.what());
+    }
+}
+
+void Server::AcceptAll()
+{
+    for (;;) {
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        int fd = accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // Out of descriptors: stop listening for a second instead of spinning.
+                LogLine("accept: %s; pausing", std::strerror(errno));
+                epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, listener_.Get(), nullptr);
+                listenerPaused_ = true;
+            }
+            return;
+        }
+        int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+
+        auto session = std::make_unique<Session>();
+        session->id = nextSessionId_++;
+        session->socket = UniqueFd(fd);
+        session->address = peer.sin_addr.s_addr;
+        session->connectedAt = session->lastHeard = Clock::now();
+        session->watchedEvents = EPOLLIN;
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u64 = session->id;
+        if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event) != 0) {
+            LogLine("cannot watch a new connection: %s", std::strerror(errno));
+            continue; // the session's destructor closes the socket
+        }
+        sessions_.emplace(session->id, std::move(session));
+    }
+}
+
+Session* Server::FindSession(uint64_t id)
+{
+    auto found = sessions_.find(id);
+    return found == sessions_.end() || found->second->closing ? nullptr : found->second.get();
+}
+
+Session* Server::OnlineSession(uint32_t user)
+{
+    auto found = online_.find(user);
+    return found == online_.end() ? nullptr : FindSession(found->second);
+}
+
+void Server::OnSessionEvent(uint64_t id, uint32_t events)
+{
+    Session* session = FindSession(id);
+    if (!session)
+        return;
+    try {
+        if (events & (EPOLLIN | EPOLLHUP | EPOLLERR))
+            ReadFrom(*session);
+        if (!session->closing && (events & EPOLLOUT))
+            Flush(*session);
+    } catch (const std::exception& error) {
+        // A store failure ends this client's session, never the server.
+        LogLine("session %llu: %s", static_cast<unsigned long long>(id), error.what());
+        Close(*session, "internal error");
+    }
+}
+
+void Server::ReadFrom(Session& session)
+{
+    uint8_t chunk[kReadChunk];
+    for (int reads = 0; reads < kReadsPerEvent && !session.closing && !session.awaitingHash; ++reads) {
+        ssize_t n = recv(session.socket.Get(), chunk, sizeof chunk, 0);
+        if (n == 0) {
+            Close(session, "closed by client");
+            return;
+        }
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                Close(session, "receive failed");
+            break;
+        }
+        session.lastHeard = Clock::now();
+        session.input.Feed(chunk, static_cast<size_t>(n));
+        ProcessInput(session);
+    }
+}
+
+void Server::ProcessInput(Session& session)
+{
+    Frame frame;
+    while (!session.closing && !session.awaitingHash) {
+        FrameReader::Result result = session.input.Next(frame);
+        if (result == FrameReader::Result::NeedMore)
+            break;
+        if (result == FrameReader::Result::Oversize) {
+            Close(session, "frame longer than 2048 bytes");
+            return;
+        }
+        Dispatch(session, frame);
+        if (session.output.Pending() > ServerLimits::kOutputCap)
+            Flush(session); // sends what it can, hangs up if still over the cap
+    }
+    if (!session.closing)
+        Flush(session);
+}
+
+void Server::Flush(Session& session)
+{
+    if (session.closing)
+        return;
+    if (session.output.Flush(session.socket.Get(), delivered_) == OutputQueue::FlushResult::Failed) {
+        Close(session, "send failed");
+        return;
+    }
+    if (session.output.Pending() > ServerLimits::kOutputCap) {
+        Close(session, "not reading its messages");
+        return;
+    }
+    PumpBacklog(session);
+    UpdateInterest(session);
+}
+
+void Server::UpdateInterest(Session& session)
+{
+    uint32_t wanted = (session.awaitingHash ? 0u : uint32_t(EPOLLIN)) | (session.output.Pending() ? uint32_t(EPOLLOUT) : 0u);
+    if (wanted == session.watchedEvents)
+        return;
+    epoll_event event{};
+    event.events = wanted;
+    event.data.u64 = session.id;
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_MOD, session.socket.Get(), &event);
+    session.watchedEvents = wanted;
+}
+
+void Server::Close(Session& session, const char* reason)
+{
+    if (session.closing)
+        return;
+    session.closing = true;
+    if (session.user != 0) {
+        auto found = online_.find(session.user);
+        if (found != online_.end() && found->second == session.id)
+            online_.erase(found);
+    }
+    LogLine("session %llu (user %u) closed: %s", static_cast<unsigned long long>(session.id), session.user, reason);
+    epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, session.socket.Get(), nullptr);
+    session.socket.Close();
+    closed_.push_back(session.id);
+}
+
+void Server::ReapClosed()
+{
+    for (uint64_t id : closed_)
+        sessions_.erase(id);
+    closed_.clear();
+}
+
+void Server::OnTick(Clock::time_point now)
+{
+    auto loginLimit = std::chrono::seconds(config_.loginTimeoutSeconds);
+    auto idleLimit = std::chrono::seconds(config_.idleTimeoutSeconds);
+    for (auto& entry : sessions_) {
+        Session& session = *entry.second;
+        if (session.closing || session.awaitingHash)
+            continue;
+        if (!session.versionAccepted && now - session.connectedAt >= loginLimit)
+            Close(session, "no version check in time");
+        else if (now - session.lastHeard >= idleLimit)
+            Close(session, "silent too long");
+    }
+    throttle_.Prune(now);
+    if (listenerPaused_) {
+        listenerPaused_ = false;
+        Watch(listener_.Get(), kListenerKey, EPOLLIN);
+    }
+}

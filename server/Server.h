@@ -1,0 +1,106 @@
+// nuvd's event loop: one thread, epoll, non-blocking sockets. Password
+// hashing is the only work done elsewhere (HashPool).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "AccountStore.h"
+#include "HashPool.h"
+#include "LoginThrottle.h"
+#include "Session.h"
+#include "UniqueFd.h"
+
+struct ServerConfig {
+    std::string listenAddress = "0.0.0.0";
+    uint16_t port = 2600;            // 0 picks a free port (tests)
+    std::string databasePath = "nuvd.db";
+    std::string motd;
+    int idleTimeoutSeconds = 180;
+    int loginTimeoutSeconds = 30;
+};
+
+// Limits a client meets; docs/protocol.md lists them too.
+struct ServerLimits {
+    static constexpr size_t kOutputCap = 256 * 1024;       // unread output before we hang up
+    static constexpr size_t kBacklogRefill = 64 * 1024;    // stored messages queue below this
+    static constexpr size_t kBacklogBatch = 32;
+    static constexpr size_t kMailboxCap = 1000;            // undelivered messages per addressee
+    static constexpr size_t kSearchHits = 100;
+    static constexpr int kLoginFailures = 5;
+    static constexpr int kLoginWindowSeconds = 60;
+    static constexpr int kLoginPenaltySeconds = 60;
+};
+
+class Server {
+public:
+    explicit Server(const ServerConfig& config);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    uint16_t Port() const { return port_; }
+    // Serves until RequestStop.
+    void Run();
+    // Safe from a signal handler and from another thread.
+    void RequestStop();
+
+private:
+    using Clock = Session::Clock;
+
+    // Event loop and sockets (Server.cpp).
+    void Watch(int fd, uint64_t key, uint32_t events);
+    void AcceptAll();
+    void FlushDeliveredMessages();
+    void OnSessionEvent(uint64_t id, uint32_t events);
+    void ReadFrom(Session& session);
+    void ProcessInput(Session& session);
+    void Flush(Session& session);
+    void UpdateInterest(Session& session);
+    void Close(Session& session, const char* reason);
+    void ReapClosed();
+    void OnTick(Clock::time_point now);
+    Session* FindSession(uint64_t id);
+    Session* OnlineSession(uint32_t user);
+
+    // Requests (RequestHandlers.cpp).
+    void Dispatch(Session& session, const Frame& frame);
+    bool NeedsLogin(uint16_t type) const;
+    void OnVersion(Session& session, const Frame& frame);
+    void OnLogin(Session& session, const Frame& frame);
+    void OnSignup(Session& session, const Frame& frame);
+    void OnAddressRequest(Session& session, const Frame& frame);
+    void OnUserInfoRequest(Session& session, const Frame& frame);
+    void OnSearch(Session& session, const Frame& frame);
+    void OnHashResults();
+    void FinishLogin(Session& session, bool passwordMatches);
+    void FinishSignup(Session& session, const HashResult& result);
+    void RefuseLogin(Session& session, bool countAsFailure);
+    void AcceptLogin(Session& session, uint32_t user);
+
+    // Store and forward (Relay.cpp).
+    void OnRelay(Session& session, const Frame& frame);
+    void QueueStoredMessage(Session& session, const StoredMessage& message);
+    void PumpBacklog(Session& session);
+
+    ServerConfig config_;
+    AccountStore store_;
+    HashPool hashes_;
+    LoginThrottle throttle_;
+    UniqueFd listener_;
+    UniqueFd epoll_;
+    UniqueFd stop_;
+    uint16_t port_ = 0;
+    bool stopping_ = false;
+    bool listenerPaused_ = false;
+    uint64_t nextSessionId_;
+    std::unordered_map<uint64_t, std::unique_ptr<Session>> sessions_;
+    std::unordered_map<uint32_t, uint64_t> online_;
+    std::vector<uint64_t> closed_;
+    std::vector<int64_t> delivered_;
+    Clock::time_point nextTick_;
+};

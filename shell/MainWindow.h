@@ -1,0 +1,107 @@
+// The controller of the main window: owns what the window shows and
+// carries out what arrives at its procedure.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "DockBar.h"
+#include "ServerClient.h"
+#include "TrayIcon.h"
+
+class MainWindow {
+public:
+    enum Timer : UINT_PTR {
+        TIMER_APPLY_DOCK = 30,
+        TIMER_BALLOON = 10,
+        TIMER_AD = 20,
+        TIMER_BLINK = 60,
+        TIMER_GAME_WATCH = 70,
+    };
+
+    MainWindow();
+    ~MainWindow();
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    // The saved dock edge, applied once the window exists.
+    void setDockState(int edge) { dockState_ = edge; }
+    int dockState() const { return dockState_; }
+    // The procedure hands over the window with its first message.
+    void attach(HWND window)
+    {
+        if (!window_)
+            window_ = window;
+    }
+    void initialise(HWND window);
+    ServerClient& server() { return server_; }
+
+    // The place to save at shutdown; still known after the window is gone.
+    RECT lastRect() const { return lastRect_; }
+    void rememberRect();
+
+    // Message handlers, called from the main window procedure.
+    LRESULT onSize(WPARAM, LPARAM);
+    LRESULT onActivate(WPARAM, LPARAM);
+    LRESULT onQueryNewPalette(WPARAM, LPARAM);
+    LRESULT onSetFocus(WPARAM, LPARAM);
+    LRESULT onKillFocus(WPARAM, LPARAM);
+    LRESULT onPaint(WPARAM, LPARAM);
+    LRESULT onClose(WPARAM, LPARAM);
+    LRESULT onEraseBackground(WPARAM, LPARAM);
+    LRESULT onShowWindow(WPARAM, LPARAM);
+    LRESULT onGetMinMaxInfo(WPARAM, LPARAM);
+    LRESULT onCopyData(WPARAM, LPARAM);
+    LRESULT onNcPaint(WPARAM, LPARAM);
+    LRESULT onNcMouseMove(WPARAM, LPARAM);
+    LRESULT onKeyDown(WPARAM, LPARAM);
+    LRESULT onCommand(WPARAM, LPARAM);
+    LRESULT onTimer(WPARAM, LPARAM);
+    LRESULT onMouseMove(WPARAM, LPARAM);
+    LRESULT onButtonDown(WPARAM, LPARAM);
+    LRESULT onLeftDoubleClick(WPARAM, LPARAM);
+    LRESULT onRightButtonUp(WPARAM, LPARAM);
+    LRESULT onPaletteChanged(WPARAM, LPARAM);
+    LRESULT onDestroy(WPARAM, LPARAM);
+    LRESULT onTray(WPARAM, LPARAM);
+    LRESULT onShowBox(WPARAM, LPARAM);
+    LRESULT onInvalidateStatus(WPARAM, LPARAM);
+    LRESULT onConnectResult(WPARAM, LPARAM);
+    LRESULT onGetStatus(WPARAM, LPARAM);
+    LRESULT onGetOwnNumber(WPARAM, LPARAM);
+    LRESULT onGetServerSocket(WPARAM, LPARAM);
+    LRESULT onSendNote(WPARAM, LPARAM);
+    LRESULT onGetOwnGame(WPARAM, LPARAM);
+    LRESULT onSocketEvent(WPARAM, LPARAM);
+
+private:
+    void hoverUpdate(int x, int y);
+    void paintStatus(HDC dc);
+    void askQuit();
+    void openNewMessage();
+    void toggleOnTop();
+    void setView(int view);
+    void applyEdge(int edge);
+    void dragOrUndock(bool undock);
+    void closeBalloon();
+    RECT ownNumberRect() const;
+    RECT statusRect() const;
+    RECT listRect() const;
+
+    HWND window_ = nullptr;
+    std::unique_ptr<DockBar> dockBar_;
+    bool focused_ = false;
+    DWORD lastMouseTick_ = 0;
+    HWND balloon_ = nullptr;
+    TrayIcon tray_;
+    ServerClient server_;
+    int dockState_ = DockBar::NONE;
+    int hiddenDockState_ = DockBar::NONE;
+    int freeHeight_ = 400;
+    POINT lastMouse_ = {-1, -1};
+    RECT lastRect_ = {};
+};
+
+// Program-wide flag: a popup menu or a window drag is in progress.
+extern bool g_menuOrDragActive;

@@ -1,0 +1,365 @@
+#include "ServerClient.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "ErrorReporter.h"
+#include "MainWindowMessages.h"
+#include "Network.h"
+#include "Program.h"
+#include "SettingsFile.h"
+#include "TrayIcon.h"
+#include "conduit.h"
+#include "enlist.h"
+#include "facade.h"
+#include "iconpack.h"
+#include "roster.h"
+
+namespace {
+
+constexpr UINT kReconnectPeriodMs = 20000;
+constexpr UINT kKeepAlivePeriodMs = 60000;
+constexpr uint32_t kClientBuild = Network::kBuild;
+constexpr int kPasswordField = 12;
+constexpr int kPasswordChars = 10; // read buffer: at most 9 characters
+
+// Bytes of a relayed event (server message 1330) as the server lays it out.
+constexpr int kRelayHeader = 16;
+constexpr int kRelaySkipped = 4;
+
+} // namespace
+
+ServerClient::ServerClient(TrayIcon& tray)
+    : tray_(tray), link_(nullptr, DS_MSG_RESULT, DS_MSG_EVENT)
+{
+    ownNumber_ = Program::settings().readInt("User", "ID");
+    if (!Program::settings().read("Server", "1", serverHost_, sizeof serverHost_)) {
+        lstrcpynA(serverHost_, Network::kDefaultServerHost, sizeof serverHost_);
+        Program::settings().write("Server", "1", serverHost_);
+    }
+}
+
+ServerClient::~ServerClient()
+{
+    statusCommand(COMMAND_OFFLINE);
+    Sleep(500);
+}
+
+void ServerClient::start(HWND mainWindow)
+{
+    mainWindow_ = mainWindow;
+    link_.attach(mainWindow);
+    int view = Program::settings().readInt("NUV", "View");
+    DU_View(view < 0 ? 0 : view);
+    if (!DS_Init(1, 1)) {
+        Program::errors().winsockBox("Could not initialize Winsock");
+        return;
+    }
+    int onTop = Program::settings().readInt("Window", "OnTop");
+    if (onTop == -1)
+        Program::settings().writeInt("Window", "OnTop", 0);
+    SetWindowPos(mainWindow_, onTop == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    connect();
+    DU_ShowNews();
+}
+
+bool ServerClient::connect()
+{
+    KillTimer(mainWindow_, TIMER_RECONNECT);
+    if (status_ >= STATUS_CONNECTING)
+        return false;
+    status_ = STATUS_CONNECTING;
+    link_.connect(serverHost_, Network::kServerPort);
+    return true;
+}
+
+unsigned ServerClient::connectedSocket() const
+{
+    return status_ >= STATUS_ONLINE ? link_.socket() : 0;
+}
+
+void ServerClient::armReconnect()
+{
+    KillTimer(mainWindow_, TIMER_RECONNECT);
+    reconnect_ = true;
+    SetTimer(mainWindow_, TIMER_RECONNECT, kReconnectPeriodMs, nullptr);
+}
+
+void ServerClient::disarmReconnect()
+{
+    KillTimer(mainWindow_, TIMER_RECONNECT);
+    reconnect_ = false;
+}
+
+void ServerClient::onReconnectTimer() { connect(); }
+
+void ServerClient::onKeepAliveTimer() { link_.send(SERVER_KEEPALIVE, nullptr, 0); }
+
+void ServerClient::sendNote() { link_.send(SERVER_NOTE, nullptr, 0); }
+
+void ServerClient::onConnectResult(WPARAM code, LPARAM value)
+{
+    if (code < 1000) {
+        if (reconnect_)
+            armReconnect();
+        showLost();
+    }
+    int error = static_cast<int>(value);
+    switch (code) {
+    case DS_CONNECT_FAILED:
+        if (!reconnect_)
+            Program::errors().winsockBoxCode(error, "Could not connect to NUV Server. Try again later.");
+        break;
+    case DS_RESOLVE_FAILED:
+        if (!reconnect_)
+            Program::errors().winsockBoxCode(error, "Could not resolve DNS.");
+        break;
+    case DS_NO_SOCKET:
+        Program::errors().winsockBoxCode(error, "Could not create a new socket.");
+        break;
+    case DS_NO_ASYNC:
+        Program::errors().winsockBoxCode(error, "Could not start asynchronous socket.");
+        break;
+    case DS_CONNECTED: {
+        KillTimer(mainWindow_, TIMER_RECONNECT);
+        if (status_ != STATUS_CONNECTING) {
+            // The user went offline while the connect was under way.
+            closesocket(static_cast<SOCKET>(value));
+            break;
+        }
+        link_.close();
+        link_.setSocket(static_cast<unsigned>(value));
+        uint32_t build = kClientBuild;
+        link_.send(SERVER_VERSION, &build, sizeof build);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ServerClient::onSocketEvent(WPARAM socket, LPARAM event)
+{
+    if (socket != link_.socket() || link_.socket() == 0)
+        return;
+    unsigned what = WSAGETSELECTEVENT(event);
+    unsigned error = WSAGETSELECTERROR(event);
+    if (error == 0 && what == FD_READ) {
+        PACKET_DATA packet;
+        while (link_.receive(&packet)) {
+            if (!dispatch(packet))
+                break;
+            Sleep(1);
+        }
+    } else if (what == FD_CLOSE || error != 0) {
+        showLost();
+        armReconnect();
+    }
+}
+
+bool ServerClient::dispatch(const PACKET_DATA& packet)
+{
+    const unsigned type = packet.type;
+    if (type >= SERVER_WIZARD_FIRST && type <= SERVER_WIZARD_LAST) {
+        DZ_Message(packet, link_.socket());
+        return true;
+    }
+    switch (type) {
+    case SERVER_LOGIN_REFUSED:
+        loginRefused();
+        break;
+    case SERVER_LOGIN_OK:
+        loginAccepted();
+        break;
+    case SERVER_ADDRESS_INFO:
+        if (packet.length >= sizeof(IP_INFO_STRUCT)) {
+            IP_INFO_STRUCT info;
+            std::memcpy(&info, packet.data, sizeof info);
+            DU_IPInfo(&info);
+        }
+        break;
+    case SERVER_VERSION_OK:
+        if (ownNumber_ >= 1)
+            sendLogin();
+        else
+            runRegistration();
+        break;
+    case SERVER_VERSION_OLD:
+        runUpdatePrompt();
+        return false;
+    case SERVER_TEXT: {
+        char text[PACKET_MAX_PAYLOAD + 1];
+        std::memcpy(text, packet.data, packet.length);
+        text[packet.length] = '\0';
+        DW_Info("Message from NUV Server", text, DR_Icon("On"));
+        break;
+    }
+    case SERVER_USER_INFO:
+        if (packet.length >= sizeof(SEARCH_INFO_STRUCT)) {
+            SEARCH_INFO_STRUCT info;
+            std::memcpy(&info, packet.data, sizeof info);
+            DW_GotInfoRes(&info);
+        }
+        break;
+    case SERVER_EVENT:
+        relayedEvent(packet);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void ServerClient::sendLogin()
+{
+    char password[kPasswordChars] = {};
+    if (!Program::settings().read("User", "PW", password, sizeof password))
+        password[0] = '\0';
+    unsigned char login[4 + kPasswordField] = {};
+    uint32_t number = static_cast<uint32_t>(ownNumber_);
+    std::memcpy(login, &number, 4);
+    std::memcpy(login + 4, password, lstrlenA(password));
+    link_.send(SERVER_LOGIN, login, sizeof login);
+}
+
+void ServerClient::runRegistration()
+{
+    USER_INFO_STRUCT account = {};
+    if (!DZ_Signup(mainWindow_, &account, link_.socket())) {
+        statusCommand(COMMAND_OFFLINE);
+        return;
+    }
+    if (account.userNumber == 0)
+        return;
+    ownNumber_ = static_cast<long>(account.userNumber);
+    Program::settings().writeInt("User", "ID", ownNumber_);
+    char password[sizeof account.password + 1] = {};
+    std::memcpy(password, account.password, sizeof account.password);
+    Program::settings().write("User", "PW", password);
+    sendLogin();
+}
+
+void ServerClient::loginRefused()
+{
+    statusCommand(COMMAND_OFFLINE);
+    int answer = MessageBoxA(GetActiveWindow(),
+        "Your login information could not be verified on the server.\n"
+        "Your account may have been deleted due to inactivity or you may have specified an "
+        "incorrect password.\n\nWould you like to create a new account or try a different NUV# "
+        "and password?",
+        "Login Error", MB_YESNO | MB_ICONQUESTION);
+    if (answer == IDYES) {
+        ownNumber_ = 0;
+        connect();
+    }
+}
+
+void ServerClient::loginAccepted()
+{
+    DS_StartPingServer(mainWindow_);
+    DS_StartEventServer(mainWindow_);
+    DU_StartPingThread();
+    DU_RefreshIP(link_.socket());
+    applyTarget(STATUS_ONLINE);
+    PlaySoundA(".\\sounds\\welcome.wav", nullptr, SND_ASYNC | SND_FILENAME | SND_NOWAIT);
+}
+
+bool ServerClient::runUpdatePrompt()
+{
+    statusCommand(COMMAND_OFFLINE);
+    char question[1024];
+    wsprintfA(question,
+              "You need a new version of '%s'. We are continually improving and adding to this "
+              "product.\n\nWould you like to have it automatically updated at this time?\n\nThe "
+              "latest version is also always available at (%s).",
+              Network::kProductName, Network::kWebAddress);
+    if (MessageBoxA(GetActiveWindow(), question, "Out-dated version.", MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return false;
+    ShellExecuteA(mainWindow_, "open", "NUVPatch.exe", nullptr, nullptr, SW_SHOWNORMAL);
+    PostQuitMessage(0);
+    return true;
+}
+
+void ServerClient::relayedEvent(const PACKET_DATA& packet)
+{
+    if (packet.length < kRelayHeader + kRelaySkipped)
+        return;
+    EventHeader header;
+    std::memcpy(&header, packet.data, sizeof header);
+    const int payload = header.length;
+    // The server's length is not trusted past the end of what arrived.
+    if (kRelayHeader + kRelaySkipped + payload > packet.length)
+        return;
+    char block[kRelayHeader + PACKET_MAX_PAYLOAD];
+    std::memcpy(block, packet.data, kRelayHeader);
+    std::memcpy(block + kRelayHeader, packet.data + kRelayHeader + kRelaySkipped, payload);
+    in_addr nowhere = {};
+    DU_NewEvent(block, payload + kRelayHeader, 0, nowhere, true);
+}
+
+// A lost or failed connection: offline without a word. Peers keep reaching
+// the user directly until the user goes offline.
+void ServerClient::showLost()
+{
+    status_ = STATUS_OFFLINE;
+    link_.close();
+    tray_.showStatus(status_, ownNumber_);
+    SendMessageA(mainWindow_, WM_NUV_INVALIDATE_STATUS, 0, 0);
+}
+
+void ServerClient::goOffline()
+{
+    DU_StopPingThread();
+    DS_StopPingServer();
+    DS_StopEventServer();
+    Sleep(300);
+    DU_Offline();
+}
+
+void ServerClient::statusCommand(unsigned command)
+{
+    unsigned target = command;
+    switch (command) {
+    case COMMAND_AVAILABLE:
+        disarmReconnect();
+        if (connect())
+            return;
+        target = STATUS_ONLINE;
+        break;
+    case COMMAND_OFFLINE:
+        disarmReconnect();
+        goOffline();
+        target = STATUS_OFFLINE;
+        break;
+    case COMMAND_AWAY:
+    case COMMAND_NA:
+        target = command == COMMAND_AWAY ? STATUS_AWAY : STATUS_NA;
+        if (DU_EditAway(static_cast<unsigned short>(target)) != 10)
+            return;
+        break;
+    default:
+        break;
+    }
+    applyTarget(target);
+}
+
+void ServerClient::applyTarget(unsigned target)
+{
+    if (target == status_)
+        return;
+    if (target > STATUS_ONLINE && status_ < STATUS_ONLINE)
+        return;
+    status_ = static_cast<unsigned short>(target);
+    if (target == STATUS_OFFLINE)
+        DU_StatusChange(static_cast<unsigned long>(ownNumber_), false);
+    else if (target >= STATUS_ONLINE)
+        DU_StatusChange(static_cast<unsigned long>(ownNumber_), true);
+    tray_.showStatus(status_, ownNumber_);
+    if (target == STATUS_OFFLINE)
+        link_.close();
+    SendMessageA(mainWindow_, WM_NUV_INVALIDATE_STATUS, 0, 0);
+}
