@@ -22,6 +22,7 @@ echo "== Native tests =="
 ctest --test-dir "$NUV_BUILD/host" --output-on-failure -j 2 || status=1
 echo "== End-to-end tests =="
 if ls "$top"/tests/e2e/test_*.py >/dev/null 2>&1; then
-    python3 -m pytest -q "$top/tests/e2e" || status=1
+    # Debian's interpreter, which has the pytest that tools/deps.sh installs.
+    /usr/bin/python3 -m pytest -q "$top/tests/e2e" || status=1
 fi
 exit $status

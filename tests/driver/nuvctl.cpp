@@ -1,0 +1,514 @@
+// nuvctl: the end-to-end tests' hands inside the Wine prefix. It looks at
+// and pokes the windows and processes of NUV.EXE on behalf of a test script.
+//
+// Protocol: one command per line on stdin, fields separated by tabs (a field
+// may carry \t, \n, \r and \\ escapes); one JSON object per line on stdout,
+// always with "ok", and "error" when the command failed. Window handles and
+// process ids travel as decimal numbers. Anything that could block on a busy
+// target is posted or sent with a timeout, so the driver never hangs.
+#include <windows.h>
+#include <psapi.h>
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <iostream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UINT kSendTimeoutMs = 5000;
+
+// A command that cannot be carried out; its text becomes the error line.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Answered with the command's usage line.
+struct MissingArgument {};
+
+std::string toUtf8(const std::wstring& text)
+{
+    if (text.empty()) return {};
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
+    std::string out(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+std::wstring fromUtf8(const std::string& text)
+{
+    if (text.empty()) return {};
+    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
+    std::wstring out(size, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], size);
+    return out;
+}
+
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += (char)c;
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Builds one JSON object field by field; values are already JSON text.
+class JsonObject {
+public:
+    JsonObject& raw(const char* key, const std::string& json)
+    {
+        body_ += (body_.empty() ? "" : ",") + quoted(key) + ":" + json;
+        return *this;
+    }
+    JsonObject& str(const char* key, const std::string& text) { return raw(key, quoted(text)); }
+    JsonObject& num(const char* key, long long value) { return raw(key, std::to_string(value)); }
+    JsonObject& flag(const char* key, bool value) { return raw(key, value ? "true" : "false"); }
+    std::string text() const { return "{" + body_ + "}"; }
+
+private:
+    std::string body_;
+};
+
+std::string jsonArray(const std::vector<std::string>& items)
+{
+    std::string out = "[";
+    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+    return out + "]";
+}
+
+// The fields of one command line, with typed access that fails cleanly.
+class Args {
+public:
+    explicit Args(std::vector<std::string> fields) : fields_(std::move(fields)) {}
+
+    size_t count() const { return fields_.size(); }
+    bool has(size_t i) const { return i < fields_.size() && !fields_[i].empty(); }
+
+    const std::string& text(size_t i) const
+    {
+        if (i >= fields_.size()) throw MissingArgument();
+        return fields_[i];
+    }
+
+    long long number(size_t i) const
+    {
+        const std::string& field = text(i);
+        char* end = nullptr;
+        long long value = strtoll(field.c_str(), &end, 0);
+        if (field.empty() || *end) throw CommandError("not a number: " + field);
+        return value;
+    }
+
+    long long number(size_t i, long long fallback) const { return has(i) ? number(i) : fallback; }
+
+    HWND window(size_t i) const
+    {
+        HWND hwnd = (HWND)(UINT_PTR)number(i);
+        if (!IsWindow(hwnd)) throw CommandError("no such window: " + text(i));
+        return hwnd;
+    }
+
+private:
+    std::vector<std::string> fields_;
+};
+
+std::vector<std::string> splitFields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\t') {
+            fields.emplace_back();
+        } else if (c == '\\' && i + 1 < line.size()) {
+            char e = line[++i];
+            fields.back() += e == 't' ? '\t' : e == 'n' ? '\n' : e == 'r' ? '\r' : e;
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::string windowClass(HWND hwnd)
+{
+    wchar_t name[256] = L"";
+    GetClassNameW(hwnd, name, 256);
+    return toUtf8(name);
+}
+
+// Reads the text with a timeout: GetWindowText would wait forever on a
+// window of a hung process.
+std::string windowText(HWND hwnd)
+{
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(hwnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kSendTimeoutMs, &length))
+        return {};
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, kSendTimeoutMs,
+                        &copied);
+    text.resize(copied);
+    return toUtf8(text);
+}
+
+DWORD windowProcess(HWND hwnd)
+{
+    DWORD pid = 0;
+    GetWindowThreadProcessId(hwnd, &pid);
+    return pid;
+}
+
+std::string handleText(HWND hwnd) { return std::to_string((UINT_PTR)hwnd); }
+
+std::string describeTopLevel(HWND hwnd)
+{
+    return JsonObject()
+        .raw("hwnd", handleText(hwnd))
+        .str("class", windowClass(hwnd))
+        .str("title", windowText(hwnd))
+        .num("pid", windowProcess(hwnd))
+        .flag("visible", IsWindowVisible(hwnd))
+        .raw("owner", handleText(GetWindow(hwnd, GW_OWNER)))
+        .text();
+}
+
+std::string describeChild(HWND hwnd)
+{
+    return JsonObject()
+        .raw("hwnd", handleText(hwnd))
+        .str("class", windowClass(hwnd))
+        .num("id", (int)GetDlgCtrlID(hwnd))
+        .str("text", windowText(hwnd))
+        .flag("visible", IsWindowVisible(hwnd))
+        .flag("enabled", IsWindowEnabled(hwnd))
+        .text();
+}
+
+BOOL CALLBACK collectWindow(HWND hwnd, LPARAM list)
+{
+    ((std::vector<HWND>*)list)->push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> topLevelWindows()
+{
+    std::vector<HWND> found;
+    EnumWindows(collectWindow, (LPARAM)&found);
+    return found;
+}
+
+std::vector<HWND> childWindows(HWND parent)
+{
+    std::vector<HWND> found;
+    EnumChildWindows(parent, collectWindow, (LPARAM)&found);
+    return found;
+}
+
+// A process handle, closed when the command is done with it.
+class ProcessHandle {
+public:
+    ProcessHandle(DWORD pid, DWORD access) : handle_(OpenProcess(access, FALSE, pid))
+    {
+        if (!handle_) throw CommandError("cannot open process " + std::to_string(pid));
+    }
+    ~ProcessHandle() { CloseHandle(handle_); }
+    ProcessHandle(const ProcessHandle&) = delete;
+    ProcessHandle& operator=(const ProcessHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A Toolhelp snapshot of the processes of this prefix.
+class ProcessSnapshot {
+public:
+    ProcessSnapshot() : handle_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0))
+    {
+        if (handle_ == INVALID_HANDLE_VALUE) throw CommandError("cannot list processes");
+    }
+    ~ProcessSnapshot() { CloseHandle(handle_); }
+    ProcessSnapshot(const ProcessSnapshot&) = delete;
+    ProcessSnapshot& operator=(const ProcessSnapshot&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// Empty for the processes that do not let us look (the system's own).
+std::string imagePath(DWORD pid)
+{
+    try {
+        ProcessHandle process(pid, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
+        wchar_t path[MAX_PATH] = L"";
+        GetModuleFileNameExW(process.get(), nullptr, path, MAX_PATH);
+        return toUtf8(path);
+    } catch (const CommandError&) {
+        return {};
+    }
+}
+
+bool sendWithTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD_PTR* result)
+{
+    return SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, result) != 0;
+}
+
+void post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (!PostMessageW(hwnd, msg, wParam, lParam))
+        throw CommandError("PostMessage failed, error " + std::to_string(GetLastError()));
+}
+
+// --- Commands: each fills the answer or throws CommandError. ---
+
+using Handler = void (*)(const Args&, JsonObject&);
+
+void onPing(const Args&, JsonObject&) {}
+
+// windows [class] [title] [pid]: top-level windows, empty fields match all.
+void onWindows(const Args& args, JsonObject& answer)
+{
+    std::vector<std::string> items;
+    for (HWND hwnd : topLevelWindows()) {
+        if (args.has(1) && windowClass(hwnd) != args.text(1)) continue;
+        if (args.has(2) && windowText(hwnd) != args.text(2)) continue;
+        if (args.has(3) && windowProcess(hwnd) != (DWORD)args.number(3)) continue;
+        items.push_back(describeTopLevel(hwnd));
+    }
+    answer.raw("windows", jsonArray(items));
+}
+
+void onChildren(const Args& args, JsonObject& answer)
+{
+    std::vector<std::string> items;
+    for (HWND hwnd : childWindows(args.window(1))) items.push_back(describeChild(hwnd));
+    answer.raw("children", jsonArray(items));
+}
+
+void onInfo(const Args& args, JsonObject& answer)
+{
+    HWND hwnd = (HWND)(UINT_PTR)args.number(1);
+    answer.flag("exists", IsWindow(hwnd));
+    if (!IsWindow(hwnd)) return;
+    RECT r = {};
+    GetWindowRect(hwnd, &r);
+    answer.str("class", windowClass(hwnd))
+        .str("title", windowText(hwnd))
+        .num("pid", windowProcess(hwnd))
+        .flag("visible", IsWindowVisible(hwnd))
+        .flag("enabled", IsWindowEnabled(hwnd))
+        .flag("iconic", IsIconic(hwnd))
+        .flag("foreground", GetForegroundWindow() == hwnd)
+        .flag("topmost", (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0)
+        .raw("rect", jsonArray({std::to_string(r.left), std::to_string(r.top), std::to_string(r.right),
+                                std::to_string(r.bottom)}));
+}
+
+void onText(const Args& args, JsonObject& answer) { answer.str("text", windowText(args.window(1))); }
+
+void onSetText(const Args& args, JsonObject& answer)
+{
+    std::wstring text = fromUtf8(args.text(2));
+    DWORD_PTR result = 0;
+    if (!sendWithTimeout(args.window(1), WM_SETTEXT, 0, (LPARAM)text.c_str(), &result))
+        throw CommandError("WM_SETTEXT timed out");
+    answer.num("result", (long long)result);
+}
+
+void clickButton(HWND button) { post(button, BM_CLICK, 0, 0); }
+
+// click hwnd text: the child control (a button) with exactly this text.
+void onClick(const Args& args, JsonObject&)
+{
+    std::string texts;
+    for (HWND child : childWindows(args.window(1))) {
+        std::string text = windowText(child);
+        if (text == args.text(2)) return clickButton(child);
+        if (windowClass(child) == "Button") texts += (texts.empty() ? "" : ", ") + quoted(text);
+    }
+    throw CommandError("no control with text " + quoted(args.text(2)) + "; buttons: " + texts);
+}
+
+void onClickId(const Args& args, JsonObject&)
+{
+    HWND button = GetDlgItem(args.window(1), (int)args.number(2));
+    if (!button) throw CommandError("no control with id " + args.text(2));
+    clickButton(button);
+}
+
+// The window message of a post or send command, checked field by field.
+struct MessageArgs {
+    explicit MessageArgs(const Args& args)
+        : hwnd(args.window(1)), msg((UINT)args.number(2)), wParam((WPARAM)args.number(3, 0)),
+          lParam((LPARAM)args.number(4, 0))
+    {
+    }
+    HWND hwnd;
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+void onPost(const Args& args, JsonObject&)
+{
+    MessageArgs m(args);
+    post(m.hwnd, m.msg, m.wParam, m.lParam);
+}
+
+void onSend(const Args& args, JsonObject& answer)
+{
+    MessageArgs m(args);
+    DWORD_PTR result = 0;
+    if (!sendWithTimeout(m.hwnd, m.msg, m.wParam, m.lParam, &result)) throw CommandError("SendMessage timed out");
+    answer.num("result", (long long)(LONG_PTR)result);
+}
+
+// key hwnd vk: a key press and release, as a keyboard would post them.
+void onKey(const Args& args, JsonObject&)
+{
+    HWND hwnd = args.window(1);
+    UINT vk = (UINT)args.number(2);
+    LPARAM down = 1 | (MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16);
+    post(hwnd, WM_KEYDOWN, vk, down);
+    post(hwnd, WM_KEYUP, vk, down | 0xC0000000);
+}
+
+void onType(const Args& args, JsonObject&)
+{
+    HWND hwnd = args.window(1);
+    for (wchar_t c : fromUtf8(args.text(2))) post(hwnd, WM_CHAR, c, 1);
+}
+
+// show hwnd cmd: asynchronous, so a busy target cannot stall the driver;
+// the caller waits for the state it wants.
+void onShow(const Args& args, JsonObject& answer)
+{
+    HWND hwnd = args.window(1);
+    answer.flag("was_visible", IsWindowVisible(hwnd));
+    if (!ShowWindowAsync(hwnd, (int)args.number(2))) throw CommandError("ShowWindowAsync failed");
+}
+
+void onForeground(const Args&, JsonObject& answer) { answer.raw("hwnd", handleText(GetForegroundWindow())); }
+
+void onProcesses(const Args&, JsonObject& answer)
+{
+    ProcessSnapshot snapshot;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    std::vector<std::string> items;
+    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more; more = Process32NextW(snapshot.get(), &entry)) {
+        items.push_back(JsonObject()
+                            .num("pid", entry.th32ProcessID)
+                            .num("parent", entry.th32ParentProcessID)
+                            .str("exe", toUtf8(entry.szExeFile))
+                            .str("path", imagePath(entry.th32ProcessID))
+                            .text());
+    }
+    answer.raw("processes", jsonArray(items));
+}
+
+// wait pid [ms]: waits up to ms (default 0) and reports the exit code.
+void onWait(const Args& args, JsonObject& answer)
+{
+    ProcessHandle process((DWORD)args.number(1), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
+    DWORD waited = WaitForSingleObject(process.get(), (DWORD)args.number(2, 0));
+    DWORD code = 0;
+    GetExitCodeProcess(process.get(), &code);
+    answer.flag("exited", waited == WAIT_OBJECT_0);
+    if (waited == WAIT_OBJECT_0) answer.num("code", code);
+}
+
+void onKill(const Args& args, JsonObject&)
+{
+    ProcessHandle process((DWORD)args.number(1), PROCESS_TERMINATE);
+    if (!TerminateProcess(process.get(), (UINT)args.number(2, 1))) throw CommandError("TerminateProcess failed");
+}
+
+struct Command {
+    Handler handler;
+    const char* usage;
+};
+
+const std::map<std::string, Command> kCommands = {
+    {"ping", {onPing, "ping"}},
+    {"windows", {onWindows, "windows [class] [title] [pid]"}},
+    {"children", {onChildren, "children hwnd"}},
+    {"info", {onInfo, "info hwnd"}},
+    {"text", {onText, "text hwnd"}},
+    {"settext", {onSetText, "settext hwnd text"}},
+    {"click", {onClick, "click hwnd button-text"}},
+    {"clickid", {onClickId, "clickid hwnd control-id"}},
+    {"post", {onPost, "post hwnd msg [wparam] [lparam]"}},
+    {"send", {onSend, "send hwnd msg [wparam] [lparam]"}},
+    {"key", {onKey, "key hwnd vk"}},
+    {"type", {onType, "type hwnd text"}},
+    {"show", {onShow, "show hwnd sw-command"}},
+    {"foreground", {onForeground, "foreground"}},
+    {"processes", {onProcesses, "processes"}},
+    {"wait", {onWait, "wait pid [ms]"}},
+    {"kill", {onKill, "kill pid [exit-code]"}},
+};
+
+std::string failure(const std::string& text) { return JsonObject().flag("ok", false).str("error", text).text(); }
+
+std::string answer(const std::string& line)
+{
+    Args args(splitFields(line));
+    auto command = kCommands.find(args.text(0));
+    if (command == kCommands.end()) return failure("unknown command: " + args.text(0));
+    JsonObject result;
+    result.flag("ok", true);
+    try {
+        command->second.handler(args, result);
+    } catch (const MissingArgument&) {
+        return failure(std::string("missing argument; usage: ") + command->second.usage);
+    } catch (const std::exception& e) {
+        return failure(e.what());
+    }
+    return result.text();
+}
+
+} // namespace
+
+int main()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        if (line == "quit") break;
+        std::string reply;
+        try {
+            reply = answer(line);
+        } catch (...) {
+            reply = failure("internal error");
+        }
+        fwrite(reply.data(), 1, reply.size(), stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    }
+    return 0;
+}

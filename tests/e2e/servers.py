@@ -1,0 +1,152 @@
+"""Servers for NUV.EXE to talk to in the end-to-end tests: the real nuvd,
+and a scripted server that answers with exactly the bytes a test wants.
+
+Each gets a loopback address of its own (all of 127.0.0.0/8 is loopback),
+so port 2600, which the client always uses, is never shared between tests.
+"""
+
+import itertools
+import os
+import random
+import socket
+import struct
+import subprocess
+import threading
+import time
+from pathlib import Path
+
+from nuvdriver import build_dir, wait_for
+
+SERVER_PORT = 2600
+
+_addresses = itertools.count(random.randrange(1, 200) * 256 + 1)
+
+
+def fresh_loopback_address():
+    n = next(_addresses) % 65000 + 256
+    return f"127.1.{n // 256}.{n % 256 or 1}"
+
+
+def frame(code, payload=b""):
+    return struct.pack("<HH", code, len(payload)) + payload
+
+
+def nuvd_path():
+    return Path(os.environ.get("NUVD", build_dir() / "host" / "server" / "nuvd"))
+
+
+class Nuvd:
+    """The reference server on its own address, with its database in `folder`."""
+
+    def __init__(self, folder, address=None):
+        self.folder = Path(folder)
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.address = address or fresh_loopback_address()
+        self.db = self.folder / "nuvd.db"
+        self.log_path = self.folder / "nuvd.log"
+        self._process = None
+
+    def _admin(self, *args):
+        done = subprocess.run([str(nuvd_path()), *args], capture_output=True, text=True, timeout=60)
+        if done.returncode != 0:
+            raise AssertionError(f"nuvd {' '.join(args)} failed: {done.stderr.strip()}")
+        return done.stdout
+
+    def add_account(self, password, nick="Tester"):
+        return int(self._admin("add-account", "--db", str(self.db), "--password", password,
+                               "--nick", nick, "--email", f"{nick.lower()}@nuv.example"))
+
+    def set_min_build(self, build):
+        self._admin("set-min-build", "--db", str(self.db), str(build))
+
+    def start(self, motd=None):
+        args = [str(nuvd_path()), "serve", "--listen", self.address, "--port", str(SERVER_PORT),
+                "--db", str(self.db)]
+        if motd:
+            args += ["--motd", motd]
+        log = open(self.log_path, "ab")
+        self._process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        log.close()
+        wait_for(lambda: self._accepts() or self._ended(), 15,
+                 lambda: f"nuvd does not listen on {self.address}: {self.log()}")
+        if self._ended():
+            raise AssertionError(f"nuvd ended at start: {self.log()}")
+        return self
+
+    def _accepts(self):
+        try:
+            socket.create_connection((self.address, SERVER_PORT), timeout=1).close()
+            return True
+        except OSError:
+            return False
+
+    def _ended(self):
+        return self._process.poll() is not None
+
+    def stop(self):
+        if self._process and not self._ended():
+            self._process.terminate()
+            try:
+                self._process.wait(10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait()
+
+    def log(self):
+        return self.log_path.read_text(errors="replace") if self.log_path.exists() else ""
+
+    def logins(self, number):
+        return self.log().count(f"user {number} logged in")
+
+
+class ScriptedServer:
+    """Accepts clients on its own address and answers the client's version
+    message (1065) with `reply`, a byte string of whole frames sent in one
+    write. Records every frame it receives."""
+
+    def __init__(self, reply):
+        self.address = fresh_loopback_address()
+        self.reply = reply
+        self.received = []
+        self._listener = socket.create_server((self.address, SERVER_PORT))
+        self._listener.settimeout(0.2)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        while not self._stop.is_set():
+            try:
+                connection, _ = self._listener.accept()
+            except socket.timeout:
+                continue
+            with connection:
+                self._talk(connection)
+
+    def _talk(self, connection):
+        connection.settimeout(0.2)
+        held = b""
+        while not self._stop.is_set():
+            try:
+                chunk = connection.recv(4096)
+            except socket.timeout:
+                continue
+            if not chunk:
+                return
+            held += chunk
+            while len(held) >= 4:
+                code, length = struct.unpack("<HH", held[:4])
+                if len(held) < 4 + length:
+                    break
+                self.received.append((code, held[4:4 + length]))
+                held = held[4 + length:]
+                if code == 1065:
+                    connection.sendall(self.reply)
+
+    def codes(self):
+        return [code for code, _ in self.received]
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(5)
+        self._listener.close()
