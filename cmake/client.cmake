@@ -53,3 +53,6 @@ add_subdirectory(sonar)
 add_subdirectory(enlist)
 add_subdirectory(shell)
 add_subdirectory(tests)
+
+# Every binary imports only system DLLs and our own.
+add_test(NAME imports COMMAND ${CMAKE_SOURCE_DIR}/tools/check-imports.sh ${CMAKE_BINARY_DIR}/bin)
