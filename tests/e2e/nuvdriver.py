@@ -58,6 +58,18 @@ def wait_for(condition, timeout, explain, interval=0.1):
         time.sleep(interval)
 
 
+def stop_process(process, grace=10):
+    """Asks a Linux process to end, and makes it end when it does not."""
+    if process.poll() is not None:
+        return
+    process.terminate()
+    try:
+        process.wait(grace)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
 def unix_path(windows_path):
     """Maps a path on Wine's Z: drive back to the Linux file system."""
     match = re.fullmatch(r"[Zz]:(\\.*)", windows_path)
@@ -106,12 +118,7 @@ class XServer:
             raise RuntimeError(f"Xvfb on {self.display} ended with code {self._process.returncode}")
 
     def stop(self):
-        self._process.terminate()
-        try:
-            self._process.wait(10)
-        except subprocess.TimeoutExpired:
-            self._process.kill()
-            self._process.wait()
+        stop_process(self._process)
 
 
 class WinePrefix:

@@ -12,10 +12,9 @@ import socket
 import struct
 import subprocess
 import threading
-import time
 from pathlib import Path
 
-from nuvdriver import build_dir, wait_for
+from nuvdriver import build_dir, stop_process, wait_for
 
 SERVER_PORT = 2600
 
@@ -84,13 +83,8 @@ class Nuvd:
         return self._process.poll() is not None
 
     def stop(self):
-        if self._process and not self._ended():
-            self._process.terminate()
-            try:
-                self._process.wait(10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait()
+        if self._process:
+            stop_process(self._process)
 
     def log(self):
         return self.log_path.read_text(errors="replace") if self.log_path.exists() else ""

@@ -58,11 +58,11 @@ def info_texts(driver, nuv):
 
 @pytest.fixture
 def nuvd(tmp_path):
-    """nuvd(motd=None) -> a running nuvd with a fresh database; all are
+    """nuvd() -> a nuvd with a fresh database, not yet started; all are
     stopped at the end."""
     started = []
 
-    def make(**kwargs):
+    def make():
         server = Nuvd(tmp_path / f"nuvd{len(started) + 1}")
         started.append(server)
         return server
@@ -86,12 +86,19 @@ def scripted():
         server.stop()
 
 
+def start_with_account(client, server, password="secret", typed=None, motd=None):
+    """Starts `server` with a new account and a client that logs in to it
+    with `typed` (the right password when None); returns the account's
+    number, the client and its main window."""
+    number = server.add_account(password)
+    server.start(motd=motd)
+    nuv = client(ini=ini_for(server.address, number, typed or password))
+    return number, nuv, nuv.main_window()
+
+
 def test_login_shows_online(client, nuvd):
     server = nuvd()
-    number = server.add_account("secret")
-    server.start()
-    nuv = client(ini=ini_for(server.address, number, "secret"))
-    window = nuv.main_window()
+    number, nuv, window = start_with_account(client, server)
     wait_status(window, ONLINE)
     assert window.send(WM_GET_OWN_NUMBER) == number
     assert window.send(WM_GET_SERVER_SOCKET) != 0
@@ -101,10 +108,7 @@ def test_login_shows_online(client, nuvd):
 
 def test_message_of_the_day_is_shown(client, nuvd, driver):
     server = nuvd()
-    number = server.add_account("secret")
-    server.start(motd="Fragfest tonight at nine.")
-    nuv = client(ini=ini_for(server.address, number, "secret"))
-    window = nuv.main_window()
+    number, nuv, window = start_with_account(client, server, motd="Fragfest tonight at nine.")
     wait_status(window, ONLINE)
     wait_for(lambda: info_texts(driver, nuv) == ["Fragfest tonight at nine."], 15,
              lambda: f"server texts shown: {info_texts(driver, nuv)}")
@@ -112,10 +116,7 @@ def test_message_of_the_day_is_shown(client, nuvd, driver):
 
 def test_wrong_password_asks_what_to_do(client, nuvd):
     server = nuvd()
-    number = server.add_account("secret")
-    server.start()
-    nuv = client(ini=ini_for(server.address, number, "wrong"))
-    window = nuv.main_window()
+    number, nuv, window = start_with_account(client, server, typed="wrong")
     box = nuv.message_box("Login Error")
     assert box.message == LOGIN_ERROR_TEXT
     assert sorted(box.buttons) == ["&No", "&Yes"]
@@ -127,10 +128,7 @@ def test_wrong_password_asks_what_to_do(client, nuvd):
 
 def test_lost_server_goes_offline_quietly_and_comes_back(client, nuvd):
     server = nuvd()
-    number = server.add_account("secret")
-    server.start()
-    nuv = client(ini=ini_for(server.address, number, "secret"))
-    window = nuv.main_window()
+    number, nuv, window = start_with_account(client, server)
     wait_status(window, ONLINE)
 
     server.stop()
@@ -145,11 +143,8 @@ def test_lost_server_goes_offline_quietly_and_comes_back(client, nuvd):
 
 def test_old_build_offers_the_update(client, nuvd):
     server = nuvd()
-    number = server.add_account("secret")
     server.set_min_build(154)
-    server.start()
-    nuv = client(ini=ini_for(server.address, number, "secret"))
-    window = nuv.main_window()
+    number, nuv, window = start_with_account(client, server)
     box = nuv.message_box("Out-dated version.")
     assert UPDATE_TEXT.fullmatch(box.message), box.message
     box.answer("&No")
