@@ -95,3 +95,27 @@ def client(driver, display, tmp_path, request):
         for nuv in started:
             nuv.kill()
         driver.end_processes("NUV.EXE")
+
+
+@pytest.fixture
+def peers(prefix, display):
+    """peers("a", "b", ...) -> a TestNetwork and one Peer per letter, each in
+    a namespace of its own; everything is taken down at the end."""
+    from network import Peer, TestNetwork
+
+    made = []
+    network = None
+
+    def make(*letters):
+        nonlocal network
+        network = TestNetwork()
+        for letter in letters:
+            made.append(Peer(network, letter, prefix, display))
+        return network, made
+
+    yield make
+    for peer in made:
+        peer.driver.end_processes("NUV.EXE")
+        peer.close()
+    if network:
+        network.close()

@@ -144,3 +144,46 @@ class ScriptedServer:
         self._stop.set()
         self._thread.join(5)
         self._listener.close()
+
+
+class ServerSession:
+    """A test's own logged-in connection to nuvd, for asking it what it
+    knows (addresses, details) the way a client would."""
+
+    def __init__(self, address, number, password):
+        self._socket = socket.create_connection((address, SERVER_PORT), timeout=10)
+        self._held = b""
+        self.send(1065, struct.pack("<I", 153))
+        assert self.receive()[0] == 1070
+        self.send(1010, struct.pack("<I", number) + password.encode().ljust(12, b"\0"))
+        code, _ = self.receive()
+        assert code == 1020, f"login of {number} answered {code}"
+
+    def send(self, code, payload=b""):
+        self._socket.sendall(frame(code, payload))
+
+    def receive(self):
+        while True:
+            if len(self._held) >= 4:
+                code, length = struct.unpack("<HH", self._held[:4])
+                if len(self._held) >= 4 + length:
+                    payload = self._held[4:4 + length]
+                    self._held = self._held[4 + length:]
+                    return code, payload
+            chunk = self._socket.recv(4096)
+            if not chunk:
+                raise AssertionError("nuvd closed the connection")
+            self._held += chunk
+
+    def address_of(self, number):
+        """The dotted address nuvd gives for a user (1045 -> 1050)."""
+        self.send(1045, struct.pack("<I", number))
+        while True:
+            code, payload = self.receive()
+            if code == 1050:
+                who, raw = struct.unpack("<I4s", payload[:8])
+                if who == number:
+                    return socket.inet_ntoa(raw)
+
+    def close(self):
+        self._socket.close()
