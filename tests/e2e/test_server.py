@@ -181,3 +181,13 @@ def test_relayed_event_longer_than_its_message_is_ignored(client, scripted, driv
     wait_for(lambda: info_texts(driver, nuv) == ["still here"], 15,
              lambda: f"server texts shown: {info_texts(driver, nuv)}")
     assert nuv.running
+
+
+def test_without_an_account_the_client_registers_instead_of_logging_in(client, scripted):
+    server = scripted(frame(1070))
+    nuv = client(ini=ini_for(server.address))
+    window = nuv.main_window()
+    wait_for(lambda: 1065 in server.codes(), 15, lambda: f"server got {server.codes()}")
+    # The registration wizard is cancelled (it is not built yet): offline.
+    wait_status(window, OFFLINE, timeout=15)
+    assert 1010 not in server.codes()
