@@ -53,6 +53,12 @@ add_subdirectory(sonar)
 add_subdirectory(enlist)
 add_subdirectory(shell)
 add_subdirectory(tests)
+include(cmake/assets.cmake)
+
+# The paint benchmark is built with the client but never run as a test.
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/paint/CMakeLists.txt)
+    add_subdirectory(bench/paint)
+endif()
 
 # Every binary imports only system DLLs and our own.
 add_test(NAME imports COMMAND ${CMAKE_SOURCE_DIR}/tools/check-imports.sh ${CMAKE_BINARY_DIR}/bin)

@@ -2,14 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
+#include "BuiltInAds.h"
 #include "ErrorReporter.h"
 #include "MainWindowMessages.h"
-#include "Network.h"
 #include "Program.h"
 #include "SettingsFile.h"
 #include "courier.h"
-#include "enlist.h"
 #include "facade.h"
 #include "iconpack.h"
 #include "roster.h"
@@ -27,81 +27,40 @@ constexpr UINT kTimerPeriodsMs[][2] = {
     {MainWindow::TIMER_GAME_WATCH, 5000},
 };
 
-constexpr int kMinTrackHeight = 220;
-constexpr int kDockSnapPixels = 10;
 constexpr UINT kGameInfoDataId = 1000;
-
-enum Command : unsigned {
-    COMMAND_EXIT = 7,
-    COMMAND_ABOUT = 13,
-    COMMAND_ON_TOP = 15,
-    COMMAND_ADD_USERS = 16,
-    COMMAND_DOCK_LEFT = 19,
-    COMMAND_DOCK_RIGHT = 20,
-    COMMAND_UNDOCK = 21,
-    COMMAND_VIEW_ONLINE = 51,
-    COMMAND_VIEW_OFFLINE = 52,
-    COMMAND_VIEW_ALL = 53,
-};
-
-// Commands on the selected contact, carried out by the contact list.
-bool IsContactCommand(unsigned command)
-{
-    return (command >= 22 && command <= 26) || command == 49 || (command >= 55 && command <= 57) ||
-           command == 61 || command == 62;
-}
-
-bool IsUnbuiltGameCommand(unsigned command)
-{
-    return (command >= 29 && command <= 36) || command == 38;
-}
-
-RECT WorkArea()
-{
-    RECT area;
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-    return area;
-}
-
-bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
-bool RightButtonDown() { return (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0; }
 
 } // namespace
 
-MainWindow::MainWindow() : server_(tray_) {}
+MainWindow::MainWindow() : server_(tray_) { painter_.selectStartSkin(); }
 
-MainWindow::~MainWindow() { dockBar_.reset(); }
+MainWindow::~MainWindow()
+{
+    Program::settings().write("Window", "SkinM", painter_.skinName());
+    dockBar_.reset();
+}
 
 void MainWindow::initialise(HWND window)
 {
     window_ = window;
     DU_Init(window_);
     tray_.add(window_);
+    createParts();
     server_.start(window_);
     for (const auto& timer : kTimerPeriodsMs)
         SetTimer(window_, timer[0], timer[1], nullptr);
+}
+
+void MainWindow::createParts()
+{
+    spots_.create(window_, painter_.skin().bottomHeight());
+    ads_ = std::make_unique<AdPanel>(window_, kBuiltInAds, std::size(kBuiltInAds));
+    ads_->showNext();
 }
 
 void MainWindow::rememberRect()
 {
     if (window_ && IsWindow(window_))
         GetWindowRect(window_, &lastRect_);
-}
-
-RECT MainWindow::ownNumberRect() const { return {13, 6, 103, 20}; }
-
-RECT MainWindow::statusRect() const
-{
-    RECT client;
-    GetClientRect(window_, &client);
-    return {70, client.bottom - 48 + 29, 187, client.bottom - 48 + 48};
-}
-
-RECT MainWindow::listRect() const
-{
-    RECT client;
-    GetClientRect(window_, &client);
-    return {12, 124, 167, client.bottom - 43};
 }
 
 LRESULT MainWindow::onSize(WPARAM, LPARAM)
@@ -116,80 +75,12 @@ LRESULT MainWindow::onSize(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT MainWindow::onActivate(WPARAM, LPARAM) { return 0; }
-
-LRESULT MainWindow::onQueryNewPalette(WPARAM, LPARAM) { return FALSE; }
-
-LRESULT MainWindow::onSetFocus(WPARAM, LPARAM)
+LRESULT MainWindow::onActivate(WPARAM state, LPARAM)
 {
-    focused_ = true;
-    hoverUpdate(0, 0);
-    RECT number = ownNumberRect(), status = statusRect();
-    InvalidateRect(window_, &number, FALSE);
-    InvalidateRect(window_, &status, FALSE);
-    return 0;
+    return LOWORD(state) != WA_INACTIVE && painter_.realise(window_);
 }
 
-LRESULT MainWindow::onKillFocus(WPARAM, LPARAM)
-{
-    focused_ = false;
-    hoverUpdate(0, 0);
-    RECT number = ownNumberRect(), status = statusRect();
-    InvalidateRect(window_, &number, FALSE);
-    InvalidateRect(window_, &status, FALSE);
-    return 0;
-}
-
-LRESULT MainWindow::onPaint(WPARAM, LPARAM)
-{
-    PAINTSTRUCT paint;
-    HDC dc = BeginPaint(window_, &paint);
-    RECT client;
-    GetClientRect(window_, &client);
-    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    SetBkMode(dc, TRANSPARENT);
-
-    char number[32];
-    long own = server_.ownNumber();
-    if (own > 0)
-        std::snprintf(number, sizeof number, "%ld", own);
-    else
-        std::strcpy(number, "N/A");
-    SetTextColor(dc, focused_ ? RGB(255, 255, 0) : RGB(128, 128, 128));
-    RECT numberRect = ownNumberRect();
-    DrawTextA(dc, number, -1, &numberRect, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-
-    paintStatus(dc);
-    DU_Paint(dc, listRect());
-    EndPaint(window_, &paint);
-    return 0;
-}
-
-void MainWindow::paintStatus(HDC dc)
-{
-    struct StatusText {
-        unsigned status;
-        const char* text;
-        COLORREF colour;
-    };
-    static constexpr COLORREF kYellow = RGB(255, 255, 0);
-    static constexpr StatusText kTexts[] = {
-        {STATUS_OFFLINE, "Offline", RGB(255, 0, 0)}, {STATUS_CONNECTING, "Connecting...", kYellow},
-        {STATUS_ONLINE, "Online", RGB(0, 255, 0)},   {STATUS_AWAY, "Away", kYellow},
-        {STATUS_NA, "N/A", kYellow},                 {STATUS_QUAKE2, "Quake II", kYellow},
-        {STATUS_QUAKE, "Quake", kYellow},            {STATUS_UNREAL, "Unreal", kYellow},
-        {STATUS_SUBSPACE, "Subspace", kYellow},      {STATUS_TANARUS, "Tanarus", kYellow},
-        {STATUS_FIRETEAM, "Fireteam", kYellow},
-    };
-    for (const StatusText& entry : kTexts) {
-        if (entry.status != server_.status())
-            continue;
-        SetTextColor(dc, focused_ ? entry.colour : RGB(128, 128, 128));
-        RECT text = statusRect();
-        text.left += 30;
-        DrawTextA(dc, entry.text, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
-    }
-}
+LRESULT MainWindow::onQueryNewPalette(WPARAM, LPARAM) { return painter_.realise(window_); }
 
 LRESULT MainWindow::onClose(WPARAM, LPARAM)
 {
@@ -198,33 +89,6 @@ LRESULT MainWindow::onClose(WPARAM, LPARAM)
 }
 
 LRESULT MainWindow::onEraseBackground(WPARAM, LPARAM) { return 1; }
-
-LRESULT MainWindow::onShowWindow(WPARAM shown, LPARAM)
-{
-    if (!shown) {
-        hiddenDockState_ = dockState_;
-        applyEdge(DockBar::NONE);
-    } else {
-        applyEdge(hiddenDockState_);
-    }
-    return 0;
-}
-
-LRESULT MainWindow::onGetMinMaxInfo(WPARAM, LPARAM info)
-{
-    auto* limits = reinterpret_cast<MINMAXINFO*>(info);
-    int width = 2 * GetSystemMetrics(SM_CXFRAME) + 198;
-    limits->ptMinTrackSize.x = width;
-    limits->ptMaxTrackSize.x = width;
-    limits->ptMinTrackSize.y = kMinTrackHeight;
-    if (dockState_ != DockBar::NONE && !g_menuOrDragActive && window_) {
-        RECT rect;
-        GetWindowRect(window_, &rect);
-        limits->ptMinTrackSize.y = rect.bottom - rect.top;
-        limits->ptMaxTrackSize.y = rect.bottom - rect.top;
-    }
-    return 0;
-}
 
 LRESULT MainWindow::onCopyData(WPARAM, LPARAM data)
 {
@@ -239,12 +103,6 @@ LRESULT MainWindow::onCopyData(WPARAM, LPARAM data)
 LRESULT MainWindow::onNcPaint(WPARAM, LPARAM)
 {
     DW_PaintNC(window_);
-    return 0;
-}
-
-LRESULT MainWindow::onNcMouseMove(WPARAM, LPARAM)
-{
-    hoverUpdate(0, 0);
     return 0;
 }
 
@@ -269,81 +127,6 @@ void MainWindow::openNewMessage()
     DM_Send(nobody, STATUS_OFFLINE, static_cast<unsigned long>(server_.ownNumber()), window_);
 }
 
-void MainWindow::toggleOnTop()
-{
-    int onTop = Program::settings().readInt("Window", "OnTop") <= 0 ? 1 : 0;
-    Program::settings().writeInt("Window", "OnTop", onTop);
-    SetWindowPos(window_, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void MainWindow::setView(int view)
-{
-    Program::settings().writeInt("NUV", "View", view);
-    DU_View(Program::settings().readInt("NUV", "View"));
-}
-
-LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM)
-{
-    const unsigned command = LOWORD(wParam);
-    if (IsContactCommand(command)) {
-        DU_RCommand(static_cast<unsigned short>(command));
-        return 0;
-    }
-    if (IsUnbuiltGameCommand(command)) {
-        Program::errors().noteBox("Not yet implemented");
-        return 0;
-    }
-    switch (command) {
-    case COMMAND_EXIT:
-        PostQuitMessage(0);
-        break;
-    case ServerClient::COMMAND_AVAILABLE:
-    case ServerClient::COMMAND_OFFLINE:
-    case ServerClient::COMMAND_AWAY:
-    case ServerClient::COMMAND_NA:
-        server_.statusCommand(command);
-        break;
-    case COMMAND_ABOUT: {
-        char text[1024];
-        std::snprintf(text, sizeof text, "%s %s (v%s) (Preview)\r\nBuild %ld [%s]\r\n\r\n%s\r\nInternet: %s",
-                      Network::kProductName, Network::kLongName, Network::kVersion, Network::kBuild,
-                      Network::kBuildDate, Network::kOwnership, Network::kWebAddress);
-        DW_Info("About NUV", text, DR_Icon("On"));
-        break;
-    }
-    case COMMAND_ON_TOP:
-        toggleOnTop();
-        break;
-    case COMMAND_ADD_USERS:
-        DZ_Find(window_, server_.connectedSocket());
-        DU_RefreshIP(server_.connectedSocket());
-        break;
-    case COMMAND_DOCK_LEFT:
-        applyEdge(DockBar::LEFT);
-        break;
-    case COMMAND_DOCK_RIGHT:
-        applyEdge(DockBar::RIGHT);
-        break;
-    case COMMAND_UNDOCK:
-        applyEdge(DockBar::NONE);
-        dragOrUndock(true);
-        break;
-    case COMMAND_VIEW_ONLINE:
-        setView(1);
-        break;
-    case COMMAND_VIEW_OFFLINE:
-        setView(2);
-        break;
-    case COMMAND_VIEW_ALL:
-        setView(0);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
 LRESULT MainWindow::onTimer(WPARAM id, LPARAM)
 {
     switch (id) {
@@ -353,11 +136,10 @@ LRESULT MainWindow::onTimer(WPARAM id, LPARAM)
         PostMessageA(window_, WM_SHOWWINDOW, TRUE, 0);
         break;
     case TIMER_BALLOON:
-        if (focused_ && GetFocus() != window_)
-            focused_ = false;
+        onBalloonTimer();
         break;
     case TIMER_AD:
-        closeBalloon();
+        onAdTimer();
         break;
     case ServerClient::TIMER_RECONNECT:
         server_.onReconnectTimer();
@@ -374,121 +156,6 @@ LRESULT MainWindow::onTimer(WPARAM id, LPARAM)
     return 0;
 }
 
-LRESULT MainWindow::onMouseMove(WPARAM, LPARAM position)
-{
-    POINT point = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    if (point.x == lastMouse_.x && point.y == lastMouse_.y)
-        return 0;
-    lastMouse_ = point;
-    hoverUpdate(point.x, point.y);
-    return 0;
-}
-
-void MainWindow::hoverUpdate(int x, int y)
-{
-    if (x == 0 && y == 0) {
-        POINT cursor = {0, 0};
-        if (focused_) {
-            GetCursorPos(&cursor);
-            ScreenToClient(window_, &cursor);
-        }
-        x = cursor.x;
-        y = cursor.y;
-    }
-    lastMouseTick_ = GetTickCount();
-    closeBalloon();
-    DU_Hilight(x, y, listRect());
-}
-
-void MainWindow::closeBalloon()
-{
-    if (balloon_) {
-        DestroyWindow(balloon_);
-        balloon_ = nullptr;
-    }
-}
-
-LRESULT MainWindow::onButtonDown(WPARAM, LPARAM)
-{
-    SetFocus(window_);
-    hoverUpdate(0, 0);
-    dragOrUndock(false);
-    return 0;
-}
-
-// Moves the window with the cursor while the left button is held, docking
-// it when the cursor comes near a work area edge; or, for the undock
-// command, gives it back its free height in the middle of the screen.
-void MainWindow::dragOrUndock(bool undock)
-{
-    const RECT work = WorkArea();
-    RECT rect;
-    GetWindowRect(window_, &rect);
-    const int width = rect.right - rect.left;
-    const int dockedHeight = work.bottom - work.top + 4;
-    if (rect.bottom - rect.top != dockedHeight)
-        freeHeight_ = rect.bottom - rect.top;
-    if (undock) {
-        SetWindowPos(window_, nullptr, 0, 0, width, freeHeight_, SWP_NOMOVE | SWP_NOZORDER);
-        DW_Center(window_, true);
-        return;
-    }
-    if (RightButtonDown())
-        return;
-
-    POINT grab;
-    GetCursorPos(&grab);
-    ScreenToClient(window_, &grab);
-    grab.x += GetSystemMetrics(SM_CXFRAME) - 1;
-    grab.y += GetSystemMetrics(SM_CYFRAME) - 1;
-
-    g_menuOrDragActive = true;
-    int edge = dockState_;
-    while (LeftButtonDown()) {
-        POINT cursor;
-        GetCursorPos(&cursor);
-        DW_Idle();
-        Sleep(1);
-        if (cursor.x <= work.left + kDockSnapPixels) {
-            edge = DockBar::LEFT;
-            int x = dockState_ == DockBar::LEFT ? work.left - width : work.left - 4;
-            MoveWindow(window_, x, work.top - 4, width, dockedHeight, TRUE);
-        } else if (cursor.x < work.right - kDockSnapPixels) {
-            edge = DockBar::NONE;
-            MoveWindow(window_, cursor.x - grab.x, cursor.y - grab.y, width, freeHeight_, TRUE);
-        } else {
-            edge = DockBar::RIGHT;
-            int x = dockState_ == DockBar::RIGHT ? work.right : work.right - width + 5;
-            MoveWindow(window_, x, work.top - 4, width, dockedHeight, TRUE);
-        }
-    }
-    g_menuOrDragActive = false;
-    applyEdge(edge);
-}
-
-void MainWindow::applyEdge(int edge)
-{
-    if (edge == dockState_)
-        return;
-    if (edge == DockBar::NONE) {
-        dockState_ = DockBar::NONE;
-        dockBar_.reset();
-        Program::settings().writeInt("Window", "Dock", DockBar::NONE);
-        return;
-    }
-    dockBar_.reset();
-    dockBar_ = std::make_unique<DockBar>(window_, static_cast<DockBar::Edge>(edge));
-    Program::settings().writeInt("Window", "Dock", edge);
-    const RECT work = WorkArea();
-    RECT rect;
-    GetWindowRect(window_, &rect);
-    const int width = rect.right - rect.left;
-    const int x = edge == DockBar::LEFT ? work.left - 4 : work.right - width + 5;
-    dockState_ = edge;
-    MoveWindow(window_, x, work.top - 4, width, work.bottom - work.top + 4, TRUE);
-    dockBar_->claim();
-}
-
 LRESULT MainWindow::onLeftDoubleClick(WPARAM, LPARAM)
 {
     DU_RClick();
@@ -496,26 +163,16 @@ LRESULT MainWindow::onLeftDoubleClick(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT MainWindow::onRightButtonUp(WPARAM, LPARAM)
+LRESULT MainWindow::onPaletteChanged(WPARAM changer, LPARAM)
 {
-    hoverUpdate(0, 0);
+    if (reinterpret_cast<HWND>(changer) != window_)
+        painter_.realise(window_);
     return 0;
 }
-
-LRESULT MainWindow::onPaletteChanged(WPARAM, LPARAM) { return 0; }
 
 LRESULT MainWindow::onDestroy(WPARAM, LPARAM)
 {
     rememberRect();
-    return 0;
-}
-
-LRESULT MainWindow::onTray(WPARAM, LPARAM mouseMessage)
-{
-    if (mouseMessage == WM_LBUTTONDBLCLK && !DU_DoNextEvent()) {
-        ShowWindow(window_, SW_SHOW);
-        SetForegroundWindow(window_);
-    }
     return 0;
 }
 

@@ -6,8 +6,11 @@
 
 #include <memory>
 
+#include "AdPanel.h"
 #include "DockBar.h"
+#include "HotSpot.h"
 #include "ServerClient.h"
+#include "SkinPainter.h"
 #include "TrayIcon.h"
 
 class MainWindow {
@@ -35,7 +38,10 @@ public:
             window_ = window;
     }
     void initialise(HWND window);
+    // The hot spots and the ad panel, which need the window.
+    void createParts();
     ServerClient& server() { return server_; }
+    SkinPainter& painter() { return painter_; }
 
     // The place to save at shutdown; still known after the window is gone.
     RECT lastRect() const { return lastRect_; }
@@ -60,6 +66,7 @@ public:
     LRESULT onTimer(WPARAM, LPARAM);
     LRESULT onMouseMove(WPARAM, LPARAM);
     LRESULT onButtonDown(WPARAM, LPARAM);
+    LRESULT onLeftButtonUp(WPARAM, LPARAM);
     LRESULT onLeftDoubleClick(WPARAM, LPARAM);
     LRESULT onRightButtonUp(WPARAM, LPARAM);
     LRESULT onPaletteChanged(WPARAM, LPARAM);
@@ -74,26 +81,49 @@ public:
     LRESULT onSendNote(WPARAM, LPARAM);
     LRESULT onGetOwnGame(WPARAM, LPARAM);
     LRESULT onSocketEvent(WPARAM, LPARAM);
+    LRESULT onMeasureItem(WPARAM, LPARAM);
+    LRESULT onDrawItem(WPARAM, LPARAM);
+    LRESULT onLaunchGame(WPARAM, LPARAM);
 
 private:
     void hoverUpdate(int x, int y);
+    void scrollWhileHeld();
+    void clickSpot(const HotSpot& spot);
+    void openContactMenu(POINT at);
+    void onBalloonTimer();
+    void showBalloon();
+    void onAdTimer();
+
+    void paintOwnNumber(HDC dc);
+    void paintAddUsersBar(HDC dc);
     void paintStatus(HDC dc);
+    void paintButtons(HDC dc);
+    void paintHoverFrame(HDC dc);
     void askQuit();
     void openNewMessage();
-    void toggleOnTop();
-    void setView(int view);
+    void runCommand(unsigned command, const RECT* spot);
+    void runGameCommand(unsigned command);
+    void scanQuake2();
+    void openMainMenu(POINT at);
     void applyEdge(int edge);
     void dragOrUndock(bool undock);
+    void rememberFreeHeight();
     void closeBalloon();
-    RECT ownNumberRect() const;
+    void onFocusChange(bool focused);
+    int clientHeight() const;
+    RECT fromBottom(RECT rect) const;
     RECT statusRect() const;
     RECT listRect() const;
 
     HWND window_ = nullptr;
+    SkinPainter painter_;
+    HotSpots spots_;
+    std::unique_ptr<AdPanel> ads_;
     std::unique_ptr<DockBar> dockBar_;
     bool focused_ = false;
     DWORD lastMouseTick_ = 0;
     HWND balloon_ = nullptr;
+    bool balloonShown_ = false;
     TrayIcon tray_;
     ServerClient server_;
     int dockState_ = DockBar::NONE;

@@ -24,7 +24,7 @@ NOTIFYICONDATAA iconData(HWND window, UINT id)
 struct StatusLook {
     unsigned status;
     const char* icon;
-    const char* tip;
+    const char* tipFormat;
 };
 
 constexpr StatusLook kStatusLooks[] = {
@@ -42,6 +42,19 @@ constexpr StatusLook kStatusLooks[] = {
 };
 
 } // namespace
+
+bool TrayLookFor(unsigned status, long ownNumber, TrayLook& look)
+{
+    for (const StatusLook& entry : kStatusLooks) {
+        if (entry.status != status)
+            continue;
+        char tip[500];
+        std::snprintf(tip, sizeof tip, entry.tipFormat, ownNumber);
+        look = {entry.icon, tip};
+        return true;
+    }
+    return false;
+}
 
 void TrayIcon::add(HWND window)
 {
@@ -82,12 +95,9 @@ void TrayIcon::update(const char* iconName, const char* format, ...)
 
 void TrayIcon::showStatus(unsigned status, long ownNumber)
 {
-    for (const StatusLook& look : kStatusLooks) {
-        if (look.status == status) {
-            update(look.icon, look.tip, ownNumber);
-            return;
-        }
-    }
+    TrayLook look;
+    if (TrayLookFor(status, ownNumber, look))
+        update(look.icon, "%s", look.tip.c_str());
 }
 
 void TrayIcon::blink(unsigned status, long ownNumber)

@@ -4,6 +4,16 @@
 
 #include <windows.h>
 
+#include <string>
+
+// What the icon shows for a status: the icon name and the tip, which holds
+// the own user number. False for a status that leaves the icon as it is.
+struct TrayLook {
+    const char* icon;
+    std::string tip;
+};
+bool TrayLookFor(unsigned status, long ownNumber, TrayLook& look);
+
 class TrayIcon {
 public:
     TrayIcon() = default;

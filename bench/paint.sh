@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Times a full repaint of the main window against a BitBlt baseline under
+# Wine, in a scratch folder with a generated skin. Builds nothing: build the
+# client tree first. Usage: bench/paint.sh [BUILD_DIR] [ROUNDS]
+# e.g. bench/paint.sh build 2000
+set -eu
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$repo/build}" && pwd)
+rounds=${2:-2000}
+bench=$build/win/bin/paint_bench.exe
+[ -f "$bench" ] || { echo "missing $bench: build the client tree first" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/nuv-paint-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp "$build"/win/bin/*.dll "$work"/ 2>/dev/null || true
+mkdir -p "$work/skins" "$work/ads"
+# A skin of the usual proportions: a 124-pixel top, a 16-pixel tile, a
+# 48-pixel bottom, each with a gradient so nothing compresses to a fill.
+convert -size 199x124 gradient:navy-black "BMP3:$work/skins/Bench-T.bmp"
+convert -size 199x16 gradient:gray20-black "BMP3:$work/skins/Bench-M.bmp"
+convert -size 199x48 gradient:black-navy "BMP3:$work/skins/Bench-B.bmp"
+convert -size 176x48 gradient:yellow-red "BMP3:$work/ads/ad000.ad"
+printf '[Window]\r\nSkinM=Bench\r\n' >"$work/NUV.ini"
+
+export NUV_BUILD=$build
+cd "$work"
+"$repo/tools/wine-run" "$bench" "$rounds"

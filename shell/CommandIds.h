@@ -1,0 +1,70 @@
+// Command numbers of the main window. A command's number is also the id of
+// its text in the string table (NUV.rc) and picks its menu icon. Plain
+// defines, so the resource compiler reads this header too.
+#pragma once
+
+#define CMD_MAIN_MENU 1
+#define CMD_STATUS_MENU 2
+#define CMD_SCROLL_UP 3
+#define CMD_SCROLL_DOWN 4
+#define CMD_OWN_NUMBER 5
+#define CMD_HIDE 6
+#define CMD_EXIT 7
+#define CMD_AD 8
+#define CMD_AVAILABLE 9
+#define CMD_OFFLINE 10
+#define CMD_AWAY 11
+#define CMD_NA 12
+#define CMD_ABOUT 13
+#define CMD_WINDOW 14
+#define CMD_ON_TOP 15
+#define CMD_ADD_NEW_USERS 16
+#define CMD_SKINS 17
+#define CMD_DOCK 18
+#define CMD_DOCK_LEFT 19
+#define CMD_DOCK_RIGHT 20
+#define CMD_UNDOCK 21
+#define CMD_MESSAGE 22
+#define CMD_DELETE 23
+#define CMD_PING 24
+#define CMD_ADD_TO_LIST 25
+#define CMD_CHAT 26
+#define CMD_GAME_MENU 27
+#define CMD_SYSTEM_EVENTS 28
+#define CMD_UNREAL 29
+#define CMD_QUAKE 30
+#define CMD_QUAKE2 31
+#define CMD_SUBSPACE 32
+#define CMD_TANARUS 33
+#define CMD_GAME_PREFS 34
+#define CMD_GAME_ADD 35
+#define CMD_QUAKE2_DELETE 36
+#define CMD_QUAKE2_SCAN 37
+#define CMD_AUTO_SEARCH 38
+#define CMD_QUAKE_LAUNCH 39
+#define CMD_QUAKE_LOCATION 40
+#define CMD_SUBSPACE_LAUNCH 41
+#define CMD_SUBSPACE_LOCATION 42
+#define CMD_UNREAL_LAUNCH 43
+#define CMD_UNREAL_LOCATION 44
+#define CMD_TANARUS_LAUNCH 45
+#define CMD_TANARUS_LOCATION 46
+#define CMD_QUAKE2_LAUNCH 47
+#define CMD_QUAKE2_LOCATION 48
+#define CMD_QUAKE2_INFO 49
+#define CMD_VIEW 50
+#define CMD_VIEW_ONLINE 51
+#define CMD_VIEW_OFFLINE 52
+#define CMD_VIEW_ALL 53
+#define CMD_VIEW_MENU 54
+#define CMD_SUBSPACE_INFO 55
+#define CMD_EMAIL 56
+#define CMD_FILE 57
+#define CMD_FIRETEAM_LAUNCH 58
+#define CMD_FIRETEAM_LOCATION 59
+#define CMD_FIRETEAM 60
+#define CMD_INFO 61
+#define CMD_COMM_LOG 62
+#define CMD_ADD_USERS 63
+// Skin number n of the skin list is command CMD_FIRST_SKIN + n.
+#define CMD_FIRST_SKIN 5000

@@ -1,0 +1,125 @@
+// The main window's place: dragging, docking to a screen edge as a desktop
+// toolbar, undocking, hiding and showing, and the size limits.
+#include "DockPlacement.h"
+#include "MainWindow.h"
+#include "Program.h"
+#include "SettingsFile.h"
+#include "facade.h"
+
+namespace {
+
+constexpr int kWindowWidth = 198;
+constexpr int kMinTrackHeight = 220;
+
+RECT WorkArea()
+{
+    RECT area;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    return area;
+}
+
+bool ButtonDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
+
+void Place(HWND window, const WindowPlace& place)
+{
+    MoveWindow(window, place.x, place.y, place.width, place.height, TRUE);
+}
+
+} // namespace
+
+LRESULT MainWindow::onShowWindow(WPARAM shown, LPARAM)
+{
+    if (!shown) {
+        hiddenDockState_ = dockState_;
+        applyEdge(DockBar::NONE);
+    } else {
+        applyEdge(hiddenDockState_);
+    }
+    return 0;
+}
+
+LRESULT MainWindow::onGetMinMaxInfo(WPARAM, LPARAM info)
+{
+    auto* limits = reinterpret_cast<MINMAXINFO*>(info);
+    const int width = 2 * GetSystemMetrics(SM_CXFRAME) + kWindowWidth;
+    limits->ptMinTrackSize.x = width;
+    limits->ptMaxTrackSize.x = width;
+    limits->ptMinTrackSize.y = kMinTrackHeight;
+    if (dockState_ != DockBar::NONE && !g_menuOrDragActive && window_) {
+        RECT rect;
+        GetWindowRect(window_, &rect);
+        limits->ptMinTrackSize.y = rect.bottom - rect.top;
+        limits->ptMaxTrackSize.y = rect.bottom - rect.top;
+    }
+    return 0;
+}
+
+// The height the window has when free, kept while it is docked so that
+// undocking gives it back.
+void MainWindow::rememberFreeHeight()
+{
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    if (rect.bottom - rect.top != DockedHeight(WorkArea()))
+        freeHeight_ = rect.bottom - rect.top;
+}
+
+// Moves the window with the cursor while the left button is held, docking
+// it when the cursor comes near a work area edge; or, for the undock
+// command, gives it back its free height in the middle of the screen.
+void MainWindow::dragOrUndock(bool undock)
+{
+    const RECT work = WorkArea();
+    rememberFreeHeight();
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    const int width = rect.right - rect.left;
+    if (undock) {
+        SetWindowPos(window_, nullptr, 0, 0, width, freeHeight_, SWP_NOMOVE | SWP_NOZORDER);
+        DW_Center(window_, true);
+        return;
+    }
+    if (ButtonDown(VK_RBUTTON))
+        return;
+
+    POINT grab;
+    GetCursorPos(&grab);
+    ScreenToClient(window_, &grab);
+    grab.x += GetSystemMetrics(SM_CXFRAME) - 1;
+    grab.y += GetSystemMetrics(SM_CYFRAME) - 1;
+
+    g_menuOrDragActive = true;
+    int edge = dockState_;
+    while (ButtonDown(VK_LBUTTON)) {
+        POINT cursor;
+        GetCursorPos(&cursor);
+        DW_Idle();
+        Sleep(1);
+        const WindowPlace place = DragPlace(cursor, work, width, dockState_, freeHeight_, grab);
+        Place(window_, place);
+        edge = place.edge;
+    }
+    g_menuOrDragActive = false;
+    applyEdge(edge);
+}
+
+void MainWindow::applyEdge(int edge)
+{
+    if (edge == dockState_)
+        return;
+    if (edge == DockBar::NONE) {
+        dockState_ = DockBar::NONE;
+        dockBar_.reset();
+        Program::settings().writeInt("Window", "Dock", DockBar::NONE);
+        return;
+    }
+    rememberFreeHeight();
+    dockBar_.reset();
+    dockBar_ = std::make_unique<DockBar>(window_, static_cast<DockBar::Edge>(edge));
+    Program::settings().writeInt("Window", "Dock", edge);
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    Place(window_, DockedPlace(edge, WorkArea(), rect.right - rect.left));
+    dockState_ = edge;
+    dockBar_->claim();
+}
