@@ -43,7 +43,9 @@ add_custom_target(assets ALL DEPENDS ${skin_files} ${palette_file} ${sound_files
 
 install(FILES ${skin_files} DESTINATION skins)
 install(FILES ${sound_files} DESTINATION sounds)
-install(FILES ${ad_files} DESTINATION ads)
+# "Ads" as the program itself creates it, so the folder has one name also
+# on a file system that tells letter cases apart.
+install(FILES ${ad_files} DESTINATION Ads)
 install(FILES ${palette_file} DESTINATION .)
 
 add_test(NAME assets_check COMMAND python3 ${asset_gen}/check_assets.py ${asset_out})

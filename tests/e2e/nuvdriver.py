@@ -104,13 +104,13 @@ def screenshot(path, display=None):
 class XServer:
     """A private Xvfb for runs without a display; stopped by stop()."""
 
-    def __init__(self):
+    def __init__(self, depth=24):
         number = 90
         while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
             number += 1
         self.display = f":{number}"
         self._process = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            ["Xvfb", self.display, "-screen", "0", f"1024x768x{depth}", "-nolisten", "tcp"],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_for(lambda: Path(f"/tmp/.X11-unix/X{number}").exists() or self._process.poll() is not None,
                  10, lambda: f"Xvfb did not start on {self.display}")
