@@ -1,8 +1,17 @@
-// The message dialog library's exports; composing and showing messages is not
-// built yet.
+// The message dialog library's exports.
 #include "courier.h"
 
+#include "SendWindow.h"
+#include "ShowWindow.h"
 #include "nuv_export.h"
 
-NUV_EXPORT void DM_Send(USER_INFO_STRUCT, unsigned short, unsigned long, HWND) {}
-NUV_EXPORT void DM_Show(GOT_MSG_INFO_STRUCT*, void*) {}
+NUV_EXPORT void DM_Send(USER_INFO_STRUCT user, unsigned short status, unsigned long ownNumber,
+                        HWND mainWindow)
+{
+    OpenSendWindow(MakeSendRequest(user, status, ownNumber, mainWindow));
+}
+
+NUV_EXPORT void DM_Show(GOT_MSG_INFO_STRUCT* info, void* event)
+{
+    OpenShowWindow(info, event);
+}

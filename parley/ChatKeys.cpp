@@ -1,0 +1,90 @@
+#include "ChatKeys.h"
+
+#include <string>
+
+#include "ChatSession.h"
+#include "ChatSounds.h"
+#include "HotKeyGate.h"
+#include "PeerConnection.h"
+#include "PeerMessages.h"
+#include "RichBox.h"
+#include "codes.h"
+
+namespace {
+
+// One stamp for every chat window of the process.
+HotKeyGate g_hotKeys;
+
+bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+
+bool TryHotKey(ChatSession& session, WPARAM key)
+{
+    if (key != 'G' && key != 'S')
+        return false;
+    if (!g_hotKeys.TryFire(GetTickCount()))
+        return false;
+    if (key == 'G') {
+        PlayBeep();
+        session.Send(PEER_BEEP);
+    } else {
+        session.sleeping = true;
+        ShowWindow(session.window, SW_MINIMIZE);
+        session.Send(PEER_SLEEP);
+    }
+    return true;
+}
+
+bool ReadClipboardText(HWND owner, std::string* text)
+{
+    if (!IsClipboardFormatAvailable(CF_TEXT) || !OpenClipboard(owner))
+        return false;
+    bool found = false;
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+        if (const char* locked = static_cast<const char*>(GlobalLock(data))) {
+            // The block may be larger than the text; never read past it.
+            const SIZE_T size = GlobalSize(data);
+            SIZE_T length = 0;
+            while (length < size && locked[length])
+                ++length;
+            text->assign(locked, length);
+            found = true;
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return found;
+}
+
+void SendKey(ChatSession& session, WPARAM key, LPARAM keyData)
+{
+    BYTE state[256];
+    GetKeyboardState(state);
+    WORD translated = 0;
+    int count = ToAscii(static_cast<UINT>(key), (keyData >> 16) & 0xFF, state, &translated, 0);
+    if (count < 0)
+        count = 0;
+    std::string text;
+    if (count > 0)
+        text.assign(1, static_cast<char>(translated & 0xFF));
+    if (key == 'V' && Held(VK_CONTROL))
+        ReadClipboardText(session.window, &text);
+    if (text.size() > static_cast<size_t>(MAX_KEY_TEXT)) {
+        ShowNotice("(NUV) Chat", "Can't paste more than 2KB.", "Chat");
+        return;
+    }
+    const std::string payload = BuildKeyPayload(static_cast<uint32_t>(count), text);
+    session.Send(PEER_KEY, payload.data(), static_cast<int>(payload.size()));
+}
+
+} // namespace
+
+bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM key, LPARAM keyData)
+{
+    if (message != WM_KEYDOWN)
+        return false;
+    if (Held(VK_CONTROL) && TryHotKey(session, key))
+        return true;
+    SendKey(session, key, keyData);
+    MoveCaretToEnd(typingBox);
+    return false;
+}

@@ -1,0 +1,11 @@
+// The invite dialog: the user writes a subject and invites a contact to a
+// chat; on acceptance the connection moves to a new chat window.
+#pragma once
+
+#include <windows.h>
+
+#include "records.h"
+
+void OpenInviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow);
+
+LRESULT CALLBACK InviteDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,26 @@
+#include "ParleyModule.h"
+
+#include "ParleyMessages.h"
+
+namespace {
+HINSTANCE g_instance = nullptr;
+} // namespace
+
+HINSTANCE ParleyInstance() { return g_instance; }
+
+void SetParleyInstance(HINSTANCE instance) { g_instance = instance; }
+
+HWND OpenParleyDialog(int templateId, void* session)
+{
+    // The templates' text boxes are of the rich edit class; NUV.EXE loads it
+    // at start, but a dialog must not fail for a host that did not. Loading
+    // in DllMain is not allowed, so it is done here, once.
+    static const HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
+    (void)richEdit;
+    HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(templateId), nullptr, nullptr, 0);
+    if (!window)
+        return nullptr;
+    SendMessageA(window, WM_PARLEY_INIT, 0, reinterpret_cast<LPARAM>(session));
+    ShowWindow(window, SW_SHOW);
+    return window;
+}

@@ -1,0 +1,59 @@
+#include "RichBox.h"
+
+#include <richedit.h>
+
+namespace {
+const COLORREF BLACK = RGB(0, 0, 0);
+const COLORREF GREEN = RGB(0, 255, 0);
+} // namespace
+
+void SetUpRichBox(HWND box, int twips, bool watchKeys)
+{
+    SetRichBoxBackground(box, BLACK);
+    CHARFORMATA format = {};
+    format.cbSize = sizeof format;
+    format.dwMask = CFM_BOLD | CFM_COLOR | CFM_FACE | CFM_SIZE;
+    format.dwEffects = CFE_BOLD;
+    format.yHeight = twips;
+    format.crTextColor = GREEN;
+    lstrcpynA(format.szFaceName, "Arial", LF_FACESIZE);
+    SendMessageA(box, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
+    // Text typed or appended later takes the selection's format.
+    SendMessageA(box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    if (watchKeys)
+        SendMessageA(box, EM_SETEVENTMASK, 0, ENM_KEYEVENTS);
+}
+
+void SetRichBoxBackground(HWND box, COLORREF colour)
+{
+    SendMessageA(box, EM_SETBKGNDCOLOR, 0, colour);
+}
+
+void MoveCaretToEnd(HWND box)
+{
+    const int end = GetWindowTextLengthA(box);
+    SendMessageA(box, EM_SETSEL, end, end);
+    SendMessageA(box, EM_SCROLLCARET, 0, 0);
+}
+
+void AppendToRichBox(HWND box, const std::string& text)
+{
+    MoveCaretToEnd(box);
+    SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    MoveCaretToEnd(box);
+}
+
+void DeleteLastInRichBox(HWND box)
+{
+    MoveCaretToEnd(box);
+    SendMessageA(box, EM_SETREADONLY, FALSE, 0);
+    SendMessageA(box, WM_KEYDOWN, VK_BACK, 0);
+    SendMessageA(box, EM_SETREADONLY, TRUE, 0);
+}
+
+std::string WindowText(HWND window)
+{
+    std::string text(GetWindowTextLengthA(window) + 1, '\0');
+    text.resize(GetWindowTextA(window, &text[0], static_cast<int>(text.size())));
+    return text;
+}

@@ -1,0 +1,279 @@
+#include "chat_rig.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const DWORD WAIT_MS = 5000;
+const DWORD BIND_RETRY_MS = 60000;
+const u_short PEER_PORT = 2655;
+
+sockaddr_in Loopback(u_short port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+bool Readable(SOCKET socket, long ms)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket, &readable);
+    timeval timeout = {ms / 1000, (ms % 1000) * 1000};
+    return select(0, &readable, nullptr, nullptr, &timeout) > 0;
+}
+
+void SetReceiveTimeout(SOCKET socket)
+{
+    DWORD ms = WAIT_MS;
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+
+bool ListenOn(OwnedSocket& listener, u_short port)
+{
+    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = Loopback(port);
+    return listener.Valid() && bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+           && listen(listener.Get(), SOMAXCONN) == 0;
+}
+
+struct WindowSearch {
+    const char* className;
+    const char* title;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::strcmp(name, search->className) == 0 && IsWindow(window)
+        && (!search->title || TextOf(window) == search->title))
+        search->found.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> OwnWindows(const char* className, const char* title)
+{
+    WindowSearch search = {className, title, {}};
+    EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+} // namespace
+
+void OwnedSocket::Close()
+{
+    if (socket_ != INVALID_SOCKET)
+        closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+}
+
+void StartWinsock()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+
+bool ListenForPeers(OwnedSocket& listener)
+{
+    const DWORD start = GetTickCount();
+    while (!ListenOn(listener, PEER_PORT)) {
+        if (GetTickCount() - start > BIND_RETRY_MS)
+            return false;
+        Sleep(200);
+    }
+    return true;
+}
+
+bool SocketPair(OwnedSocket& one, OwnedSocket& other)
+{
+    OwnedSocket listener;
+    if (!ListenOn(listener, 0))
+        return false;
+    sockaddr_in address = {};
+    int length = sizeof address;
+    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    one.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (connect(one.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return false;
+    other.Reset(accept(listener.Get(), nullptr, nullptr));
+    SetReceiveTimeout(one.Get());
+    SetReceiveTimeout(other.Get());
+    return other.Valid();
+}
+
+bool AcceptPeer(OwnedSocket& listener, OwnedSocket& accepted)
+{
+    if (!PumpUntil([&] { return Readable(listener.Get(), 0); }, WAIT_MS))
+        return false;
+    accepted.Reset(accept(listener.Get(), nullptr, nullptr));
+    SetReceiveTimeout(accepted.Get());
+    return accepted.Valid();
+}
+
+std::string ReceiveExactly(SOCKET socket, size_t size)
+{
+    std::string data;
+    char buffer[4096];
+    while (data.size() < size) {
+        // The other side may be one of our windows: it needs the messages.
+        if (!PumpUntil([&] { return Readable(socket, 0); }, WAIT_MS))
+            break;
+        const size_t want = size - data.size() < sizeof buffer ? size - data.size() : sizeof buffer;
+        const int got = recv(socket, buffer, static_cast<int>(want), 0);
+        if (got <= 0)
+            break;
+        data.append(buffer, got);
+    }
+    return data;
+}
+
+std::string Frame(uint16_t type, const std::string& payload)
+{
+    std::string frame(4, '\0');
+    frame[0] = static_cast<char>(type & 0xFF);
+    frame[1] = static_cast<char>(type >> 8);
+    frame[2] = static_cast<char>(payload.size() & 0xFF);
+    frame[3] = static_cast<char>(payload.size() >> 8);
+    return frame + payload;
+}
+
+bool SendAll(SOCKET socket, const std::string& bytes)
+{
+    return send(socket, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
+}
+
+bool ReceiveFrame(SOCKET socket, uint16_t* type, std::string* payload)
+{
+    const std::string header = ReceiveExactly(socket, 4);
+    if (header.size() != 4)
+        return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+    *type = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    const size_t length = bytes[2] | bytes[3] << 8;
+    *payload = ReceiveExactly(socket, length);
+    return payload->size() == length;
+}
+
+bool WaitForClose(SOCKET socket)
+{
+    return PumpUntil([&] {
+        if (!Readable(socket, 0))
+            return false;
+        char byte;
+        return recv(socket, &byte, 1, MSG_PEEK) <= 0;
+    });
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD boundMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > boundMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+    }
+    return true;
+}
+
+void PumpFor(DWORD ms)
+{
+    const DWORD start = GetTickCount();
+    PumpUntil([&] { return GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+HWND FindOwnWindow(const char* className, const char* title)
+{
+    const std::vector<HWND> found = OwnWindows(className, title);
+    return found.empty() ? nullptr : found.front();
+}
+
+int CountOwnWindows(const char* className) { return static_cast<int>(OwnWindows(className, nullptr).size()); }
+
+std::string TextOf(HWND window)
+{
+    char text[4096] = {};
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
+std::string BoxText(HWND box)
+{
+    std::string text(GetWindowTextLengthA(box) + 1, '\0');
+    text.resize(GetWindowTextA(box, &text[0], static_cast<int>(text.size())));
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            lines += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            lines += text[i];
+        }
+    }
+    return lines;
+}
+
+bool TakeNotice(const char* text)
+{
+    for (HWND notice : OwnWindows("NUVInfo", nullptr)) {
+        if (TextOf(GetDlgItem(notice, 100)) == text) {
+            DestroyWindow(notice);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CloseAllNotices()
+{
+    for (HWND notice : OwnWindows("NUVInfo", nullptr))
+        DestroyWindow(notice);
+}
+
+void PressKey(HWND box, UINT virtualKey)
+{
+    const UINT scan = MapVirtualKeyA(virtualKey, 0);
+    PostMessageA(box, WM_KEYDOWN, virtualKey, static_cast<LPARAM>(1 | scan << 16));
+}
+
+void HoldCtrl(bool held)
+{
+    BYTE state[256] = {};
+    if (held)
+        state[VK_CONTROL] = state[VK_LCONTROL] = 0x80;
+    SetKeyboardState(state);
+}
+
+void PutOnClipboard(const std::string& text)
+{
+    if (!OpenClipboard(nullptr))
+        return;
+    EmptyClipboard();
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    std::memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    SetClipboardData(CF_TEXT, block);
+    CloseClipboard();
+}
+
+USER_INFO_STRUCT MakeUser(uint32_t number, const char* nick, const char* address)
+{
+    USER_INFO_STRUCT user = {};
+    user.userNumber = number;
+    std::strncpy(user.nickname, nick, sizeof user.nickname - 1);
+    user.address = inet_addr(address);
+    return user;
+}

@@ -1,0 +1,425 @@
+// The chat over real loopback connections: the invitation on the wire, both
+// answers, two chat windows of this process talking to each other, and a
+// chat window facing a scripted peer that sends what a sound client never
+// would.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ParleyRes.h"
+#include "PeerMessages.h"
+#include "chat_rig.h"
+#include "client_records.h"
+#include "codes.h"
+#include "facade.h"
+#include "parley.h"
+#include "roster_double.h"
+
+namespace {
+
+const uint32_t ALICE = 1001; // this client's user, the inviter
+const uint32_t BOB = 2002;   // the invited contact
+const char SUBJECT[] = "Quake tonight?";
+void* const EVENT = reinterpret_cast<void*>(0x5150);
+
+std::string Block(uint32_t sender, const std::string& subject, FILETIME time)
+{
+    EventHeader header = {};
+    header.type = PEER_CHAT_INVITE;
+    header.length = static_cast<uint16_t>(subject.size() + 1);
+    header.sender = sender;
+    std::memcpy(&header.time, &time, sizeof time);
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + subject + '\0';
+}
+
+GOT_CHAT_INFO_STRUCT InviteInfo(const std::string& block, SOCKET socket)
+{
+    GOT_CHAT_INFO_STRUCT info = {};
+    info.user = MakeUser(ALICE, "Alice", "127.0.0.1");
+    info.ownNumber = BOB;
+    info.socket = socket;
+    info.eventData = const_cast<char*>(block.data());
+    return info;
+}
+
+void Click(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::string KeyFrame(uint32_t count, const std::string& text) { return Frame(PEER_KEY, BuildKeyPayload(count, text)); }
+
+// Everything the chat sends but the focus notices, which come and go with
+// the test desktop's activation.
+bool NextChatFrame(SOCKET socket, uint16_t* type, std::string* payload)
+{
+    do {
+        if (!ReceiveFrame(socket, type, payload))
+            return false;
+    } while (*type == PEER_AWAY || *type == PEER_BACK);
+    return true;
+}
+
+// What NUV.EXE does at start before any library shows a notice.
+class HostEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        DW_Init();
+        StartWinsock();
+    }
+};
+const auto* const g_host = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
+
+// Hot keys share one stamp per process: a test that fires one first lets
+// any earlier one age out.
+void WaitOutHotKeys() { PumpFor(2100); }
+
+class ChatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HoldCtrl(false);
+        RosterDouble_Reset();
+        ASSERT_TRUE(ListenForPeers(listener_));
+    }
+
+    void TearDown() override
+    {
+        HoldCtrl(false);
+        for (const char* name : {"NUVSendChat", "NUVGotChat", "NUVChat"})
+            while (HWND window = FindOwnWindow(name))
+                SendMessageA(window, WM_CLOSE, 0, 0);
+        CloseAllNotices();
+    }
+
+    HWND Invite(const char* address)
+    {
+        DC_SendInvite(MakeUser(BOB, "Bob", address), ALICE, nullptr);
+        HWND dialog = FindOwnWindow("NUVSendChat");
+        if (dialog) {
+            SetDlgItemTextA(dialog, IDE_INVITE_SUBJECT, SUBJECT);
+            Click(dialog, IDB_INVITE);
+        }
+        return dialog;
+    }
+
+    // Invites Bob on this machine and takes the connection as he would.
+    void InviteHere(OwnedSocket& connection, std::string* block)
+    {
+        ASSERT_TRUE(Invite("127.0.0.1"));
+        ASSERT_TRUE(AcceptPeer(listener_, connection));
+        *block = ReceiveExactly(connection.Get(), sizeof(EventHeader));
+        ASSERT_EQ(sizeof(EventHeader), block->size());
+        uint16_t length;
+        std::memcpy(&length, block->data() + 2, sizeof length);
+        *block += ReceiveExactly(connection.Get(), length);
+    }
+
+    // Bob's scripted client accepts: the inviter's chat window faces it.
+    HWND ChatWithScriptedPeer(OwnedSocket& connection)
+    {
+        std::string block;
+        InviteHere(connection, &block);
+        SendAll(connection.Get(), Frame(PEER_CHAT_ACCEPT));
+        PumpUntil([] { return FindOwnWindow("NUVChat") != nullptr; });
+        return FindOwnWindow("NUVChat");
+    }
+
+    // Both sides in this process: Alice's invitation shown to "Bob" and
+    // accepted there. Returns Alice's and Bob's chat windows.
+    void OpenChatPair(HWND* alice, HWND* bob)
+    {
+        OwnedSocket connection;
+        std::string block;
+        InviteHere(connection, &block);
+        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.Release());
+        DC_ShowInvite(&info, EVENT);
+        HWND shown = FindOwnWindow("NUVGotChat");
+        ASSERT_TRUE(shown);
+        Click(shown, IDB_GOT_ACCEPT);
+        ASSERT_TRUE(PumpUntil([] { return CountOwnWindows("NUVChat") == 2; }));
+        *alice = FindOwnWindow("NUVChat", "[NUV] Chatting with Bob");
+        *bob = FindOwnWindow("NUVChat", "[NUV] Chatting with Alice");
+        ASSERT_TRUE(*alice && *bob);
+        EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+        EXPECT_FALSE(FindOwnWindow("NUVGotChat"));
+    }
+
+    OwnedSocket listener_;
+};
+
+TEST_F(ChatTest, InvitationGoesOutAsAnEventBlockWithTheSubject)
+{
+    OwnedSocket connection;
+    std::string block;
+    InviteHere(connection, &block);
+    EventHeader header;
+    std::memcpy(&header, block.data(), sizeof header);
+    EXPECT_EQ(PEER_CHAT_INVITE, header.type);
+    EXPECT_EQ(sizeof SUBJECT, header.length);
+    EXPECT_EQ(ALICE, header.sender);
+    EXPECT_EQ(0u, header.time.low);
+    EXPECT_EQ(0u, header.time.high);
+    EXPECT_EQ(std::string(SUBJECT, sizeof SUBJECT), block.substr(sizeof header));
+    HWND dialog = FindOwnWindow("NUVSendChat");
+    EXPECT_EQ("Sent Chat Invite. Waiting for Reply...", TextOf(GetDlgItem(dialog, IDT_INVITE_STATUS)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDB_INVITE)));
+
+    Click(dialog, IDCANCEL);
+    EXPECT_TRUE(WaitForClose(connection.Get()));
+    EXPECT_FALSE(FindOwnWindow("NUVSendChat"));
+}
+
+TEST_F(ChatTest, DeclineIsReportedAndNothingAfterItReachesTheClosedDialog)
+{
+    OwnedSocket connection;
+    std::string block;
+    InviteHere(connection, &block);
+    SendAll(connection.Get(), Frame(PEER_CHAT_DECLINE) + Frame(PEER_CHAT_ACCEPT) + KeyFrame(1, "x"));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Your chat invitation was declined."); }));
+    EXPECT_TRUE(WaitForClose(connection.Get()));
+    EXPECT_FALSE(FindOwnWindow("NUVSendChat"));
+    EXPECT_FALSE(FindOwnWindow("NUVChat"));
+}
+
+TEST_F(ChatTest, UnreachablePeerIsReported)
+{
+    // The listener holds 127.0.0.1:2655, so nothing can listen for 127.0.0.2.
+    ASSERT_TRUE(Invite("127.0.0.2"));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Could not connect. User has gone offline."); }));
+    EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVSendChat") == nullptr; }));
+}
+
+TEST_F(ChatTest, KeysTypedInOneWindowShowInTheOther)
+{
+    HWND alice, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenChatPair(&alice, &bob));
+    HWND typing = GetDlgItem(alice, IDE_CHAT_TYPING);
+    for (UINT key : {UINT('H'), UINT('I'), UINT(VK_BACK), UINT(VK_RETURN), UINT(VK_LEFT), UINT('X')})
+        PressKey(typing, key);
+    HWND shown = GetDlgItem(bob, IDE_CHAT_PEER);
+    EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == "h\nx"; })) << BoxText(shown);
+
+    PressKey(GetDlgItem(bob, IDE_CHAT_TYPING), 'Y');
+    EXPECT_TRUE(PumpUntil([&] { return BoxText(GetDlgItem(alice, IDE_CHAT_PEER)) == "y"; }));
+}
+
+TEST_F(ChatTest, PasteArrivesWholeUpToTheLimit)
+{
+    HWND alice, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenChatPair(&alice, &bob));
+    HWND typing = GetDlgItem(alice, IDE_CHAT_TYPING);
+    HWND shown = GetDlgItem(bob, IDE_CHAT_PEER);
+    const std::string longest(MAX_KEY_TEXT, 'p');
+
+    PutOnClipboard(longest);
+    HoldCtrl(true);
+    PressKey(typing, 'V');
+    EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == longest; })) << BoxText(shown).size();
+
+    PutOnClipboard(std::string(MAX_KEY_TEXT + 1, 'q'));
+    PressKey(typing, 'V');
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Can't paste more than 2KB."); }));
+    HoldCtrl(false);
+    PressKey(typing, 'Z');
+    EXPECT_TRUE(PumpUntil([&] { return BoxText(shown).size() > longest.size(); }));
+    EXPECT_EQ(longest + "z", BoxText(shown));
+}
+
+TEST_F(ChatTest, PeerClosingIsReportedAndTheWindowStays)
+{
+    HWND alice, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenChatPair(&alice, &bob));
+    SendMessageA(alice, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(GetDlgItem(bob, IDT_CHAT_STATUS)) == "Alice (User Disconnected)"; }));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Other party has closed connection."); }));
+    EXPECT_TRUE(IsWindow(bob));
+    EXPECT_FALSE(IsWindow(alice));
+}
+
+TEST_F(ChatTest, HotKeysFireAtMostOnceInTwoSeconds)
+{
+    OwnedSocket connection;
+    HWND chat = ChatWithScriptedPeer(connection);
+    ASSERT_TRUE(chat);
+    HWND typing = GetDlgItem(chat, IDE_CHAT_TYPING);
+    uint16_t type;
+    std::string payload;
+
+    WaitOutHotKeys();
+    HoldCtrl(true);
+    PressKey(typing, 'G');
+    PressKey(typing, 'G');
+    ASSERT_TRUE(NextChatFrame(connection.Get(), &type, &payload));
+    EXPECT_EQ(PEER_BEEP, type);
+    EXPECT_EQ("", payload);
+    ASSERT_TRUE(NextChatFrame(connection.Get(), &type, &payload));
+    EXPECT_EQ(PEER_KEY, type); // the second press is an ordinary key
+    EXPECT_EQ(BuildKeyPayload(1, "\x07"), payload);
+
+    WaitOutHotKeys();
+    PressKey(typing, 'S');
+    ASSERT_TRUE(NextChatFrame(connection.Get(), &type, &payload));
+    HoldCtrl(false);
+    EXPECT_EQ(PEER_SLEEP, type);
+    EXPECT_TRUE(IsIconic(chat));
+
+    // A key from the peer wakes a window put to sleep with Ctrl+S...
+    SendAll(connection.Get(), KeyFrame(1, "q"));
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(chat); }));
+    // ...but not one minimised otherwise.
+    ShowWindow(chat, SW_MINIMIZE);
+    SendAll(connection.Get(), KeyFrame(1, "r"));
+    EXPECT_TRUE(PumpUntil([&] { return BoxText(GetDlgItem(chat, IDE_CHAT_PEER)) == "qr"; }));
+    EXPECT_TRUE(IsIconic(chat));
+}
+
+TEST_F(ChatTest, PeerNoticesSetTheStatusLine)
+{
+    OwnedSocket connection;
+    HWND chat = ChatWithScriptedPeer(connection);
+    ASSERT_TRUE(chat);
+    struct Case {
+        uint16_t type;
+        const char* status;
+    };
+    const Case cases[] = {
+        {PEER_AWAY, "Bob (Away)"}, {PEER_SLEEP, "Bob (Sleep Mode)"}, {PEER_BACK, "Bob"}, {PEER_AWAY, "Bob (Away)"},
+    };
+    HWND status = GetDlgItem(chat, IDT_CHAT_STATUS);
+    for (const Case& c : cases) {
+        SendAll(connection.Get(), Frame(c.type));
+        EXPECT_TRUE(PumpUntil([&] { return TextOf(status) == c.status; })) << c.status;
+    }
+}
+
+TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
+{
+    OwnedSocket connection;
+    HWND chat = ChatWithScriptedPeer(connection);
+    ASSERT_TRUE(chat);
+    std::string unterminated = BuildKeyPayload(1, "zz");
+    unterminated.resize(4 + 2);
+    std::string flood = KeyFrame(1, "a")
+                        + Frame(4242, "junk")
+                        + Frame(PEER_KEY, unterminated)
+                        + Frame(PEER_KEY, std::string("\x10\x27\0\0y\0", 6))
+                        + Frame(PEER_KEY, "\x01")
+                        + Frame(PEER_CHAT_ACCEPT)
+                        + Frame(PEER_FILE_BLOCK, std::string(2040, 'f'))
+                        + KeyFrame(2, "d")
+                        + KeyFrame(0, "")
+                        + KeyFrame(1, "b");
+    for (int i = 0; i < 300; ++i)
+        flood += KeyFrame(1, "c");
+    flood += KeyFrame(1, "k").substr(0, 7); // cut off mid-message
+    ASSERT_TRUE(SendAll(connection.Get(), flood));
+    shutdown(connection.Get(), SD_SEND);
+
+    HWND status = GetDlgItem(chat, IDT_CHAT_STATUS);
+    EXPECT_TRUE(PumpUntil([&] { return TextOf(status) == "Bob (User Disconnected)"; }));
+    EXPECT_EQ("ab" + std::string(300, 'c'), BoxText(GetDlgItem(chat, IDE_CHAT_PEER)));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Other party has closed connection."); }));
+}
+
+TEST_F(ChatTest, MessageSplitOverReadsIsHandledWhenWhole)
+{
+    OwnedSocket connection;
+    HWND chat = ChatWithScriptedPeer(connection);
+    ASSERT_TRUE(chat);
+    const std::string frame = KeyFrame(1, "k");
+    SendAll(connection.Get(), frame.substr(0, 6));
+    PumpFor(200);
+    HWND shown = GetDlgItem(chat, IDE_CHAT_PEER);
+    EXPECT_EQ("", BoxText(shown));
+    SendAll(connection.Get(), frame.substr(6));
+    EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == "k"; }));
+}
+
+// The received invitation, fed a socket pair: Bob's side alone.
+class GotInviteTest : public ::testing::Test {
+protected:
+    void SetUp() override { RosterDouble_Reset(); }
+
+    void TearDown() override
+    {
+        for (const char* name : {"NUVGotChat", "NUVChat"})
+            while (HWND window = FindOwnWindow(name))
+                SendMessageA(window, WM_CLOSE, 0, 0);
+    }
+};
+
+TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
+{
+    OwnedSocket inviter, invited;
+    ASSERT_TRUE(SocketPair(inviter, invited));
+    const FILETIME arrival = {0x8B6C0000u, 0x01BD96F1u};
+    const std::string block = Block(ALICE, SUBJECT, arrival);
+    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Release());
+    DC_ShowInvite(&info, EVENT);
+    info = GOT_CHAT_INFO_STRUCT{}; // the dialog keeps its own copy
+    HWND dialog = FindOwnWindow("NUVGotChat");
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ("(NUV) Chat Invitation from: (1001)", TextOf(dialog));
+    EXPECT_EQ("1001", TextOf(GetDlgItem(dialog, IDT_GOT_NUMBER)));
+    EXPECT_EQ("Alice", TextOf(GetDlgItem(dialog, IDT_GOT_NICK)));
+    EXPECT_EQ(SUBJECT, BoxText(GetDlgItem(dialog, IDE_GOT_SUBJECT)));
+    char formatted[DW_FORMAT_FT_SIZE] = {};
+    DW_FormatFT(arrival, formatted);
+    EXPECT_EQ(formatted, TextOf(GetDlgItem(dialog, IDT_GOT_DATE)) + " " + TextOf(GetDlgItem(dialog, IDT_GOT_TIME)));
+    EXPECT_EQ(0, RosterDouble_KillCount(EVENT));
+}
+
+TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
+{
+    struct Way {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Way ways[] = {
+        {"Decline button", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"close box", WM_CLOSE, 0},
+    };
+    for (const Way& way : ways) {
+        RosterDouble_Reset();
+        OwnedSocket inviter, invited;
+        ASSERT_TRUE(SocketPair(inviter, invited));
+        const std::string block = Block(ALICE, SUBJECT, FILETIME{});
+        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Release());
+        DC_ShowInvite(&info, EVENT);
+        HWND dialog = FindOwnWindow("NUVGotChat");
+        ASSERT_TRUE(dialog) << way.name;
+        SendMessageA(dialog, way.message, way.wParam, 0);
+
+        uint16_t type = 0;
+        std::string payload = "unread";
+        EXPECT_TRUE(ReceiveFrame(inviter.Get(), &type, &payload)) << way.name;
+        EXPECT_EQ(PEER_CHAT_DECLINE, type) << way.name;
+        EXPECT_EQ("", payload) << way.name;
+        EXPECT_TRUE(WaitForClose(inviter.Get())) << way.name;
+        EXPECT_FALSE(IsWindow(dialog)) << way.name;
+        EXPECT_EQ(1, RosterDouble_KillCount(EVENT)) << way.name;
+    }
+}
+
+TEST_F(GotInviteTest, RelayedInvitationWithoutConnectionStillOpensTheChat)
+{
+    const std::string block = Block(ALICE, SUBJECT, FILETIME{});
+    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, 0);
+    DC_ShowInvite(&info, EVENT);
+    HWND dialog = FindOwnWindow("NUVGotChat");
+    ASSERT_TRUE(dialog);
+    Click(dialog, IDB_GOT_ACCEPT);
+    HWND chat = FindOwnWindow("NUVChat", "[NUV] Chatting with Alice");
+    ASSERT_TRUE(chat);
+    PressKey(GetDlgItem(chat, IDE_CHAT_TYPING), 'A');
+    PumpFor(100);
+    EXPECT_TRUE(IsWindow(chat));
+    EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+}
+
+} // namespace

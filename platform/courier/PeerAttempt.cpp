@@ -1,0 +1,69 @@
+#include "PeerAttempt.h"
+
+#include "codes.h"
+#include "conduit.h"
+
+PeerAttempt::PeerAttempt(HWND window, const std::string& text, unsigned long ownNumber)
+    : link_(window, DS_MSG_RESULT, DS_MSG_EVENT), text_(text), ownNumber_(ownNumber)
+{
+}
+
+void PeerAttempt::Start(uint32_t address, int port)
+{
+    in_addr peer;
+    peer.s_addr = address;
+    link_.connect(inet_ntoa(peer), port);
+}
+
+void PeerAttempt::DropLateConnection(WPARAM code, LPARAM socket)
+{
+    if (code >= DS_CONNECTED)
+        closesocket(static_cast<SOCKET>(socket));
+}
+
+PeerAttempt::Outcome PeerAttempt::OnConnectResult(WPARAM code, LPARAM socket)
+{
+    if (link_.socket() != 0) {
+        // A second result for a connection that already stands.
+        DropLateConnection(code, socket);
+        return Outcome::Pending;
+    }
+    if (code < DS_CONNECTED)
+        return Outcome::Unreachable;
+    link_.setSocket(static_cast<unsigned>(socket));
+    const bool sent = DS_WPacketE(link_.socket(), EVENT_MESSAGE, text_.c_str(),
+                                  static_cast<int>(text_.size() + 1), ownNumber_, 0);
+    return sent ? Outcome::Pending : Outcome::Unreachable;
+}
+
+PeerAttempt::Outcome PeerAttempt::OnSocketEvent(WPARAM socket, LPARAM event)
+{
+    if (link_.socket() == 0 || socket != link_.socket())
+        return Outcome::Pending;
+    if (WSAGETSELECTERROR(event))
+        return reply_.Answered() ? Outcome::Delivered : Outcome::Unreachable;
+    switch (WSAGETSELECTEVENT(event)) {
+    case FD_READ:
+        return ReadReply(false);
+    case FD_CLOSE:
+        return ReadReply(true);
+    default:
+        return Outcome::Pending;
+    }
+}
+
+PeerAttempt::Outcome PeerAttempt::ReadReply(bool closed)
+{
+    char bytes[PeerReply::AWAY_TEXT_FIELD];
+    while (!reply_.Complete()) {
+        const int got = recv(link_.socket(), bytes, static_cast<int>(reply_.Room()), 0);
+        if (got > 0) {
+            reply_.Add(bytes, static_cast<size_t>(got));
+            continue;
+        }
+        if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && !closed)
+            return Outcome::Pending;
+        break; // ended, or broke: nothing more will come
+    }
+    return reply_.Answered() ? Outcome::Delivered : Outcome::Unreachable;
+}

@@ -1,0 +1,291 @@
+#include "SendWindow.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "CourierDialog.h"
+#include "CourierRes.h"
+#include "MessageText.h"
+#include "MessageWire.h"
+#include "PeerAttempt.h"
+#include "RosterHooks.h"
+#include "ServerRelay.h"
+#include "codes.h"
+#include "conduit.h"
+
+namespace {
+
+const char kClassName[] = "NUVSendMsg";
+const UINT_PTR kPeerTimer = 1;
+const unsigned kPeerTimeoutMs = 10000;
+
+struct ComposeState {
+    explicit ComposeState(const SendRequest& request) : request(request), addressee(request.user) {}
+
+    SendRequest request;
+    USER_INFO_STRUCT addressee; // the record, or one made from the typed NUV#
+    std::string text;           // what is being delivered
+    std::unique_ptr<PeerAttempt> attempt;
+};
+
+bool IsUnaddressed(const USER_INFO_STRUCT& user)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&user);
+    for (size_t i = 0; i < sizeof user; ++i)
+        if (bytes[i])
+            return false;
+    return true;
+}
+
+std::string NameOf(const USER_INFO_STRUCT& user)
+{
+    const std::string nickname = FieldText(user.nickname, sizeof user.nickname);
+    return nickname.empty() ? std::to_string(user.userNumber) : nickname;
+}
+
+// The peer road needs an address, and one of a user known to be online: a
+// stale address could belong to someone else by now.
+bool PeerRoadOpen(const ComposeState& state)
+{
+    const uint32_t address = state.addressee.address;
+    return address != 0 && address != INADDR_NONE && IsConnectedStatus(state.request.status);
+}
+
+void SetStatusLine(HWND window, const std::string& text)
+{
+    SetDlgItemTextA(window, IDT_SEND_STATUS, text.c_str());
+}
+
+void SetEditing(HWND window, bool editing)
+{
+    EnableWindow(GetDlgItem(window, IDOK), editing);
+    EnableWindow(GetDlgItem(window, IDE_SEND_NUMBER), editing);
+    SendDlgItemMessageA(window, IDE_SEND_TEXT, EM_SETREADONLY, !editing, 0);
+}
+
+std::string ItemText(HWND window, int id)
+{
+    HWND item = GetDlgItem(window, id);
+    std::string text(GetWindowTextLengthA(item) + 1, '\0');
+    text.resize(GetWindowTextA(item, &text[0], static_cast<int>(text.size())));
+    return text;
+}
+
+INT_PTR OnInit(HWND window, ComposeState* state)
+{
+    DW_NewDlg(window, state, nullptr, nullptr);
+    SendDlgItemMessageA(window, IDE_SEND_TEXT, EM_LIMITTEXT, MESSAGE_MAX_TEXT, 0);
+    SendDlgItemMessageA(window, IDE_SEND_NUMBER, EM_LIMITTEXT, 10, 0);
+    const USER_INFO_STRUCT& user = state->request.user;
+    if (IsUnaddressed(user)) {
+        ShowWindow(GetDlgItem(window, IDT_SEND_ADDRESSEE), SW_HIDE);
+        SetFocus(GetDlgItem(window, IDE_SEND_NUMBER));
+        return FALSE;
+    }
+    ShowWindow(GetDlgItem(window, IDT_SEND_NUMBER_LABEL), SW_HIDE);
+    ShowWindow(GetDlgItem(window, IDE_SEND_NUMBER), SW_HIDE);
+    const std::string name = NameOf(user);
+    SetDlgItemTextA(window, IDT_SEND_ADDRESSEE,
+                    Printf("To: %s (NUV# %lu)", name.c_str(), static_cast<unsigned long>(user.userNumber)).c_str());
+    SetWindowTextA(window, Printf("(NUV) Send Message To: %s (%lu)", name.c_str(),
+                                  static_cast<unsigned long>(user.userNumber)).c_str());
+    SetFocus(GetDlgItem(window, IDE_SEND_TEXT));
+    return FALSE;
+}
+
+// With no contact given, the addressee is the typed NUV#; nothing else of
+// it is known, so it can only be reached through the server.
+bool TakeAddressee(HWND window, ComposeState& state)
+{
+    if (!IsUnaddressed(state.request.user))
+        return true;
+    uint32_t number = 0;
+    if (!ParseUserNumber(ItemText(window, IDE_SEND_NUMBER), &number)) {
+        SetStatusLine(window, "Enter the NUV# to send to.");
+        return false;
+    }
+    state.addressee = USER_INFO_STRUCT{};
+    state.addressee.userNumber = number;
+    snprintf(state.addressee.nickname, sizeof state.addressee.nickname, "%lu",
+             static_cast<unsigned long>(number));
+    return true;
+}
+
+bool TakeText(HWND window, ComposeState& state)
+{
+    const std::string text = ItemText(window, IDE_SEND_TEXT);
+    if (text.empty()) {
+        SetStatusLine(window, "Type a message first.");
+        return false;
+    }
+    if (text.size() > static_cast<size_t>(MESSAGE_MAX_TEXT)) {
+        SetStatusLine(window, Printf("Too long: at most %d characters.", MESSAGE_MAX_TEXT));
+        return false;
+    }
+    state.text = text;
+    return true;
+}
+
+// Logged only once it is on its way; the window goes last, taking the state.
+void FinishSent(HWND window, ComposeState& state)
+{
+    LogOutgoing(state.addressee, state.text);
+    DestroyWindow(window);
+}
+
+void ShowNotSent(HWND window, ComposeState& state, RelayResult result)
+{
+    const std::string name = NameOf(state.addressee);
+    const char* why = result == RelayResult::NotConnected
+                          ? "you are not connected to the NUV server"
+                          : "the connection to the NUV server failed";
+    DW_Info("(NUV) Message Not Sent",
+            Printf("%s could not be reached directly, and %s.\r\n\r\n"
+                   "Your message is still in its window; send it again later.",
+                   name.c_str(), why).c_str(),
+            LoadIconA(nullptr, IDI_WARNING));
+    SetStatusLine(window, "Not sent.");
+    SetEditing(window, true);
+}
+
+void SendThroughServer(HWND window, ComposeState& state)
+{
+    SetStatusLine(window, "Sending through the NUV server...");
+    const RelayResult result = RelayThroughServer(state.request.mainWindow, state.addressee.userNumber,
+                                                  state.request.ownNumber, state.text);
+    if (result != RelayResult::Sent) {
+        ShowNotSent(window, state, result);
+        return;
+    }
+    DW_Info("(NUV) Message Sent",
+            Printf("%s could not be reached directly, so your message was sent through the "
+                   "NUV server, which delivers it.", NameOf(state.addressee).c_str()).c_str(),
+            LoadIconA(nullptr, IDI_INFORMATION));
+    FinishSent(window, state);
+}
+
+void ShowAwayText(const ComposeState& state, const std::string& awayText)
+{
+    if (awayText.empty())
+        return;
+    DW_Info(Printf("(NUV) Away Message from %s", NameOf(state.addressee).c_str()).c_str(),
+            ToEditLines(awayText).c_str(), LoadIconA(nullptr, IDI_INFORMATION));
+}
+
+void Settle(HWND window, ComposeState& state, PeerAttempt::Outcome outcome)
+{
+    if (outcome == PeerAttempt::Outcome::Pending)
+        return;
+    KillTimer(window, kPeerTimer);
+    const std::string awayText = state.attempt->AwayText();
+    state.attempt.reset();
+    if (outcome == PeerAttempt::Outcome::Unreachable) {
+        SendThroughServer(window, state);
+        return;
+    }
+    ShowAwayText(state, awayText);
+    FinishSent(window, state);
+}
+
+void StartPeerRoad(HWND window, ComposeState& state)
+{
+    SetStatusLine(window, Printf("Sending to %s...", NameOf(state.addressee).c_str()));
+    state.attempt.reset(new PeerAttempt(window, state.text, state.request.ownNumber));
+    SetTimer(window, kPeerTimer, state.request.peerTimeoutMs, nullptr);
+    state.attempt->Start(state.addressee.address, state.request.peerPort);
+}
+
+void OnSend(HWND window, ComposeState& state)
+{
+    if (state.attempt || !TakeAddressee(window, state) || !TakeText(window, state))
+        return;
+    SetEditing(window, false);
+    if (PeerRoadOpen(state))
+        StartPeerRoad(window, state);
+    else
+        SendThroughServer(window, state);
+}
+
+void OnCommand(HWND window, ComposeState& state, WORD id)
+{
+    if (id == IDOK)
+        OnSend(window, state);
+    else if (id == IDCANCEL)
+        DestroyWindow(window);
+}
+
+void OnConnectResult(HWND window, ComposeState& state, WPARAM code, LPARAM socket)
+{
+    if (!state.attempt)
+        PeerAttempt::DropLateConnection(code, socket);
+    else
+        Settle(window, state, state.attempt->OnConnectResult(code, socket));
+}
+
+void OnSocketEvent(HWND window, ComposeState& state, WPARAM socket, LPARAM event)
+{
+    if (state.attempt)
+        Settle(window, state, state.attempt->OnSocketEvent(socket, event));
+}
+
+// The addressee took too long to connect or answer: the server road.
+void OnTimer(HWND window, ComposeState& state, UINT_PTR timer)
+{
+    if (timer == kPeerTimer && state.attempt)
+        Settle(window, state, PeerAttempt::Outcome::Unreachable);
+}
+
+void OnDestroy(HWND window, ComposeState* state)
+{
+    KillTimer(window, kPeerTimer);
+    DW_CloseDlg(window);
+    delete state;
+}
+
+LRESULT CALLBACK SendWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG)
+        return OnInit(window, reinterpret_cast<ComposeState*>(lParam));
+    ComposeState* state = StateOf<ComposeState>(window);
+    if (!state)
+        return DefDlgProcA(window, message, wParam, lParam);
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(window, *state, LOWORD(wParam));
+        return 0;
+    case DS_MSG_RESULT:
+        OnConnectResult(window, *state, wParam, lParam);
+        return 0;
+    case DS_MSG_EVENT:
+        OnSocketEvent(window, *state, wParam, lParam);
+        return 0;
+    case WM_TIMER:
+        OnTimer(window, *state, wParam);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        OnDestroy(window, state);
+        break;
+    }
+    return DefDlgProcA(window, message, wParam, lParam);
+}
+
+} // namespace
+
+SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status,
+                            unsigned long ownNumber, HWND mainWindow)
+{
+    return SendRequest{user, status, ownNumber, mainWindow, PORT_PEER, kPeerTimeoutMs};
+}
+
+HWND OpenSendWindow(const SendRequest& request)
+{
+    auto state = std::make_unique<ComposeState>(request);
+    HWND window = OpenDialog(IDD_SEND_MESSAGE, kClassName, SendWindowProcedure, state.get());
+    if (window)
+        state.release(); // the window's now, freed when it is destroyed
+    return window;
+}

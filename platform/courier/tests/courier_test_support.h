@@ -1,0 +1,105 @@
+// Shared by courier's window tests: a fixture that records what reached the
+// roster stand-in and closes every window a test left open, a main window
+// that answers courier's questions, loopback sockets for both roads, and a
+// message pump with a bound that only guards against hangs.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "records.h"
+#include "socket_handle.h"
+
+struct LoggedMessage {
+    uint32_t userNumber;
+    std::string text;
+    int length;
+    bool outgoing;
+};
+
+class CourierTest : public ::testing::Test {
+public:
+    // What reached the roster stand-in during the test.
+    static std::vector<LoggedMessage> logged;
+    static std::vector<void*> killed;
+
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// Runs this thread's messages until `done` holds; false if it never did.
+bool PumpUntil(const std::function<bool()>& done, DWORD boundMs = 20000);
+// Runs the messages already queued and those they cause, briefly.
+void PumpPending();
+
+// This thread's top-level windows of a class, oldest first.
+std::vector<HWND> ThreadWindows(const char* className);
+std::string WindowText(HWND window);
+std::string ItemText(HWND dialog, int id);
+// The text box of a facade information window.
+std::string InfoText(HWND info);
+// The information window with that title, or null.
+HWND FindInfo(const std::string& title);
+void Click(HWND dialog, int id);
+
+// Answers the main window's questions: own status and number, and the
+// server socket (0: not logged in).
+class MainWindowDouble {
+public:
+    MainWindowDouble();
+    ~MainWindowDouble();
+    MainWindowDouble(const MainWindowDouble&) = delete;
+    MainWindowDouble& operator=(const MainWindowDouble&) = delete;
+
+    HWND Handle() const { return window_; }
+    unsigned serverSocket = 0;
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND window_;
+};
+
+// Blocking loopback sockets; every wait is bounded.
+void Listen(SocketHandle& listener, u_short* port);
+// A port on which nothing listens: connects to it are refused.
+u_short RefusingPort();
+// Both ends of one loopback connection.
+void ConnectedPair(SocketHandle& ours, SocketHandle& theirs);
+std::string ReceiveExactly(SOCKET socket, size_t size);
+// True when something (data or a close) is waiting to be read.
+bool Readable(SOCKET socket, long ms);
+
+// A client on the peer road: accepts one connection, reads the event block
+// and hands the socket to `answer`. Runs on its own thread so the test's
+// thread can pump the compose window's messages.
+class PeerDouble {
+public:
+    explicit PeerDouble(std::function<void(SOCKET)> answer);
+    ~PeerDouble();
+    PeerDouble(const PeerDouble&) = delete;
+    PeerDouble& operator=(const PeerDouble&) = delete;
+
+    u_short Port() const { return port_; }
+    // The block as received; waits for the thread to end.
+    std::string Block();
+
+private:
+    void Serve();
+
+    SocketHandle listener_;
+    u_short port_ = 0;
+    std::function<void(SOCKET)> answer_;
+    std::string block_;
+    std::thread thread_;
+};
+
+uint32_t Loopback();

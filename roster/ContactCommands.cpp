@@ -1,0 +1,157 @@
+// The commands of the main program's contact menu, carried out on the
+// selected contact. The other libraries' dialogs may run message loops, so
+// they are called with a copy of the contact taken under the lock, never
+// with the lock held.
+#include <winsock2.h>
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ContactRows.h"
+#include "ContactStore.h"
+#include "MainWindowLink.h"
+#include "RosterState.h"
+#include "courier.h"
+#include "nuv_export.h"
+#include "parley.h"
+#include "roster.h"
+
+namespace {
+
+enum : unsigned short {
+    CMD_MESSAGE = 22,
+    CMD_DELETE = 23,
+    CMD_PING = 24,
+    CMD_ADD_TO_LIST = 25,
+    CMD_CHAT = 26,
+    CMD_SEND_EMAIL = 56,
+    CMD_FILE = 57,
+};
+
+const size_t NOTE_TEXT_SIZE = 1000;
+const INT_PTR SHELL_FAILED_AT_MOST = 32;
+
+// The contact stays alive while a command runs: only this thread deletes
+// contacts. The copies are what other libraries get.
+struct Selection {
+    Contact* contact;
+    USER_INFO_STRUCT info;
+    uint16_t status;
+};
+
+bool FindSelection(Selection* out)
+{
+    RosterState& roster = Roster();
+    std::lock_guard<std::mutex> guard(roster.lock);
+    const ContactTable& table = roster.table;
+    for (size_t slot = FirstVisibleSlot(table, roster.view, roster.scrollOffset);
+         slot < table.slotCount(); ++slot) {
+        Contact* contact = table.at(slot);
+        if (contact && contact->selected && PassesView(*contact, roster.view)) {
+            *out = {contact, contact->info, contact->status};
+            return true;
+        }
+    }
+    return false;
+}
+
+void ShowNote(const char* format, const std::string& detail = std::string())
+{
+    char text[NOTE_TEXT_SIZE];
+    std::snprintf(text, sizeof text, format, detail.c_str());
+    MessageBoxA(GetActiveWindow(), text, "NUV", MB_OK);
+}
+
+void SendMessageTo(const Selection& selection)
+{
+    DM_Send(selection.info, selection.status, OwnNumber(), Roster().mainWindow);
+}
+
+void DeleteSelected(const Selection& selection)
+{
+    std::unique_ptr<Contact> deleted;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const int slot = Roster().table.slotOf(selection.info.userNumber);
+        if (slot >= 0)
+            deleted = Roster().table.take(static_cast<size_t>(slot));
+    }
+    if (!deleted)
+        return;
+    StoreMessages(*deleted);
+    deleted.reset();
+    SaveContactList();
+    SortAndRepaint();
+}
+
+void PingOnAddress(const Selection& selection)
+{
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        selection.contact->pingOnAddress = true;
+    }
+    RequestAddress(selection.info.userNumber);
+}
+
+void AddToList(const Selection& selection)
+{
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        selection.contact->temporary = false;
+    }
+    SortAndRepaint();
+}
+
+void InviteToChat(const Selection& selection)
+{
+    DC_SendInvite(selection.info, OwnNumber(), Roster().mainWindow);
+}
+
+void OfferFiles(const Selection& selection)
+{
+    DC_SendFiles(selection.info, OwnNumber(), Roster().mainWindow);
+}
+
+void SendEmail(const Selection& selection)
+{
+    const char* email = selection.info.email;
+    const std::string address(email, strnlen(email, sizeof selection.info.email));
+    if (address.size() <= 1) {
+        ShowNote("User did not enter a valid email address.\n\n"
+                 "You may want to try to refresh this users information.");
+        return;
+    }
+    const std::string target = "mailto:" + address;
+    const HINSTANCE result =
+        ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (reinterpret_cast<INT_PTR>(result) <= SHELL_FAILED_AT_MOST)
+        ShowNote("There was an error launching email program to send email to: %s", address);
+}
+
+// The game info (49, 55), user info (61) and comm log (62) dialogs are not
+// built yet; those commands do nothing, like any unknown one.
+const struct {
+    unsigned short command;
+    void (*run)(const Selection&);
+} COMMANDS[] = {
+    {CMD_MESSAGE, SendMessageTo}, {CMD_DELETE, DeleteSelected}, {CMD_PING, PingOnAddress},
+    {CMD_ADD_TO_LIST, AddToList}, {CMD_CHAT, InviteToChat},     {CMD_SEND_EMAIL, SendEmail},
+    {CMD_FILE, OfferFiles},
+};
+
+} // namespace
+
+NUV_EXPORT void DU_RCommand(unsigned short command)
+{
+    for (const auto& entry : COMMANDS) {
+        if (entry.command != command)
+            continue;
+        Selection selection;
+        if (FindSelection(&selection))
+            entry.run(selection);
+        return;
+    }
+}

@@ -1,0 +1,285 @@
+// The contact list and "list.dat", and the exports that feed the list with
+// the server's news.
+#include "ContactStore.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ContactListFile.h"
+#include "ContactRows.h"
+#include "DataFiles.h"
+#include "EventBlock.h"
+#include "EventQueue.h"
+#include "MainWindowLink.h"
+#include "PingThread.h"
+#include "RosterState.h"
+#include "codes.h"
+#include "conduit.h"
+#include "facade.h"
+#include "nuv_export.h"
+#include "roster.h"
+
+namespace {
+
+const char LIST_FILE[] = "list.dat";
+
+// The contact with the number; number 0 means the selected contact, looked
+// for from the first visible row under the view or from slot 0.
+Contact* FindForQuery(unsigned long number, bool fromFirstVisibleRow)
+{
+    RosterState& roster = Roster();
+    if (number)
+        return roster.table.find(number);
+    const size_t first = fromFirstVisibleRow
+                             ? FirstVisibleSlot(roster.table, roster.view, roster.scrollOffset)
+                             : 0;
+    for (size_t slot = first; slot < roster.table.slotCount(); ++slot) {
+        Contact* contact = roster.table.at(slot);
+        if (contact && contact->selected
+            && (!fromFirstVisibleRow || PassesView(*contact, roster.view)))
+            return contact;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<Contact> CreateContact(const USER_INFO_STRUCT& info)
+{
+    auto contact = std::make_unique<Contact>(info);
+    const std::string path = MessageFilePath(info.userNumber);
+    std::string saved;
+    if (!ReadWholeFile(path.c_str(), &saved))
+        return contact;
+    for (const std::string& block : ParseMessageFile(saved))
+        QueueEvent(*contact, block.data(), static_cast<uint32_t>(block.size()), 0, true, true);
+    // Written back at once rather than deleted: a corrupt tail goes, and the
+    // messages are not lost if the process is killed before the next write.
+    StoreMessages(*contact);
+    return contact;
+}
+
+void StoreMessages(const Contact& contact)
+{
+    const std::string path = MessageFilePath(contact.number());
+    const std::string bytes = SerializeMessageFile(contact);
+    if (bytes.empty())
+        DeleteDataFile(path.c_str());
+    else
+        ReplaceFileContents(path.c_str(), bytes);
+}
+
+int AddContact(std::unique_ptr<Contact> contact)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    if (Roster().table.find(contact->number()))
+        return -1;
+    return static_cast<int>(Roster().table.add(std::move(contact)));
+}
+
+void LoadContactList()
+{
+    std::string bytes;
+    if (!ReadWholeFile(LIST_FILE, &bytes))
+        return;
+    for (const USER_INFO_STRUCT& record : ParseContactList(bytes))
+        DU_AddUser(record, true);
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    Roster().table.sort();
+}
+
+void SaveContactList()
+{
+    std::string bytes;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        bytes = SerializeContactList(Roster().table);
+    }
+    ReplaceFileContents(LIST_FILE, bytes);
+}
+
+void UnloadContacts()
+{
+    ContactTable& table = Roster().table;
+    for (size_t slot = 0; slot < table.slotCount(); ++slot) {
+        if (std::unique_ptr<Contact> contact = table.take(slot))
+            StoreMessages(*contact);
+    }
+}
+
+NUV_EXPORT void DU_Init(void* mainWindow)
+{
+    Roster().mainWindow = static_cast<HWND>(mainWindow);
+}
+
+NUV_EXPORT void DU_AddUser(USER_INFO_STRUCT info, bool loading)
+{
+    // Checked first so that a duplicate does not even touch its message file.
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        if (Roster().table.find(info.userNumber))
+            return;
+    }
+    auto contact = CreateContact(info);
+    contact->pingOnAddress = true;
+    if (AddContact(std::move(contact)) < 0 || loading)
+        return;
+    PingContact(info.userNumber);
+    RequestDetails(info.userNumber);
+    SortAndRepaint();
+    SaveContactList();
+}
+
+NUV_EXPORT void DW_GotInfoRes(SEARCH_INFO_STRUCT* info)
+{
+    if (!info)
+        return;
+    SEARCH_INFO_STRUCT details = *info;
+    DW_Strip(details.email, sizeof details.email);
+    DW_Strip(details.nickname, sizeof details.nickname);
+    DW_Strip(details.firstName, sizeof details.firstName);
+    DW_Strip(details.lastName, sizeof details.lastName);
+    int slot;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        ContactTable& table = Roster().table;
+        Contact* contact = table.find(details.userNumber);
+        if (!contact)
+            return;
+        std::memcpy(&contact->info, &details, sizeof details);
+        table.sort();
+        slot = table.slotOf(details.userNumber);
+    }
+    RepaintList();
+    HWND dialog = nullptr;
+    while ((dialog = FindWindowExA(nullptr, dialog, "NUVUInfo", nullptr)) != nullptr)
+        SendMessageA(dialog, 1034, static_cast<WPARAM>(slot), 0);
+}
+
+NUV_EXPORT void DU_IPInfo(IP_INFO_STRUCT* info)
+{
+    if (!info)
+        return;
+    bool pingNow = false;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        Contact* contact = Roster().table.find(info->userNumber);
+        if (!contact)
+            return;
+        contact->info.address = info->address;
+        pingNow = contact->pingOnAddress;
+    }
+    if (pingNow)
+        PingContact(info->userNumber);
+}
+
+NUV_EXPORT void DU_RefreshIP(unsigned serverSocket)
+{
+    std::vector<uint32_t> numbers;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const ContactTable& table = Roster().table;
+        for (size_t slot = 0; slot < table.slotCount(); ++slot)
+            if (const Contact* contact = table.at(slot))
+                numbers.push_back(contact->number());
+    }
+    for (uint32_t number : numbers)
+        DS_WPacket(serverSocket, SERVER_ADDRESS_REQUEST, reinterpret_cast<const char*>(&number),
+                   sizeof number);
+}
+
+NUV_EXPORT void DU_StatusChange(unsigned long ownNumber, bool online)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> targets;  // number, address
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const ContactTable& table = Roster().table;
+        for (size_t slot = 0; slot < table.slotCount(); ++slot)
+            if (const Contact* contact = table.at(slot))
+                targets.emplace_back(contact->number(), contact->info.address);
+    }
+    for (const auto& target : targets) {
+        in_addr address;
+        address.s_addr = target.second;
+        DS_Ping(address, ownNumber, online ? PING_ONLINE : PING_OFFLINE, 0, target.first);
+    }
+}
+
+NUV_EXPORT void DU_Offline(void)
+{
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const ContactTable& table = Roster().table;
+        for (size_t slot = 0; slot < table.slotCount(); ++slot)
+            if (Contact* contact = table.at(slot))
+                contact->status = STATUS_OFFLINE;
+    }
+    SortAndRepaint();
+}
+
+NUV_EXPORT char* DU_GetVar(unsigned long number, unsigned long index)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    Contact* contact = FindForQuery(number, true);
+    if (!contact)
+        return nullptr;
+    if (index == 5)
+        return reinterpret_cast<char*>(&contact->temporary);
+    if (index == 10)
+        return reinterpret_cast<char*>(&contact->status);
+    return nullptr;
+}
+
+NUV_EXPORT bool DU_IsVar(unsigned long number, int index)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    const Contact* contact = FindForQuery(number, false);
+    if (!contact)
+        return false;
+    if (index == 5)
+        return contact->temporary;
+    return index > 1000 && index == contact->status + 1000;
+}
+
+NUV_EXPORT void DU_Query(unsigned long number)
+{
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const ContactTable& table = Roster().table;
+        for (size_t slot = 0; slot < table.slotCount(); ++slot) {
+            Contact* contact = table.at(slot);
+            if (contact && contact->number() == number) {
+                contact->unansweredPings = 0;
+                contact->pingOnAddress = true;
+                found = true;
+            }
+        }
+    }
+    if (found)
+        RequestAddress(number);
+}
+
+NUV_EXPORT bool DU_ShowAway(unsigned long number, bool mark, unsigned short* statusOut)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    Contact* contact = Roster().table.find(number);
+    if (!contact)
+        return false;
+    if (statusOut)
+        *statusOut = contact->status;
+    if (mark)
+        contact->awayShown = true;
+    return contact->awayShown;
+}
+
+NUV_EXPORT void DU_GameInfo(GAME_INFO* info, unsigned long number)
+{
+    if (!info)
+        return;
+    const unsigned long wanted = number ? number : OwnNumber();
+    auto copy = std::make_unique<GAME_INFO>(*info);
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    if (Contact* contact = Roster().table.find(wanted))
+        contact->gameInfo = std::move(copy);
+}

@@ -1,0 +1,99 @@
+#include "DataFiles.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "BinaryFile.h"
+
+namespace {
+
+const char DATA_FOLDER[] = ".\\data";
+
+
+// The data folder of a fresh install may not exist yet.
+void EnsureDataFolder(const char* path)
+{
+    if (std::string(path).compare(0, sizeof DATA_FOLDER - 1, DATA_FOLDER) == 0)
+        CreateDirectoryA(DATA_FOLDER, nullptr);
+}
+
+bool WriteNewFile(const char* path, const std::string& bytes)
+{
+    BinaryFile file;
+    return file.open(path, BinaryFile::Mode::CreateAlways)
+           && file.write(bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+} // namespace
+
+bool ReadWholeFile(const char* path, std::string* bytes)
+{
+    BinaryFile file;
+    if (!file.open(path, BinaryFile::Mode::OpenExisting))
+        return false;
+    bytes->clear();
+    char buffer[4096];
+    while (DWORD got = file.read(buffer, sizeof buffer))
+        bytes->append(buffer, got);
+    return true;
+}
+
+std::string ReadFileFront(const char* path, size_t limit)
+{
+    BinaryFile file;
+    std::string bytes(limit, '\0');
+    if (!file.open(path, BinaryFile::Mode::OpenExisting))
+        return {};
+    size_t got = 0;
+    while (got < limit) {
+        const DWORD step = file.read(&bytes[got], static_cast<DWORD>(limit - got));
+        if (!step)
+            break;
+        got += step;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+bool ReplaceFileContents(const char* path, const std::string& bytes)
+{
+    EnsureDataFolder(path);
+    const std::string fresh = std::string(path) + ".new";
+    if (!WriteNewFile(fresh.c_str(), bytes)) {
+        DeleteFileA(fresh.c_str());
+        return false;
+    }
+    if (!MoveFileExA(fresh.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(fresh.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool AppendToFile(const char* path, const std::string& bytes)
+{
+    EnsureDataFolder(path);
+    BinaryFile file;
+    return file.open(path, BinaryFile::Mode::OpenOrCreate) && file.seek(file.size())
+           && file.write(bytes.data(), static_cast<DWORD>(bytes.size()));
+}
+
+bool DeleteDataFile(const char* path)
+{
+    return DeleteFileA(path) != 0;
+}
+
+std::string MessageFilePath(uint32_t number)
+{
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, ".\\data\\%d.tmp", static_cast<int>(number));
+    return path;
+}
+
+std::string CommLogPath(uint32_t number)
+{
+    char path[MAX_PATH];
+    std::snprintf(path, sizeof path, ".\\data\\%ld.clg", static_cast<long>(number));
+    return path;
+}

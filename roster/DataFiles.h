@@ -1,0 +1,22 @@
+// The library's files: whole reads, replacement that never loses the old
+// contents, appends, and the per-contact paths in the data folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// False when the file cannot be opened.
+bool ReadWholeFile(const char* path, std::string* bytes);
+// At most `limit` bytes from the front; empty when the file cannot be opened.
+std::string ReadFileFront(const char* path, size_t limit);
+// Writes the new contents beside the file and only then puts them in its
+// place: a failed or interrupted write leaves the old file as it was.
+bool ReplaceFileContents(const char* path, const std::string& bytes);
+// Creates the file when missing. False when it cannot be opened or written.
+bool AppendToFile(const char* path, const std::string& bytes);
+bool DeleteDataFile(const char* path);
+
+// ".\data\<number>.tmp" and ".\data\<number>.clg". The number is the only
+// part taken from outside, so the files stay inside the data folder.
+std::string MessageFilePath(uint32_t number);
+std::string CommLogPath(uint32_t number);

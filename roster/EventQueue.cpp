@@ -1,0 +1,273 @@
+// Received events: accepting them, answering the sender, showing them when
+// the user asks, and the blinking of the rows and the tray icon.
+#include "EventQueue.h"
+
+#include <winsock2.h>
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "ContactRows.h"
+#include "ContactStore.h"
+#include "DataFiles.h"
+#include "EventBlock.h"
+#include "EventLook.h"
+#include "MainWindowLink.h"
+#include "PingThread.h"
+#include "RosterState.h"
+#include "codes.h"
+#include "conduit.h"
+#include "courier.h"
+#include "nuv_export.h"
+#include "parley.h"
+#include "roster.h"
+
+namespace {
+
+enum : int {
+    AWAY_TEXT_SIZE = 250,
+    WRITE_WAIT_AWAY = 5,
+    WRITE_WAIT_BYTE = 1,
+    ICON_SQUARE_WIDTH = 25,
+};
+
+void CloseEventSocket(unsigned socket)
+{
+    if (socket != 0 && socket != INVALID_SOCKET)
+        closesocket(socket);
+}
+
+const char* AwayTextFile(unsigned ownStatus)
+{
+    if (ownStatus == STATUS_AWAY)
+        return ".\\data\\away.msg";
+    if (ownStatus == STATUS_NA)
+        return ".\\data\\na.msg";
+    return nullptr;
+}
+
+// The away or N/A text, zero-padded to 250 bytes, or a single zero byte.
+void AnswerMessage(unsigned socket)
+{
+    const char* awayFile = AwayTextFile(OwnStatus());
+    std::string text;
+    if (awayFile && ReadWholeFile(awayFile, &text)) {
+        text.resize(AWAY_TEXT_SIZE, '\0');
+        DS_Write(socket, text.data(), AWAY_TEXT_SIZE, WRITE_WAIT_AWAY);
+    } else {
+        const char zero = 0;
+        DS_Write(socket, &zero, 1, WRITE_WAIT_BYTE);
+    }
+}
+
+void PlayEventSound(uint16_t code)
+{
+    if (const char* sound = LookOfEvent(code).sound)
+        PlaySoundA(sound, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
+}
+
+void AnswerGameInfoRequest(unsigned socket)
+{
+    if (const GAME_INFO* game = OwnGame())
+        DS_Write(socket, reinterpret_cast<const char*>(game), sizeof *game, WRITE_WAIT_AWAY);
+    CloseEventSocket(socket);
+}
+
+// A contact for an unknown sender, named by the number; null when too many
+// unknown senders are queued already.
+Contact* AddTemporaryContact(uint32_t number, in_addr address)
+{
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        if (Roster().table.temporaryCount() >= MAX_TEMPORARY_CONTACTS)
+            return nullptr;
+    }
+    USER_INFO_STRUCT info = {};
+    info.userNumber = number;
+    info.address = address.s_addr;
+    std::snprintf(info.nickname, sizeof info.nickname, "%lu", static_cast<unsigned long>(number));
+    auto contact = CreateContact(info);
+    contact->temporary = true;
+    Contact* added = contact.get();
+    return AddContact(std::move(contact)) < 0 ? nullptr : added;
+}
+
+void ShowEvent(Contact& contact, std::unique_ptr<PendingEvent> event)
+{
+    const uint16_t code = event->header().type;
+    const unsigned long ownNumber = OwnNumber();
+    HWND mainWindow = Roster().mainWindow;
+    if (code == EVENT_MESSAGE || code == EVENT_SYSTEM_MESSAGE) {
+        GOT_MSG_INFO_STRUCT info = {};
+        info.event = event.get();
+        info.user = contact.info;
+        info.userStatus = contact.status;
+        info.ownNumber = ownNumber;
+        info.mainWindow = mainWindow;
+        info.eventData = event->block.get();
+        DM_Show(&info, event.release());
+    } else if (code == EVENT_CHAT_INVITE || code == EVENT_FILE_OFFER) {
+        GOT_CHAT_INFO_STRUCT info = {};
+        info.user = contact.info;
+        info.ownNumber = ownNumber;
+        info.mainWindow = mainWindow;
+        info.socket = event->socket;
+        info.eventData = event->block.get();
+        if (code == EVENT_CHAT_INVITE)
+            DC_ShowInvite(&info, event.release());
+        else
+            DC_ShowFile(&info, event.release());
+    }
+}
+
+void ShowNextEvent(Contact& contact)
+{
+    if (contact.events.empty())
+        return;
+    std::unique_ptr<PendingEvent> event = std::move(contact.events.front());
+    contact.events.pop_front();
+    StoreMessages(contact);
+    ShowEvent(contact, std::move(event));
+}
+
+// The first contact in slot order that the test picks.
+template <typename Test>
+Contact* FirstContact(Test test)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    const ContactTable& table = Roster().table;
+    for (size_t slot = 0; slot < table.slotCount(); ++slot) {
+        Contact* contact = table.at(slot);
+        if (contact && test(*contact))
+            return contact;
+    }
+    return nullptr;
+}
+
+void InvalidateIconSquare(const ContactRow& row)
+{
+    RosterState& roster = Roster();
+    RECT square = {roster.listRect.left, row.top, roster.listRect.left + ICON_SQUARE_WIDTH,
+                   row.bottom};
+    InvalidateRect(roster.mainWindow, &square, FALSE);
+}
+
+// Sets the blink phase of the shown rows: rows with events take `phase`
+// (when blinking), rows without lose a phase left over.
+void BlinkRows(bool blinking, bool phase)
+{
+    RosterState& roster = Roster();
+    std::lock_guard<std::mutex> guard(roster.lock);
+    for (const ContactRow& row : LayoutRows(roster.table, roster.view, roster.scrollOffset,
+                                            roster.listRect.top, roster.listRect.bottom)) {
+        Contact& contact = *roster.table.at(row.slot);
+        if (blinking && !contact.events.empty()) {
+            contact.blinkPhase = phase;
+            InvalidateIconSquare(row);
+        } else if (!blinking && contact.blinkPhase) {
+            contact.blinkPhase = false;
+            InvalidateIconSquare(row);
+        }
+    }
+}
+
+} // namespace
+
+void QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,
+                bool restored, bool quiet)
+{
+    auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), socket);
+    const uint16_t code = event->header().type;
+    if (!restored)
+        StampEventTime(event->block.get(), event->receivedAt);
+    if (!restored && code == EVENT_MESSAGE) {
+        AnswerMessage(event->socket);
+        CloseEventSocket(event->socket);
+        event->socket = 0;
+    }
+    if (!quiet)
+        PlayEventSound(code);
+    contact.events.push_back(std::move(event));
+    if (!restored)
+        StoreMessages(contact);
+}
+
+NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr sender, bool relayed)
+{
+    EventHeader header;
+    if (length >= static_cast<int>(sizeof header) && block) {
+        std::memcpy(&header, block, sizeof header);
+        if (header.type == EVENT_GAME_INFO_REQUEST) {
+            AnswerGameInfoRequest(socket);
+            return;
+        }
+    }
+    // A block whose length disagrees with the bytes given is not trusted.
+    if (length < 0 || !ReadEventHeader(block, static_cast<size_t>(length), &header)) {
+        CloseEventSocket(socket);
+        return;
+    }
+    Contact* contact = FirstContact([&](const Contact& c) { return c.number() == header.sender; });
+    const bool known = contact != nullptr;
+    if (!known)
+        contact = AddTemporaryContact(header.sender, sender);
+    if (!contact || contact->events.size() >= MAX_QUEUED_EVENTS) {
+        CloseEventSocket(socket);
+        return;
+    }
+    QueueEvent(*contact, block, static_cast<uint32_t>(length), socket, known && relayed, false);
+    if (!known) {
+        PingContact(header.sender);
+        RequestDetails(header.sender);
+        SortAndRepaint();
+    }
+    if (header.type == EVENT_MESSAGE)
+        DU_LogMsg(contact->info, block + sizeof header, length - static_cast<int>(sizeof header),
+                  false);
+}
+
+NUV_EXPORT bool DU_DoNextEvent(void)
+{
+    Contact* contact = FirstContact([](const Contact& c) { return !c.events.empty(); });
+    if (!contact)
+        return false;
+    ShowNextEvent(*contact);
+    return true;
+}
+
+NUV_EXPORT void DU_UserEvent(void)
+{
+    Contact* contact = FirstContact([](const Contact& c) { return c.hover || c.pressedHover; });
+    if (!contact)
+        return;
+    if (!contact->events.empty())
+        ShowNextEvent(*contact);
+    else if (contact->status != STATUS_QUAKE2 && contact->status != STATUS_SUBSPACE)
+        DU_RCommand(22);
+}
+
+NUV_EXPORT bool DU_EventIcon(bool phase, char* iconName, char* title)
+{
+    const Contact* chosen;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        chosen = EarliestPendingContact(Roster().table);
+    }
+    BlinkRows(chosen != nullptr, phase);
+    if (!chosen)
+        return false;
+    const EventLook& look = LookOfEvent(chosen->events.front()->header().type);
+    if (look.title && title)
+        std::sprintf(title, look.title, Nickname(chosen->info).c_str());
+    if (iconName)
+        std::strcpy(iconName, look.icon);
+    return true;
+}
+
+NUV_EXPORT void DU_KillEvent(void* event)
+{
+    delete static_cast<PendingEvent*>(event);
+}

@@ -1,0 +1,21 @@
+// What the library asks of the main program, by window messages to the main
+// window given to DU_Init. Never call these with the table lock held.
+#pragma once
+
+#include "records.h"
+
+unsigned long OwnNumber();
+unsigned OwnStatus();
+// 0 while not connected to the server.
+unsigned ServerSocket();
+// The own game record, the main program's; null when none.
+const GAME_INFO* OwnGame();
+
+// Invalidates the list rectangle without erasing.
+void RepaintList();
+// Sorts the table under the lock, then repaints.
+void SortAndRepaint();
+
+// Server requests for a contact (no server connection: nothing is sent).
+void RequestDetails(uint32_t number);  // 1095 then 1045
+void RequestAddress(uint32_t number);  // 1045

@@ -1,0 +1,93 @@
+// The module-wide state and the main window's answers.
+#include "RosterState.h"
+
+#include "MainWindowLink.h"
+#include "codes.h"
+#include "conduit.h"
+
+namespace {
+
+enum : UINT {
+    MSG_OWN_STATUS = 1034,
+    MSG_OWN_NUMBER = 1035,
+    MSG_SERVER_SOCKET = 1037,
+    MSG_OWN_GAME = 1043,
+};
+
+LRESULT AskMainWindow(UINT message)
+{
+    HWND window = Roster().mainWindow;
+    return window ? SendMessageA(window, message, 0, 0) : 0;
+}
+
+void SendNumberRequest(unsigned socket, uint16_t code, uint32_t number)
+{
+    DS_WPacket(socket, code, reinterpret_cast<const char*>(&number), sizeof number);
+}
+
+} // namespace
+
+RosterState& Roster()
+{
+    static RosterState state;
+    return state;
+}
+
+FILETIME_RAW UtcNow()
+{
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return {now.dwLowDateTime, now.dwHighDateTime};
+}
+
+unsigned long OwnNumber()
+{
+    return static_cast<unsigned long>(AskMainWindow(MSG_OWN_NUMBER));
+}
+
+unsigned OwnStatus()
+{
+    return static_cast<unsigned>(AskMainWindow(MSG_OWN_STATUS));
+}
+
+unsigned ServerSocket()
+{
+    return static_cast<unsigned>(AskMainWindow(MSG_SERVER_SOCKET));
+}
+
+const GAME_INFO* OwnGame()
+{
+    return reinterpret_cast<const GAME_INFO*>(AskMainWindow(MSG_OWN_GAME));
+}
+
+void RepaintList()
+{
+    RosterState& roster = Roster();
+    if (roster.mainWindow)
+        InvalidateRect(roster.mainWindow, &roster.listRect, FALSE);
+}
+
+void SortAndRepaint()
+{
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        Roster().table.sort();
+    }
+    RepaintList();
+}
+
+void RequestDetails(uint32_t number)
+{
+    const unsigned socket = ServerSocket();
+    if (!socket)
+        return;
+    SendNumberRequest(socket, SERVER_USER_INFO_REQUEST, number);
+    SendNumberRequest(socket, SERVER_ADDRESS_REQUEST, number);
+}
+
+void RequestAddress(uint32_t number)
+{
+    const unsigned socket = ServerSocket();
+    if (socket)
+        SendNumberRequest(socket, SERVER_ADDRESS_REQUEST, number);
+}

@@ -1,0 +1,26 @@
+// The library's one set of state: the contact table with the lock it shares
+// with the ping thread, the main window and the list's place on it.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <mutex>
+
+#include "ContactTable.h"
+
+struct RosterState {
+    // Guards the table and the contacts' ping and status fields. Never held
+    // while sending a window message or pinging.
+    std::mutex lock;
+    ContactTable table;
+    HWND mainWindow = nullptr;
+    RECT listRect = {};
+    int scrollOffset = 0;
+    int view = 0;
+};
+
+RosterState& Roster();
+
+// UTC now, as stored in event headers and logs.
+FILETIME_RAW UtcNow();

@@ -1,0 +1,31 @@
+#include "Contact.h"
+
+#include <cstring>
+
+#include "codes.h"
+
+PendingEvent::PendingEvent(const char* bytes, uint32_t length, FILETIME_RAW now, uint32_t eventSocket)
+    : block(new char[length + 1]), blockLength(length), receivedAt(now), socket(eventSocket)
+{
+    std::memcpy(block.get(), bytes, length);
+    block[length] = 0;
+}
+
+EventHeader PendingEvent::header() const
+{
+    EventHeader header = {};
+    std::memcpy(&header, block.get(), blockLength < sizeof header ? blockLength : sizeof header);
+    return header;
+}
+
+bool Contact::online() const
+{
+    return IsConnectedStatus(status);
+}
+
+std::string Nickname(const USER_INFO_STRUCT& info)
+{
+    const void* nul = std::memchr(info.nickname, 0, sizeof info.nickname);
+    const size_t length = nul ? static_cast<const char*>(nul) - info.nickname : sizeof info.nickname;
+    return std::string(info.nickname, length);
+}

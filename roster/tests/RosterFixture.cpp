@@ -1,0 +1,120 @@
+#include "RosterFixture.h"
+
+#include <cstring>
+
+void WriteBytes(const char* path, const std::string& bytes)
+{
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    DWORD written;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+bool Exists(const char* path)
+{
+    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ReadBytes(const char* path)
+{
+    std::string bytes;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    char buffer[4096];
+    DWORD got;
+    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got)
+        bytes.append(buffer, got);
+    CloseHandle(file);
+    return bytes;
+}
+
+void ClearFolder()
+{
+    DeleteFileA("list.dat");
+    RemoveDirectoryA("list.dat.new");
+    DeleteFileA("list.dat.new");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(".\\data\\*", &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            DeleteFileA((std::string(".\\data\\") + found.cFileName).c_str());
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    CreateDirectoryA(".\\data", nullptr);
+}
+
+std::string MessageFile(uint32_t number)
+{
+    return ".\\data\\" + std::to_string(number) + ".tmp";
+}
+
+USER_INFO_STRUCT Record(uint32_t number, const char* nickname)
+{
+    USER_INFO_STRUCT info = {};
+    info.userNumber = number;
+    std::strncpy(info.nickname, nickname, sizeof info.nickname - 1);
+    std::strcpy(info.password, "secret");
+    info.zipCode = 12345;
+    info.address = TEST_NET_ADDRESS;
+    for (size_t i = 0; i < sizeof info.reserved; ++i)
+        info.reserved[i] = static_cast<uint8_t>(number * 3 + i);
+    return info;
+}
+
+std::string Bytes(const USER_INFO_STRUCT& info)
+{
+    return std::string(reinterpret_cast<const char*>(&info), sizeof info);
+}
+
+std::string Block(uint16_t type, uint32_t sender, const std::string& payload, FILETIME_RAW time)
+{
+    EventHeader header = {type, static_cast<uint16_t>(payload.size()), sender, time};
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
+}
+
+std::string Message(uint32_t sender, const char* text)
+{
+    return Block(1060, sender, std::string(text, std::strlen(text) + 1));
+}
+
+MainWindowDouble::MainWindowDouble()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = Proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "RosterTestMain";
+    RegisterClassA(&wc);
+    // Visible, so that what the library invalidates shows in its update
+    // region.
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
+                              MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr, nullptr, wc.hInstance,
+                              this);
+    ValidateRect(window_, nullptr);
+}
+
+bool MainWindowDouble::repaintPending() const
+{
+    return GetUpdateRect(window_, nullptr, FALSE) != FALSE;
+}
+
+LRESULT CALLBACK MainWindowDouble::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE)
+        SetWindowLongPtrA(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(
+                              reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
+    auto* self = reinterpret_cast<MainWindowDouble*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self && message == 1034)
+        return self->ownStatus;
+    if (self && message == 1035)
+        return static_cast<LRESULT>(self->ownNumber);
+    if (self && message == 1037)
+        return 0;
+    if (self && message == 1043)
+        return reinterpret_cast<LRESULT>(self->ownGame);
+    return DefWindowProcA(window, message, wParam, lParam);
+}

@@ -1,0 +1,145 @@
+// The stand-ins and helpers of the roster.dll tests: the folder the library
+// reads and writes, the records and event blocks it is fed, a main window
+// that answers its questions, and the fixture that loads and unloads it.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "client_records.h"
+
+const uint32_t TEST_NET_ADDRESS = 0x010200c0;  // 192.0.2.1: pings go nowhere
+const int WHOLE_BLOCK = INT_MIN;  // newEvent: the length is the block's size
+
+// ---- files -------------------------------------------------------------
+
+void WriteBytes(const char* path, const std::string& bytes);
+bool Exists(const char* path);
+// Empty when the file cannot be read.
+std::string ReadBytes(const char* path);
+// No list.dat, an empty data folder.
+void ClearFolder();
+std::string MessageFile(uint32_t number);
+
+// ---- records -----------------------------------------------------------
+
+USER_INFO_STRUCT Record(uint32_t number, const char* nickname);
+std::string Bytes(const USER_INFO_STRUCT& info);
+std::string Block(uint16_t type, uint32_t sender, const std::string& payload,
+                  FILETIME_RAW time = {7, 9});
+std::string Message(uint32_t sender, const char* text);
+
+// ---- the main window and the library -----------------------------------
+
+// Answers the library's questions as the main program does.
+class MainWindowDouble {
+public:
+    enum { MAIN_WINDOW_WIDTH = 240, MAIN_WINDOW_HEIGHT = 600 };
+    MainWindowDouble();
+    ~MainWindowDouble() { DestroyWindow(window_); }
+    MainWindowDouble(const MainWindowDouble&) = delete;
+    MainWindowDouble& operator=(const MainWindowDouble&) = delete;
+
+    HWND handle() const { return window_; }
+    // Whether anything was invalidated since the last validate().
+    bool repaintPending() const;
+    void validate() { ValidateRect(window_, nullptr); }
+    unsigned ownStatus = 300;
+    unsigned long ownNumber = 5;
+    GAME_INFO* ownGame = nullptr;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND window_;
+};
+
+class RosterDll : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        ClearFolder();
+    }
+    void TearDown() override { unload(); }
+
+    void load()
+    {
+        module_ = LoadLibraryA("roster.dll");
+        ASSERT_NE(module_, nullptr);
+        get<void (*)(void*)>("DU_Init")(window.handle());
+    }
+    void unload()
+    {
+        if (module_)
+            FreeLibrary(module_);
+        module_ = nullptr;
+    }
+    template <typename Function>
+    Function get(const char* name)
+    {
+        auto function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module_, name)));
+        EXPECT_NE(function, nullptr) << name;
+        return function;
+    }
+
+    void addUser(const USER_INFO_STRUCT& info, bool loading)
+    {
+        get<void (*)(USER_INFO_STRUCT, bool)>("DU_AddUser")(info, loading);
+    }
+    void newEvent(const std::string& block, unsigned socket, bool relayed,
+                  int length = WHOLE_BLOCK)
+    {
+        std::string copy = block;
+        in_addr from;
+        from.s_addr = TEST_NET_ADDRESS;
+        get<void (*)(char*, int, unsigned, in_addr, bool)>("DU_NewEvent")(
+            &copy[0], length == WHOLE_BLOCK ? static_cast<int>(copy.size()) : length, socket, from, relayed);
+    }
+    bool isVar(unsigned long number, int index)
+    {
+        return get<bool (*)(unsigned long, int)>("DU_IsVar")(number, index);
+    }
+    char* getVar(unsigned long number, unsigned long index)
+    {
+        return get<char* (*)(unsigned long, unsigned long)>("DU_GetVar")(number, index);
+    }
+    bool doNextEvent() { return get<bool (*)()>("DU_DoNextEvent")(); }
+    bool eventIcon(std::string* icon, std::string* title)
+    {
+        char iconName[100] = {};
+        char text[300] = {};
+        const bool blinking = get<bool (*)(bool, char*, char*)>("DU_EventIcon")(true, iconName, text);
+        *icon = iconName;
+        *title = text;
+        return blinking;
+    }
+    void info(unsigned long number, unsigned short status, bool answered)
+    {
+        in_addr address;
+        address.s_addr = TEST_NET_ADDRESS;
+        get<void (*)(unsigned long, in_addr, unsigned short, bool)>("DU_Info")(number, address,
+                                                                               status, answered);
+    }
+    void loadWith(const std::vector<USER_INFO_STRUCT>& records)
+    {
+        std::string file;
+        for (const auto& record : records)
+            file += Bytes(record);
+        WriteBytes("list.dat", file);
+        load();
+    }
+
+    MainWindowDouble window;
+
+private:
+    HMODULE module_ = nullptr;
+};
+

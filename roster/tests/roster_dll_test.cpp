@@ -1,0 +1,453 @@
+// roster.dll as the main program and the socket layer use it. The library
+// reads list.dat when it is attached, so every test lays out its files first
+// and then loads the DLL; unloading it writes list.dat and message files.
+#include <winsock2.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "RosterFixture.h"
+
+namespace {
+
+const uint32_t CONTACT = 42;
+const uint32_t STRANGER = 777;
+
+FILETIME_RAW TimeOf(const std::string& block)
+{
+    FILETIME_RAW time;
+    std::memcpy(&time, block.data() + 8, sizeof time);
+    return time;
+}
+
+// ---- sockets -----------------------------------------------------------
+
+class Socket {
+public:
+    explicit Socket(SOCKET s = INVALID_SOCKET) : s_(s) {}
+    ~Socket()
+    {
+        if (s_ != INVALID_SOCKET)
+            closesocket(s_);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    SOCKET get() const { return s_; }
+    // Handed to the library, which closes it.
+    SOCKET release()
+    {
+        SOCKET s = s_;
+        s_ = INVALID_SOCKET;
+        return s;
+    }
+
+private:
+    SOCKET s_;
+};
+
+// Both ends of a loopback connection: `near` is what the listener would hand
+// DU_NewEvent, `far` the sending client.
+struct SocketPair {
+    SocketPair()
+    {
+        Socket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof address;
+        bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener.get(), 1);
+        getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
+        far_ = std::make_unique<Socket>(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        connect(far_->get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        near_ = std::make_unique<Socket>(accept(listener.get(), nullptr, nullptr));
+        DWORD timeoutMs = 5000;
+        setsockopt(far_->get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeoutMs),
+                   sizeof timeoutMs);
+    }
+    unsigned handOver() { return static_cast<unsigned>(near_->release()); }
+    // Everything the library wrote before closing its end; "<open>" appended
+    // when it did not close within the receive timeout.
+    std::string received()
+    {
+        std::string bytes;
+        char buffer[1024];
+        for (;;) {
+            const int got = recv(far_->get(), buffer, sizeof buffer, 0);
+            if (got == 0)
+                return bytes;
+            if (got < 0)
+                return bytes + "<open>";
+            bytes.append(buffer, got);
+        }
+    }
+
+private:
+    std::unique_ptr<Socket> near_;
+    std::unique_ptr<Socket> far_;
+};
+
+// ---- list.dat ----------------------------------------------------------
+
+TEST_F(RosterDll, ListFileRoundTripsByteForByteThroughLoadAndUnload)
+{
+    const std::string file =
+        Bytes(Record(3, "alpha")) + Bytes(Record(1, "Bravo")) + Bytes(Record(2, "charlie"));
+    WriteBytes("list.dat", file);
+    load();
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), file);
+}
+
+TEST_F(RosterDll, CutListFileKeepsEveryWholeRecord)
+{
+    const std::string whole = Bytes(Record(3, "alpha")) + Bytes(Record(1, "bravo"));
+    WriteBytes("list.dat", whole + Bytes(Record(9, "cut")).substr(0, 100));
+    load();
+    EXPECT_TRUE(isVar(3, 1100));
+    EXPECT_TRUE(isVar(1, 1100));
+    EXPECT_FALSE(isVar(9, 1100));
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), whole);
+}
+
+TEST_F(RosterDll, FailedSaveKeepsTheOldList)
+{
+    const std::string old = Bytes(Record(3, "alpha"));
+    loadWith({Record(3, "alpha")});
+    // A folder where the new list would be written makes the write fail.
+    ASSERT_TRUE(CreateDirectoryA("list.dat.new", nullptr));
+    addUser(Record(4, "bravo"), false);
+    EXPECT_EQ(ReadBytes("list.dat"), old);
+    RemoveDirectoryA("list.dat.new");
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), old + Bytes(Record(4, "bravo")));
+}
+
+TEST_F(RosterDll, AddingAKnownUserChangesNothing)
+{
+    loadWith({Record(3, "alpha")});
+    DeleteFileA("list.dat");
+    addUser(Record(3, "someone else"), false);
+    EXPECT_FALSE(Exists("list.dat"));
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")));
+}
+
+TEST_F(RosterDll, InteractiveAddSavesAtOnce)
+{
+    load();
+    addUser(Record(8, "new"), false);
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(8, "new")));
+}
+
+// ---- server news -------------------------------------------------------
+
+TEST_F(RosterDll, UserInfoReplacesOnlyThePublicFrontPassedThroughStrip)
+{
+    const USER_INFO_STRUCT stored = Record(3, "alpha");
+    loadWith({stored});
+    SEARCH_INFO_STRUCT reply;
+    std::memset(&reply, 'N', sizeof reply);
+    reply.userNumber = 3;
+    std::strcpy(reply.email, "a\tb@example.org");
+    std::strcpy(reply.firstName, "Ann");
+    std::strcpy(reply.lastName, "Lee  ");
+    get<void (*)(SEARCH_INFO_STRUCT*)>("DW_GotInfoRes")(&reply);
+    SEARCH_INFO_STRUCT unknown = {};
+    unknown.userNumber = 99;
+    get<void (*)(SEARCH_INFO_STRUCT*)>("DW_GotInfoRes")(&unknown);
+    unload();
+
+    USER_INFO_STRUCT expected = stored;
+    std::memset(&expected, 0, 128);
+    expected.userNumber = 3;
+    std::strcpy(expected.email, "a b@example.org");
+    std::memset(expected.nickname, 'N', 20);  // the unterminated field loses its last byte
+    std::strcpy(expected.firstName, "Ann");
+    std::strcpy(expected.lastName, "Lee");
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(expected));
+}
+
+TEST_F(RosterDll, AddressReplyUpdatesOnlyThatContact)
+{
+    loadWith({Record(3, "alpha"), Record(4, "bravo")});
+    IP_INFO_STRUCT reply = {4, 0x0a0b0c0d};
+    get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&reply);
+    IP_INFO_STRUCT stranger = {99, 0x01010101};
+    get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&stranger);
+    unload();
+    USER_INFO_STRUCT bravo = Record(4, "bravo");
+    bravo.address = 0x0a0b0c0d;
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")) + Bytes(bravo));
+}
+
+TEST_F(RosterDll, StatusNewsSortsOnlineContactsFirstAndAnswersQueries)
+{
+    loadWith({Record(3, "alpha"), Record(4, "bravo")});
+    info(4, 300, true);
+    EXPECT_TRUE(isVar(4, 1300));
+    EXPECT_FALSE(isVar(4, 1100));
+    EXPECT_FALSE(isVar(4, 300));
+    EXPECT_FALSE(isVar(99, 1100));
+    ASSERT_NE(getVar(4, 10), nullptr);
+    uint16_t status;
+    std::memcpy(&status, getVar(4, 10), sizeof status);
+    EXPECT_EQ(status, 300);
+    EXPECT_EQ(*getVar(4, 5), 0);
+    EXPECT_EQ(getVar(4, 7), nullptr);
+    EXPECT_EQ(getVar(0, 5), nullptr);  // nothing selected
+    EXPECT_EQ(getVar(99, 10), nullptr);
+
+    unsigned short shown = 0;
+    auto showAway = get<bool (*)(unsigned long, bool, unsigned short*)>("DU_ShowAway");
+    EXPECT_FALSE(showAway(4, false, &shown));
+    EXPECT_EQ(shown, 300);
+    EXPECT_TRUE(showAway(4, true, nullptr));
+    EXPECT_TRUE(showAway(4, false, nullptr));
+    EXPECT_FALSE(showAway(99, true, &shown));
+
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(4, "bravo")) + Bytes(Record(3, "alpha")));
+}
+
+TEST_F(RosterDll, GoingOfflineMarksEveryContactOffline)
+{
+    loadWith({Record(3, "alpha")});
+    info(3, 600, true);
+    get<void (*)()>("DU_Offline")();
+    EXPECT_TRUE(isVar(3, 1100));
+}
+
+// ---- events ------------------------------------------------------------
+
+TEST_F(RosterDll, LiveMessageIsAnsweredStampedStoredAndLogged)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    SocketPair pair;
+    const std::string block = Message(CONTACT, "hello there");
+    newEvent(block, pair.handOver(), false);
+
+    EXPECT_EQ(pair.received(), std::string(1, '\0'));
+    const std::string stored = ReadBytes(MessageFile(CONTACT).c_str());
+    ASSERT_EQ(stored.size(), block.size());
+    EXPECT_EQ(stored.substr(0, 8), block.substr(0, 8));
+    EXPECT_EQ(stored.substr(16), block.substr(16));
+    EXPECT_NE(TimeOf(stored).high, 9u);  // stamped with the time of receipt
+
+    const std::string log = ReadBytes(".\\data\\42.clg");
+    const std::string text("hello there", 12);
+    ASSERT_EQ(log.size(), 20 + text.size());
+    EXPECT_EQ(log.substr(0, 8), std::string("\x0c\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(log.substr(16, text.size()), text);
+
+    std::string icon, title;
+    EXPECT_TRUE(eventIcon(&icon, &title));
+    EXPECT_EQ(icon, "Msg");
+    EXPECT_EQ(title, "(Message from alpha)");
+}
+
+TEST_F(RosterDll, MessageIsAnsweredWithTheTextForTheOwnStatus)
+{
+    const std::string longText(300, 'n');
+    const struct {
+        unsigned status;
+        const char* awayText;
+        const char* naText;
+        std::string answer;
+    } cases[] = {
+        {300, "away", "na", std::string(1, '\0')},
+        {400, "gone fishing", "na", "gone fishing" + std::string(238, '\0')},
+        {500, "away", longText.c_str(), longText.substr(0, 250)},
+        {400, nullptr, "na", std::string(1, '\0')},
+        {500, "away", "", std::string(250, '\0')},
+        {600, "away", "na", std::string(1, '\0')},
+    };
+    loadWith({Record(CONTACT, "alpha")});
+    for (const auto& c : cases) {
+        DeleteFileA(".\\data\\away.msg");
+        if (c.awayText)
+            WriteBytes(".\\data\\away.msg", c.awayText);
+        WriteBytes(".\\data\\na.msg", c.naText);
+        window.ownStatus = c.status;
+        SocketPair pair;
+        newEvent(Message(CONTACT, "hi"), pair.handOver(), false);
+        EXPECT_EQ(pair.received(), c.answer) << "status " << c.status;
+    }
+}
+
+TEST_F(RosterDll, RelayedMessageFromAContactKeepsItsTimeAndIsNotAnswered)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    const std::string block = Message(CONTACT, "stored for you");
+    newEvent(block, 0, true);
+    EXPECT_FALSE(Exists(MessageFile(CONTACT).c_str()));
+    EXPECT_TRUE(Exists(".\\data\\42.clg"));
+    unload();
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()), block);
+}
+
+TEST_F(RosterDll, UnknownSenderBecomesATemporaryContactThatIsNotSaved)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    SocketPair pair;
+    newEvent(Message(STRANGER, "who am I"), pair.handOver(), true);
+    EXPECT_EQ(pair.received(), std::string(1, '\0'));  // live although relayed
+    EXPECT_TRUE(isVar(STRANGER, 5));
+    ASSERT_NE(getVar(STRANGER, 5), nullptr);
+    EXPECT_EQ(*getVar(STRANGER, 5), 1);
+    std::string icon, title;
+    EXPECT_TRUE(eventIcon(&icon, &title));
+    EXPECT_EQ(title, "(Message from 777)");
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(CONTACT, "alpha")));
+    EXPECT_EQ(ReadBytes(MessageFile(STRANGER).c_str()).size(), Message(STRANGER, "who am I").size());
+}
+
+TEST_F(RosterDll, BlockWhoseLengthDisagreesIsDroppedAndItsSocketClosed)
+{
+    load();
+    const std::string block = Message(STRANGER, "short");
+    const struct {
+        std::string bytes;
+        int length;
+    } cases[] = {
+        {block, static_cast<int>(block.size()) - 1},
+        {block + "extra", static_cast<int>(block.size()) + 5},
+        {block, 10},
+        {block, -1000},
+        {Block(1060, STRANGER, std::string(2001, 'x')), 2017},
+    };
+    for (const auto& c : cases) {
+        SocketPair pair;
+        newEvent(c.bytes, pair.handOver(), false, c.length);
+        EXPECT_EQ(pair.received(), "") << c.length;
+    }
+    EXPECT_EQ(getVar(STRANGER, 10), nullptr);
+    EXPECT_FALSE(doNextEvent());
+}
+
+TEST_F(RosterDll, FloodsOfEventsAreBounded)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    for (uint32_t sender = 1000; sender < 1080; ++sender)
+        newEvent(Message(sender, "spam"), 0, false);
+    int temporaries = 0;
+    for (uint32_t sender = 1000; sender < 1080; ++sender)
+        temporaries += isVar(sender, 5);
+    EXPECT_EQ(temporaries, 50);
+    for (int i = 0; i < 150; ++i)
+        newEvent(Message(CONTACT, "again"), 0, false);
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), 100 * Message(CONTACT, "again").size());
+}
+
+TEST_F(RosterDll, QueuedMessagesComeBackAfterARestartCorruptTailDropped)
+{
+    const std::string first = Message(CONTACT, "first");
+    const std::string second = Message(CONTACT, "second");
+    std::string corrupt = Block(1060, CONTACT, "");
+    const uint16_t claimed = 3000;
+    std::memcpy(&corrupt[2], &claimed, 2);
+    WriteBytes(MessageFile(CONTACT).c_str(), first + second + corrupt + Message(CONTACT, "lost"));
+    loadWith({Record(CONTACT, "alpha")});
+
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()), first + second);
+    EXPECT_TRUE(doNextEvent());
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()), second);
+    EXPECT_TRUE(doNextEvent());
+    EXPECT_FALSE(Exists(MessageFile(CONTACT).c_str()));
+    EXPECT_FALSE(doNextEvent());
+    std::string icon, title;
+    EXPECT_FALSE(eventIcon(&icon, &title));
+}
+
+TEST_F(RosterDll, ChatInvitationKeepsItsSocketAndIsNotStored)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    SocketPair pair;
+    newEvent(Block(1115, CONTACT, "invite"), pair.handOver(), false);
+    std::string icon, title;
+    EXPECT_TRUE(eventIcon(&icon, &title));
+    EXPECT_EQ(icon, "Chat");
+    EXPECT_EQ(title, "(Chat Invitation from alpha)");
+    EXPECT_FALSE(Exists(MessageFile(CONTACT).c_str()));
+    EXPECT_FALSE(Exists(".\\data\\42.clg"));
+    EXPECT_TRUE(doNextEvent());
+    EXPECT_EQ(pair.received(), "<open>");
+    get<void (*)(void*)>("DU_KillEvent")(nullptr);
+}
+
+TEST_F(RosterDll, GameInfoRequestIsAnsweredWithTheOwnGameAndNotQueued)
+{
+    load();
+    GAME_INFO game = {};
+    game.serverPort = 27910;
+    std::strcpy(game.serverName, "somewhere");
+    const struct {
+        GAME_INFO* own;
+        std::string answer;
+    } cases[] = {
+        {&game, std::string(reinterpret_cast<const char*>(&game), sizeof game)},
+        {nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        window.ownGame = c.own;
+        SocketPair pair;
+        newEvent(Block(1345, STRANGER, ""), pair.handOver(), false);
+        EXPECT_EQ(pair.received(), c.answer);
+    }
+    EXPECT_FALSE(doNextEvent());
+    EXPECT_EQ(getVar(STRANGER, 10), nullptr);
+}
+
+// ---- ping thread ---------------------------------------------------------
+
+size_t ThreadsOfThisProcess()
+{
+    size_t count = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Waits (bounded, only against hangs) until the count is reached.
+bool ThreadCountBecomes(size_t wanted)
+{
+    for (int i = 0; i < 100; ++i) {
+        if (ThreadsOfThisProcess() == wanted)
+            return true;
+        Sleep(50);
+    }
+    return false;
+}
+
+TEST_F(RosterDll, PingThreadRunsOnceAndAStopThenStartLeavesNone)
+{
+    load();
+    auto start = get<void (*)()>("DU_StartPingThread");
+    auto stop = get<void (*)()>("DU_StopPingThread");
+    stop();  // with no thread running this must not block later starts
+    const size_t before = ThreadsOfThisProcess();
+    start();
+    start();
+    EXPECT_TRUE(ThreadCountBecomes(before + 1));
+    stop();
+    start();  // ignored: the stop is still pending
+    EXPECT_TRUE(ThreadCountBecomes(before));
+    start();
+    EXPECT_TRUE(ThreadCountBecomes(before + 1));
+    stop();
+    EXPECT_TRUE(ThreadCountBecomes(before));
+}
+
+} // namespace
+
