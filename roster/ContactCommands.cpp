@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "CommLogDialog.h"
 #include "ContactRows.h"
 #include "ContactStore.h"
 #include "MainWindowLink.h"
@@ -29,6 +30,7 @@ enum : unsigned short {
     CMD_CHAT = 26,
     CMD_SEND_EMAIL = 56,
     CMD_FILE = 57,
+    CMD_COMM_LOG = 62,
 };
 
 const size_t NOTE_TEXT_SIZE = 1000;
@@ -131,15 +133,20 @@ void SendEmail(const Selection& selection)
         ShowNote("There was an error launching email program to send email to: %s", address);
 }
 
-// The game info (49, 55), user info (61) and comm log (62) dialogs are not
-// built yet; those commands do nothing, like any unknown one.
+void ShowCommLog(const Selection& selection)
+{
+    OpenCommLogDialog(selection.info.userNumber);
+}
+
+// The game info (49, 55) and user info (61) dialogs are not built yet;
+// those commands do nothing, like any unknown one.
 const struct {
     unsigned short command;
     void (*run)(const Selection&);
 } COMMANDS[] = {
     {CMD_MESSAGE, SendMessageTo}, {CMD_DELETE, DeleteSelected}, {CMD_PING, PingOnAddress},
     {CMD_ADD_TO_LIST, AddToList}, {CMD_CHAT, InviteToChat},     {CMD_SEND_EMAIL, SendEmail},
-    {CMD_FILE, OfferFiles},
+    {CMD_FILE, OfferFiles},       {CMD_COMM_LOG, ShowCommLog},
 };
 
 } // namespace

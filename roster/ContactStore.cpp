@@ -52,7 +52,7 @@ std::unique_ptr<Contact> CreateContact(const USER_INFO_STRUCT& info)
     if (!ReadWholeFile(path.c_str(), &saved))
         return contact;
     for (const std::string& block : ParseMessageFile(saved))
-        QueueEvent(*contact, block.data(), static_cast<uint32_t>(block.size()), 0, true, true);
+        QueueEvent(*contact, block.data(), static_cast<uint32_t>(block.size()), 0, Arrival::RESTORED);
     // Written back at once rather than deleted: a corrupt tail goes, and the
     // messages are not lost if the process is killed before the next write.
     StoreMessages(*contact);

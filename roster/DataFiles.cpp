@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BinaryFile.h"
+#include "codes.h"
 
 namespace {
 
@@ -96,4 +97,13 @@ std::string CommLogPath(uint32_t number)
     char path[MAX_PATH];
     std::snprintf(path, sizeof path, ".\\data\\%ld.clg", static_cast<long>(number));
     return path;
+}
+
+const char* AwayTextPath(unsigned status)
+{
+    if (status == STATUS_AWAY)
+        return ".\\data\\away.msg";
+    if (status == STATUS_NA)
+        return ".\\data\\na.msg";
+    return nullptr;
 }

@@ -20,3 +20,5 @@ bool DeleteDataFile(const char* path);
 // part taken from outside, so the files stay inside the data folder.
 std::string MessageFilePath(uint32_t number);
 std::string CommLogPath(uint32_t number);
+// ".\data\away.msg" for Away (400), ".\data\na.msg" for N/A (500), else null.
+const char* AwayTextPath(unsigned status);

@@ -1,16 +1,23 @@
 // The list is read when the library is attached and written back, with
 // every contact's queued messages, when it is detached; the list's font
-// and brushes live as long.
+// and brushes live as long. The dialog classes that the templates name and
+// the message that announces log changes are registered at attach too.
 #include <windows.h>
 
+#include "CommLog.h"
+#include "CommLogDialog.h"
 #include "ContactStore.h"
 #include "ListPainter.h"
 #include "RosterState.h"
+#include "facade.h"
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
+        Roster().instance = instance;
         CreateListTools();
+        DW_CreateDlgClass(instance, "NUVUHist", CommLogDialogProc);
+        LogChangedMessage();
         LoadContactList();
     } else if (reason == DLL_PROCESS_DETACH) {
         SaveContactList();

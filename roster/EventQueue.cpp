@@ -40,19 +40,10 @@ void CloseEventSocket(unsigned socket)
         closesocket(socket);
 }
 
-const char* AwayTextFile(unsigned ownStatus)
-{
-    if (ownStatus == STATUS_AWAY)
-        return ".\\data\\away.msg";
-    if (ownStatus == STATUS_NA)
-        return ".\\data\\na.msg";
-    return nullptr;
-}
-
 // The away or N/A text, zero-padded to 250 bytes, or a single zero byte.
 void AnswerMessage(unsigned socket)
 {
-    const char* awayFile = AwayTextFile(OwnStatus());
+    const char* awayFile = AwayTextPath(OwnStatus());
     std::string text;
     if (awayFile && ReadWholeFile(awayFile, &text)) {
         text.resize(AWAY_TEXT_SIZE, '\0');
@@ -98,22 +89,13 @@ Contact* AddTemporaryContact(uint32_t number, in_addr address)
 void ShowEvent(Contact& contact, std::unique_ptr<PendingEvent> event)
 {
     const uint16_t code = event->header().type;
-    const unsigned long ownNumber = OwnNumber();
-    HWND mainWindow = Roster().mainWindow;
     if (code == EVENT_MESSAGE || code == EVENT_SYSTEM_MESSAGE) {
-        GOT_MSG_INFO_STRUCT info = {};
-        info.event = event.get();
-        info.user = contact.info;
-        info.userStatus = contact.status;
-        info.ownNumber = ownNumber;
-        info.mainWindow = mainWindow;
-        info.eventData = event->block.get();
-        DM_Show(&info, event.release());
+        ShowMessageEvent(contact.info, contact.status, std::move(event));
     } else if (code == EVENT_CHAT_INVITE || code == EVENT_FILE_OFFER) {
         GOT_CHAT_INFO_STRUCT info = {};
         info.user = contact.info;
-        info.ownNumber = ownNumber;
-        info.mainWindow = mainWindow;
+        info.ownNumber = OwnNumber();
+        info.mainWindow = Roster().mainWindow;
         info.socket = event->socket;
         info.eventData = event->block.get();
         if (code == EVENT_CHAT_INVITE)
@@ -176,22 +158,36 @@ void BlinkRows(bool blinking, bool phase)
 
 } // namespace
 
+void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status,
+                      std::unique_ptr<PendingEvent> event)
+{
+    GOT_MSG_INFO_STRUCT info = {};
+    info.event = event.get();
+    info.user = user;
+    info.userStatus = status;
+    info.ownNumber = OwnNumber();
+    info.mainWindow = Roster().mainWindow;
+    info.eventData = event->block.get();
+    DM_Show(&info, event.release());
+}
+
 void QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,
-                bool restored, bool quiet)
+                Arrival arrival)
 {
     auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), socket);
     const uint16_t code = event->header().type;
-    if (!restored)
+    if (arrival == Arrival::LIVE) {
         StampEventTime(event->block.get(), event->receivedAt);
-    if (!restored && code == EVENT_MESSAGE) {
-        AnswerMessage(event->socket);
-        CloseEventSocket(event->socket);
-        event->socket = 0;
+        if (code == EVENT_MESSAGE) {
+            AnswerMessage(event->socket);
+            CloseEventSocket(event->socket);
+            event->socket = 0;
+        }
     }
-    if (!quiet)
+    if (arrival != Arrival::RESTORED)
         PlayEventSound(code);
     contact.events.push_back(std::move(event));
-    if (!restored)
+    if (arrival != Arrival::RESTORED)
         StoreMessages(contact);
 }
 
@@ -218,7 +214,8 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr se
         CloseEventSocket(socket);
         return;
     }
-    QueueEvent(*contact, block, static_cast<uint32_t>(length), socket, known && relayed, false);
+    QueueEvent(*contact, block, static_cast<uint32_t>(length), socket,
+               known && relayed ? Arrival::RELAYED : Arrival::LIVE);
     if (!known) {
         PingContact(header.sender);
         RequestDetails(header.sender);

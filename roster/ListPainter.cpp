@@ -134,6 +134,11 @@ void DestroyListTools()
     Tools().reset();
 }
 
+HFONT ListFont()
+{
+    return Tools() ? Tools()->font.get() : nullptr;
+}
+
 void PaintRows(HDC dc, const std::vector<RowToPaint>& rows)
 {
     if (!dc || !Tools())

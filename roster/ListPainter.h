@@ -19,6 +19,8 @@ struct RowToPaint {
 // from the library's attach to its detach.
 void CreateListTools();
 void DestroyListTools();
+// The list's bold font, which the Comm Log dialog's controls use too.
+HFONT ListFont();
 
 // Draws with a transparent background and the list's font; the device
 // context is left as it was found.

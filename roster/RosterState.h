@@ -14,6 +14,7 @@ struct RosterState {
     // while sending a window message or pinging.
     std::mutex lock;
     ContactTable table;
+    HINSTANCE instance = nullptr;  // the library's module: its dialog templates
     HWND mainWindow = nullptr;
     RECT listRect = {};
     int scrollOffset = 0;

@@ -43,6 +43,14 @@ void StampEventTime(char* block, FILETIME_RAW time)
     std::memcpy(block + offsetof(EventHeader, time), &time, sizeof time);
 }
 
+std::string MessageBlock(uint32_t sender, FILETIME_RAW time, const std::string& text)
+{
+    const EventHeader header = {EVENT_MESSAGE, static_cast<uint16_t>(text.size() + 1), sender, time};
+    std::string block(reinterpret_cast<const char*>(&header), sizeof header);
+    block.append(text.c_str(), text.size() + 1);
+    return block;
+}
+
 bool ArrivedBefore(const FILETIME_RAW& a, const FILETIME_RAW& b)
 {
     return a.high != b.high ? a.high < b.high : a.low < b.low;

@@ -21,6 +21,9 @@ std::string SerializeMessageFile(const Contact& contact);
 
 void StampEventTime(char* block, FILETIME_RAW time);
 
+// A message (1060) block carrying the text and its NUL.
+std::string MessageBlock(uint32_t sender, FILETIME_RAW time, const std::string& text);
+
 // Earlier or later arrival, by the 64-bit value of the two words.
 bool ArrivedBefore(const FILETIME_RAW& a, const FILETIME_RAW& b);
 

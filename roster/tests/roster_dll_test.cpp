@@ -281,12 +281,13 @@ TEST_F(RosterDll, MessageIsAnsweredWithTheTextForTheOwnStatus)
     }
 }
 
-TEST_F(RosterDll, RelayedMessageFromAContactKeepsItsTimeAndIsNotAnswered)
+TEST_F(RosterDll, RelayedMessageFromAContactKeepsItsTimeAndIsWrittenAtOnce)
 {
     loadWith({Record(CONTACT, "alpha")});
     const std::string block = Message(CONTACT, "stored for you");
     newEvent(block, 0, true);
-    EXPECT_FALSE(Exists(MessageFile(CONTACT).c_str()));
+    // The server has let go of it: a crash now must not lose it.
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()), block);
     EXPECT_TRUE(Exists(".\\data\\42.clg"));
     unload();
     EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()), block);

@@ -76,14 +76,15 @@ def save_artifacts(node, driver, clients, display):
 
 @pytest.fixture
 def client(driver, display, tmp_path, request):
-    """Starts a NUV.EXE: client(ini=None, folder=None). Without a folder it
-    gets a fresh scratch folder with the distribution copied in. At the end
-    no NUV.EXE is left in the prefix."""
+    """Starts a NUV.EXE: client(ini=None, folder=None, files=None). Without
+    a folder it gets a fresh scratch folder with the distribution copied in;
+    `files` ({relative path: bytes}) are written there before the start. At
+    the end no NUV.EXE is left in the prefix."""
     started = []
 
-    def start(ini=None, folder=None):
+    def start(ini=None, folder=None, files=None):
         folder = folder or tmp_path / f"nuv{len(started) + 1}"
-        nuv = Client(driver, folder, ini)
+        nuv = Client(driver, folder, ini, files=files)
         started.append(nuv)
         return nuv.start()
 

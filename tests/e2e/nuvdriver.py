@@ -396,7 +396,7 @@ class Client:
     none; a folder that holds NUV.EXE already (a second start) keeps its
     NUV.ini unless `ini` is given."""
 
-    def __init__(self, driver, folder, ini=None, dist=None):
+    def __init__(self, driver, folder, ini=None, dist=None, files=None):
         self.driver = driver
         self.folder = Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
@@ -408,6 +408,10 @@ class Client:
             self.ini_path.unlink(missing_ok=True)
         if ini is not None:
             self.ini_path.write_bytes(ini.replace("\r\n", "\n").replace("\n", "\r\n").encode("latin-1"))
+        for name, data in (files or {}).items():
+            path = self.folder / name
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(data)
         self.log_path = self.folder / "wine-output.log"
         self._win_pid = None
         self._known_pids = set()

@@ -2,13 +2,12 @@
 (screenshots under $NUV_BUILD/e2e-artifacts/main-window to look at) and the
 saved place while docked."""
 
-import subprocess
 import time
 
 import pytest
 
-from conftest import artifacts_dir
-from nuvdriver import screenshot, wait_for
+from nuvdriver import wait_for
+from pictures import colours_in, window_shot
 from servers import Nuvd
 
 WM_COMMAND = 0x0111
@@ -19,21 +18,7 @@ OFFLINE_INI = "[Server]\n1=127.0.0.1\n"
 
 
 def shot_of(window, name, display):
-    """Saves the screen and the window cut out of it; returns the cut-out."""
-    folder = artifacts_dir() / "main-window"
-    screen = folder / f"{name}-screen.png"
-    assert screenshot(screen, display), "no screenshot"
-    left, top, right, bottom = window.rect
-    cut = folder / f"{name}.png"
-    subprocess.run(["convert", str(screen), "-crop", f"{right - left}x{bottom - top}+{max(left, 0)}+{max(top, 0)}",
-                    "+repage", str(cut)], check=True, timeout=60)
-    return cut
-
-
-def colours_in(image):
-    done = subprocess.run(["identify", "-format", "%k", str(image)], capture_output=True, text=True,
-                          check=True, timeout=60)
-    return int(done.stdout.strip())
+    return window_shot(window, "main-window", name, display)
 
 
 def wait_status(window, wanted):
