@@ -120,3 +120,14 @@ def peers(prefix, display):
         peer.close()
     if network:
         network.close()
+
+
+@pytest.fixture
+def pair(peers, tmp_path):
+    """Alice and Bob in namespaces of their own with nuvd on the bridge
+    (twoclients.Pair); their clients start when a test asks."""
+    from twoclients import Pair
+
+    made = Pair(peers, tmp_path)
+    yield made
+    made.stop()

@@ -3,141 +3,16 @@ with nuvd on the bridge: directly over the peer port, stored by the server
 for a user who is offline, kept across a restart, from strangers, and what
 a quitting contact looks like."""
 
-import socket
-import struct
 import time
 
-import pytest
-
-from nuvdriver import Client, wait_for
-from pictures import (LIST_LEFT, LIST_TOP, count, area_bytes, is_green, is_red, is_yellow, list_area,
-                      row_centre, window_shot)
-from servers import Nuvd
-from test_server import ONLINE, wait_status
-
-WM_CLOSE = 0x0010
-WM_MOUSEMOVE = 0x0200
-WM_LBUTTONDBLCLK = 0x0203
-WM_NUV_TRAY = 1025
-SEND_CLASS, SHOW_CLASS = "NUVSendMsg", "NUVGotMsg"
-SEND_TEXT_ID, SHOW_FROM_ID, SHOW_TEXT_ID = 104, 201, 203
-IDOK = 1
-RECORD_SIZE = 604
-
-
-def record(number, nickname, address="0.0.0.0"):
-    """A contact's USER_INFO_STRUCT with its last known address."""
-    head = struct.pack("<I51s21s", number, b"", nickname.encode())
-    body = head.ljust(340, b"\0") + socket.inet_aton(address)
-    return body.ljust(RECORD_SIZE, b"\0")
-
-
-class Pair:
-    """Alice and Bob, each with a NUV.EXE in a namespace of their own, and
-    nuvd on the bridge; each has the other in list.dat with the address of
-    the other's namespace (as a previous run would have saved it)."""
-
-    def __init__(self, peers, tmp_path):
-        network, (self.a, self.b) = peers("a", "b")
-        self.tmp_path = tmp_path
-        self.server = Nuvd(tmp_path / "nuvd", network.server_address)
-        self.numbers = {name: self.server.add_account("secret", nick=name)
-                        for name in ("Alice", "Bob", "Carol")}
-        self.server.start()
-        self.peer_of = {"Alice": self.a, "Bob": self.b}
-        self.places = {"Alice": 60, "Bob": 560}
-        self.clients = {}
-
-    def ini(self, name):
-        return (f"[Server]\n1={self.server.address}\n[User]\nID={self.numbers[name]}\nPW=secret\n"
-                f"[Window]\nx={self.places[name]}\ny=40\nh=520\n")
-
-    def contacts_of(self, name):
-        other = "Bob" if name == "Alice" else "Alice"
-        return record(self.numbers[other], other, self.peer_of[other].address)
-
-    def start(self, name, online=True, files=None):
-        """Starts (or starts again) name's NUV.EXE; returns its main window."""
-        folder = self.tmp_path / name
-        first = not (folder / "NUV.EXE").exists()
-        contents = {"list.dat": self.contacts_of(name)} if first else {}
-        contents.update(files or {})
-        nuv = Client(self.peer_of[name].driver, folder, self.ini(name) if first else None, files=contents)
-        self.clients[name] = nuv.start()
-        window = nuv.main_window()
-        if online:
-            wait_status(window, ONLINE)
-        return window
-
-    def quit(self, name):
-        nuv = self.clients[name]
-        nuv.main_window().post(WM_CLOSE)
-        assert nuv.wait_exit() == 0
-
-    def driver(self, name):
-        return self.peer_of[name].driver
-
-    def windows(self, name, cls):
-        return [self.driver(name).window(w["hwnd"])
-                for w in self.driver(name).windows(cls, pid=self.clients[name].win_pid) if w["visible"]]
-
-    def wait_window(self, name, cls, timeout=30):
-        return wait_for(lambda: (self.windows(name, cls) or [None])[0], timeout,
-                        lambda: f"{name} shows no {cls}: {self.driver(name).describe_windows()}")
-
-    def send(self, sender, text):
-        """The sender double-clicks the first row of its list (the other user)
-        and sends `text` from the compose window that opens."""
-        window = self.clients[sender].main_window()
-        window.post(WM_MOUSEMOVE, 0, row_centre(0))
-        window.post(WM_LBUTTONDBLCLK, 0, row_centre(0))
-        compose = self.wait_window(sender, SEND_CLASS)
-        control = next(c for c in compose.children() if c["id"] == SEND_TEXT_ID)
-        self.driver(sender).window(control["hwnd"]).set_text(text)
-        compose.click_id(IDOK)
-        compose.wait_gone(timeout=30)
-
-    def open_next_event(self, name):
-        """A double click on the tray icon: returns (from, text) of the
-        message window that opens."""
-        self.clients[name].main_window().post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
-        shown = self.wait_window(name, SHOW_CLASS)
-        texts = {c["id"]: c["text"] for c in shown.children()}
-        return shown, texts[SHOW_FROM_ID], texts[SHOW_TEXT_ID]
-
-    def row_looks(self, name, test, display, shot):
-        window = self.clients[name].main_window()
-        image = window_shot(window, "messages", shot, display)
-        return count(image, list_area(1), test)
-
-    def blinking_icons(self, name, display, shots=6):
-        """The different looks of the first row's icon over a second or so."""
-        window = self.clients[name].main_window()
-        icons = set()
-        for i in range(shots):
-            icons.add(icon_of_first_row(window_shot(window, "messages", f"{name.lower()}-icon-{i}", display)))
-            time.sleep(0.2)
-        return icons
-
-    def stop(self):
-        self.server.stop()
-
-
-@pytest.fixture
-def pair(peers, tmp_path):
-    made = Pair(peers, tmp_path)
-    yield made
-    made.stop()
+from nuvdriver import wait_for
+from pictures import is_green, is_red, is_yellow, window_shot
+from twoclients import icon_of_first_row, record
 
 
 def comm_log(folder, number):
     path = folder / "Data" / f"{number}.clg"
     return path.read_bytes() if path.exists() else b""
-
-
-def icon_of_first_row(image):
-    """The raw pixels of the first row's icon."""
-    return area_bytes(image, (LIST_LEFT + 4, LIST_TOP + 2, 16, 16))
 
 
 def server_notices(pair, name):
