@@ -81,11 +81,22 @@ void Load(const LogDialog& dialog)
     dialog.views.fill(dialog.entries);
 }
 
+// Loads again, staying on the tab shown.
+void Reload(const LogDialog& dialog)
+{
+    const LogTab tab = CurrentTab(dialog.window);
+    Load(dialog);
+    ShowTab(dialog, tab);
+}
+
 // Written beside the log and then put in its place, so the entries left
-// survive a failed or interrupted write.
+// survive a failed or interrupted write. After a failure the lists show
+// again what the file holds.
 void Rewrite(const LogDialog& dialog)
 {
-    ReplaceFileContents(CommLogPath(dialog.number).c_str(), dialog.entries.serialize());
+    if (ReplaceFileContents(CommLogPath(dialog.number).c_str(), dialog.entries.serialize()))
+        return;
+    Reload(dialog);
 }
 
 void Remove(const LogDialog& dialog, const std::vector<size_t>& slots)
@@ -170,9 +181,7 @@ void OnLogChanged(const LogDialog& dialog, WPARAM what)
 {
     if (what != EVENT_MESSAGE)
         return;
-    const LogTab tab = CurrentTab(dialog.window);
-    Load(dialog);
-    ShowTab(dialog, tab);
+    Reload(dialog);
 }
 
 void OnClear(const LogDialog& dialog)

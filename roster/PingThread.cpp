@@ -107,6 +107,9 @@ void InvalidatePingBar(size_t slot)
 
 void PingContact(uint32_t number)
 {
+    // Asked before the send time is noted: the answer may wait for a busy
+    // window thread, which is no part of the contact's ping time.
+    const unsigned long ownNumber = OwnNumber();
     in_addr address;
     bool missed;
     {
@@ -119,7 +122,7 @@ void PingContact(uint32_t number)
     }
     if (missed)
         DU_Info(number, address, STATUS_OFFLINE, false);
-    DS_Ping(address, OwnNumber(), PING_REQUEST, 0, number);
+    DS_Ping(address, ownNumber, PING_REQUEST, 0, number);
 }
 
 NUV_EXPORT void DU_StartPingThread(void)
