@@ -9,6 +9,7 @@ import shutil
 import pytest
 
 from nuvdriver import Client, Driver, WinePrefix, XServer, build_dir, screenshot
+from servers import Nuvd, ScriptedServer
 
 
 @pytest.hookimpl(hookwrapper=True)
@@ -131,3 +132,33 @@ def pair(peers, tmp_path):
     made = Pair(peers, tmp_path)
     yield made
     made.stop()
+
+
+@pytest.fixture
+def nuvd(tmp_path):
+    """nuvd() -> a nuvd with a fresh database, not yet started; all are
+    stopped at the end."""
+    started = []
+
+    def make():
+        server = Nuvd(tmp_path / f"nuvd{len(started) + 1}")
+        started.append(server)
+        return server
+
+    yield make
+    for server in started:
+        server.stop()
+
+
+@pytest.fixture
+def scripted():
+    started = []
+
+    def make(reply):
+        server = ScriptedServer(reply)
+        started.append(server)
+        return server
+
+    yield make
+    for server in started:
+        server.stop()

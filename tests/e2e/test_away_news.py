@@ -4,7 +4,7 @@ dialogs under $NUV_BUILD/e2e-artifacts/away-news to look at."""
 
 from nuvdriver import wait_for
 from pictures import window_shot
-from test_server import ONLINE, ini_for, nuvd, start_with_account, status_of, wait_status  # noqa: F401 (nuvd: fixture)
+from test_server import ONLINE, ini_for, start_with_account, status_of, wait_status
 
 WM_COMMAND = 0x0111
 CMD_AVAILABLE, CMD_AWAY = 9, 11

@@ -4,11 +4,8 @@ saved place while docked."""
 
 import time
 
-import pytest
-
 from nuvdriver import wait_for
 from pictures import colours_in, window_shot
-from servers import Nuvd
 
 WM_COMMAND = 0x0111
 WM_GET_STATUS = 1034
@@ -26,17 +23,11 @@ def wait_status(window, wanted):
              lambda: f"status is {window.send(WM_GET_STATUS)}, not {wanted}")
 
 
-@pytest.fixture
-def nuvd(tmp_path):
-    server = Nuvd(tmp_path / "nuvd")
-    yield server
-    server.stop()
-
-
 def test_each_status_is_painted(client, nuvd, display):
-    number = nuvd.add_account("secret")
-    nuvd.start()
-    nuv = client(ini=f"[Server]\n1={nuvd.address}\n[User]\nID={number}\nPW=secret\n")
+    server = nuvd()
+    number = server.add_account("secret")
+    server.start()
+    nuv = client(ini=f"[Server]\n1={server.address}\n[User]\nID={number}\nPW=secret\n")
     window = nuv.main_window()
     wait_status(window, STATUS["online"])
     looks = {}

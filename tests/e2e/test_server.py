@@ -3,10 +3,8 @@ check, and the handling of several server messages in one read."""
 
 import re
 
-import pytest
-
 from nuvdriver import wait_for
-from servers import Nuvd, ScriptedServer, frame
+from servers import frame
 
 WM_GET_STATUS = 1034
 WM_GET_OWN_NUMBER = 1035
@@ -54,36 +52,6 @@ def info_texts(driver, nuv):
         window = driver.window(found["hwnd"])
         texts += [child["text"] for child in window.children() if child["class"].lower() == "edit"]
     return texts
-
-
-@pytest.fixture
-def nuvd(tmp_path):
-    """nuvd() -> a nuvd with a fresh database, not yet started; all are
-    stopped at the end."""
-    started = []
-
-    def make():
-        server = Nuvd(tmp_path / f"nuvd{len(started) + 1}")
-        started.append(server)
-        return server
-
-    yield make
-    for server in started:
-        server.stop()
-
-
-@pytest.fixture
-def scripted():
-    started = []
-
-    def make(reply):
-        server = ScriptedServer(reply)
-        started.append(server)
-        return server
-
-    yield make
-    for server in started:
-        server.stop()
 
 
 def start_with_account(client, server, password="secret", typed=None, motd=None):
