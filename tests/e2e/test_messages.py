@@ -7,7 +7,12 @@ import time
 
 from nuvdriver import wait_for
 from pictures import is_green, is_red, is_yellow, window_shot
+from test_away_news import AWAY, AWAY_TITLE, CMD_AWAY, DIALOG_CLASS, IDB_CONTINUE, IDE_TEXT, control
+from test_server import wait_status
 from twoclients import icon_of_first_row, record
+
+
+WM_COMMAND = 0x0111
 
 
 def comm_log(folder, number):
@@ -84,3 +89,23 @@ def test_message_from_a_stranger_makes_a_temporary_contact_on_top(pair, display)
              lambda: "no yellow temporary contact on top of Alice's list")
     shown, sender, text = pair.open_next_event("Alice")
     assert text == "You don't know me yet"
+
+
+def test_away_user_answers_with_the_away_text(pair, display):
+    alice = pair.start("Alice")
+    pair.start("Bob")
+    wait_for(lambda: pair.row_looks("Bob", is_green, display, "bob-sees-alice-away") > 30, 30,
+             lambda: "Alice never shows online in Bob's list")
+    alice.post(WM_COMMAND, CMD_AWAY)
+    dialog = pair.driver("Alice").wait_window(DIALOG_CLASS, AWAY_TITLE, pid=pair.clients["Alice"].win_pid)
+    control(dialog, IDE_TEXT).set_text("Gone fragging, back soon.")
+    dialog.click_id(IDB_CONTINUE)
+    dialog.wait_gone()
+    wait_status(alice, AWAY)
+
+    pair.send("Bob", "Are you there?")
+    notice = pair.wait_window("Bob", "NUVInfo")
+    assert notice.title == "(NUV) Away Message from Alice"
+    texts = [child["text"] for child in notice.children() if child["class"].lower() == "edit"]
+    assert texts == ["Gone fragging, back soon."]
+    window_shot(notice, "messages", "bob-gets-away-text", display)
