@@ -6,11 +6,14 @@ import time
 
 from nuvdriver import wait_for
 from pictures import colours_in, window_shot
+from test_away_news import DIALOG_CLASS, IDB_CONTINUE
+from test_server import wait_status
 
 WM_COMMAND = 0x0111
-WM_GET_STATUS = 1034
-COMMANDS = {"online": 9, "offline": 10}
-STATUS = {"online": 300, "offline": 100}
+# Status command, the status it leads to, and the title of the dialog that
+# asks for the away text first.
+STATUSES = {"away": (11, 400, "NUV - Set Away Message"), "na": (12, 500, "NUV - Set N/A Message"),
+            "online": (9, 300, None), "offline": (10, 100, None)}
 OFFLINE_INI = "[Server]\n1=127.0.0.1\n"
 
 
@@ -18,22 +21,21 @@ def shot_of(window, name, display):
     return window_shot(window, "main-window", name, display)
 
 
-def wait_status(window, wanted):
-    wait_for(lambda: window.send(WM_GET_STATUS) == wanted, 30,
-             lambda: f"status is {window.send(WM_GET_STATUS)}, not {wanted}")
-
-
-def test_each_status_is_painted(client, nuvd, display):
+def test_each_status_is_painted(client, nuvd, driver, display):
     server = nuvd()
     number = server.add_account("secret")
     server.start()
     nuv = client(ini=f"[Server]\n1={server.address}\n[User]\nID={number}\nPW=secret\n")
     window = nuv.main_window()
-    wait_status(window, STATUS["online"])
+    wait_status(window, 300)
     looks = {}
-    for name in ("online", "offline"):
-        window.post(WM_COMMAND, COMMANDS[name])
-        wait_status(window, STATUS[name])
+    for name, (command, status, dialog_title) in STATUSES.items():
+        window.post(WM_COMMAND, command)
+        if dialog_title:
+            dialog = driver.wait_window(DIALOG_CLASS, dialog_title, pid=nuv.win_pid)
+            dialog.click_id(IDB_CONTINUE)
+            dialog.wait_gone()
+        wait_status(window, status)
         time.sleep(1)  # the repaint of the status box is asynchronous
         looks[name] = shot_of(window, name, display)
     # The skin is painted under the texts: far more than a few flat colours.
