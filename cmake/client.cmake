@@ -55,9 +55,13 @@ add_subdirectory(shell)
 add_subdirectory(tests)
 include(cmake/assets.cmake)
 
-# The paint benchmark is built with the client but never run as a test.
+# The paint and contact list benchmarks are built with the client but never
+# run as tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/paint/CMakeLists.txt)
     add_subdirectory(bench/paint)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roster/CMakeLists.txt)
+    add_subdirectory(bench/roster)
 endif()
 
 # Every binary imports only system DLLs and our own.

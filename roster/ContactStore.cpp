@@ -3,6 +3,7 @@
 #include "ContactStore.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "ContactListFile.h"
@@ -42,20 +43,25 @@ Contact* FindForQuery(unsigned long number, bool fromFirstVisibleRow)
     return nullptr;
 }
 
+void RestoreMessages(Contact& contact)
+{
+    const std::string path = MessageFilePath(contact.number());
+    std::string saved;
+    if (!ReadWholeFile(path.c_str(), &saved))
+        return;
+    for (const std::string& block : ParseMessageFile(saved))
+        QueueEvent(contact, block.data(), static_cast<uint32_t>(block.size()), 0, Arrival::RESTORED);
+    // Written back at once rather than deleted: a corrupt tail goes, and the
+    // messages are not lost if the process is killed before the next write.
+    StoreMessages(contact);
+}
+
 } // namespace
 
 std::unique_ptr<Contact> CreateContact(const USER_INFO_STRUCT& info)
 {
     auto contact = std::make_unique<Contact>(info);
-    const std::string path = MessageFilePath(info.userNumber);
-    std::string saved;
-    if (!ReadWholeFile(path.c_str(), &saved))
-        return contact;
-    for (const std::string& block : ParseMessageFile(saved))
-        QueueEvent(*contact, block.data(), static_cast<uint32_t>(block.size()), 0, Arrival::RESTORED);
-    // Written back at once rather than deleted: a corrupt tail goes, and the
-    // messages are not lost if the process is killed before the next write.
-    StoreMessages(*contact);
+    RestoreMessages(*contact);
     return contact;
 }
 
@@ -77,14 +83,37 @@ int AddContact(std::unique_ptr<Contact> contact)
     return static_cast<int>(Roster().table.add(std::move(contact)));
 }
 
+// Adds each record as DU_AddUser(record, true) would, without its walk of
+// the table per record and with one listing of the data folder instead of
+// an open per contact: a list of thousands would load in quadratic time and
+// mostly wait on files that do not exist.
 void LoadContactList()
 {
     std::string bytes;
     if (!ReadWholeFile(LIST_FILE, &bytes))
         return;
-    for (const USER_INFO_STRUCT& record : ParseContactList(bytes))
-        DU_AddUser(record, true);
+    std::unordered_set<uint32_t> numbers;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const ContactTable& table = Roster().table;
+        for (size_t slot = 0; slot < table.slotCount(); ++slot)
+            if (const Contact* contact = table.at(slot))
+                numbers.insert(contact->number());
+    }
+    const DataFolderListing messageFiles("*.tmp");
+    std::vector<std::unique_ptr<Contact>> contacts;
+    for (const USER_INFO_STRUCT& record : ParseContactList(bytes)) {
+        if (!numbers.insert(record.userNumber).second)
+            continue;
+        auto contact = std::make_unique<Contact>(record);
+        if (messageFiles.has(MessageFilePath(record.userNumber)))
+            RestoreMessages(*contact);
+        contact->pingOnAddress = true;
+        contacts.push_back(std::move(contact));
+    }
     std::lock_guard<std::mutex> guard(Roster().lock);
+    for (std::unique_ptr<Contact>& contact : contacts)
+        Roster().table.add(std::move(contact));
     Roster().table.sort();
 }
 
@@ -100,9 +129,12 @@ void SaveContactList()
 
 void UnloadContacts()
 {
+    const DataFolderListing messageFiles("*.tmp");
     ContactTable& table = Roster().table;
     for (size_t slot = 0; slot < table.slotCount(); ++slot) {
-        if (std::unique_ptr<Contact> contact = table.take(slot))
+        std::unique_ptr<Contact> contact = table.take(slot);
+        if (contact
+            && (!contact->events.empty() || messageFiles.has(MessageFilePath(contact->number()))))
             StoreMessages(*contact);
     }
 }

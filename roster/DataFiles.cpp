@@ -19,6 +19,15 @@ void EnsureDataFolder(const char* path)
         CreateDirectoryA(DATA_FOLDER, nullptr);
 }
 
+std::string LowerCaseName(const std::string& path)
+{
+    std::string name = path.substr(path.find_last_of('\\') + 1);
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
 bool WriteNewFile(const char* path, const std::string& bytes)
 {
     BinaryFile file;
@@ -83,6 +92,24 @@ bool AppendToFile(const char* path, const std::string& bytes)
 bool DeleteDataFile(const char* path)
 {
     return DeleteFileA(path) != 0;
+}
+
+DataFolderListing::DataFolderListing(const char* pattern)
+{
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(DATA_FOLDER) + "\\" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            names_.insert(LowerCaseName(found.cFileName));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+}
+
+bool DataFolderListing::has(const std::string& path) const
+{
+    return names_.count(LowerCaseName(path)) != 0;
 }
 
 std::string MessageFilePath(uint32_t number)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 // False when the file cannot be opened.
 bool ReadWholeFile(const char* path, std::string* bytes);
@@ -15,6 +16,21 @@ bool ReplaceFileContents(const char* path, const std::string& bytes);
 // Creates the file when missing. False when it cannot be opened or written.
 bool AppendToFile(const char* path, const std::string& bytes);
 bool DeleteDataFile(const char* path);
+
+// The data folder's files, listed once: loading or unloading a long list
+// would otherwise open or delete a message file per contact, though few
+// contacts have one.
+class DataFolderListing {
+public:
+    // The files whose names match the pattern, e.g. "*.tmp".
+    explicit DataFolderListing(const char* pattern);
+    // Whether the file of a data folder path was listed; letter case does
+    // not count, as for Windows' own file names.
+    bool has(const std::string& path) const;
+
+private:
+    std::unordered_set<std::string> names_;
+};
 
 // ".\data\<number>.tmp" and ".\data\<number>.clg". The number is the only
 // part taken from outside, so the files stay inside the data folder.

@@ -48,19 +48,24 @@ Contact* ContactTable::at(size_t slot) const
 
 size_t ContactTable::add(std::unique_ptr<Contact> contact)
 {
-    for (size_t slot = 0; slot < slots_.size(); ++slot) {
+    for (size_t slot = firstFree_; slot < slots_.size(); ++slot) {
         if (!slots_[slot]) {
             slots_[slot] = std::move(contact);
+            firstFree_ = slot + 1;
             return slot;
         }
     }
     slots_.push_back(std::move(contact));
+    firstFree_ = slots_.size();
     return slots_.size() - 1;
 }
 
 std::unique_ptr<Contact> ContactTable::take(size_t slot)
 {
-    return slot < slots_.size() ? std::move(slots_[slot]) : nullptr;
+    if (slot >= slots_.size())
+        return nullptr;
+    firstFree_ = std::min(firstFree_, slot);
+    return std::move(slots_[slot]);
 }
 
 Contact* ContactTable::find(uint32_t number) const
@@ -86,4 +91,5 @@ size_t ContactTable::temporaryCount() const
 void ContactTable::sort()
 {
     std::sort(slots_.begin(), slots_.end(), SortsBefore);
+    firstFree_ = 0;
 }

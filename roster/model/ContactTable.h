@@ -28,6 +28,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<Contact>> slots_;
+    // No slot before this one is empty: loading a long list would otherwise
+    // walk the whole table for every contact added.
+    size_t firstFree_ = 0;
 };
 
 // Case-insensitive nickname order (ASCII letters folded); 0 when equal.

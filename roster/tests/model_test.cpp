@@ -131,6 +131,23 @@ TEST(ContactTable, ReusesTheFirstFreedSlotBeforeGrowing)
     EXPECT_EQ(table.slotOf(2), -1);
 }
 
+TEST(ContactTable, ReusesTheLowestFreeSlotWhateverTheOrderOfFreeing)
+{
+    ContactTable table;
+    for (uint32_t number = 1; number <= 5; ++number)
+        table.add(MakeContact(number, "x"));
+    table.take(3);
+    table.take(1);
+    EXPECT_EQ(table.add(MakeContact(6, "y")), 1u);
+    EXPECT_EQ(table.add(MakeContact(7, "y")), 3u);
+    EXPECT_EQ(table.add(MakeContact(8, "y")), 5u);
+    // Sorting moves the freed slot to the front.
+    table.take(4);
+    table.sort();
+    EXPECT_EQ(table.add(MakeContact(9, "z")), 0u);
+    EXPECT_EQ(table.add(MakeContact(10, "z")), 6u);
+}
+
 TEST(ContactTable, ComparesNicknamesFoldingAsciiCaseOnly)
 {
     EXPECT_EQ(CompareNicknames(Record(1, "Alpha"), Record(2, "aLPHA")), 0);

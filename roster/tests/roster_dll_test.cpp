@@ -104,6 +104,18 @@ TEST_F(RosterDll, ListFileRoundTripsByteForByteThroughLoadAndUnload)
     EXPECT_EQ(ReadBytes("list.dat"), file);
 }
 
+// The data folder is listed once at load: a message file is found whatever
+// the letter case of its name, and only contacts with one get messages.
+TEST_F(RosterDll, LoadKeepsTheFirstOfEachNumberAndRestoresMessagesByFile)
+{
+    WriteBytes(".\\data\\4.TMP", Message(4, "kept"));
+    loadWith({Record(3, "alpha"), Record(4, "bravo"), Record(3, "again")});
+    EXPECT_TRUE(doNextEvent());
+    EXPECT_FALSE(doNextEvent());
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")) + Bytes(Record(4, "bravo")));
+}
+
 TEST_F(RosterDll, CutListFileKeepsEveryWholeRecord)
 {
     const std::string whole = Bytes(Record(3, "alpha")) + Bytes(Record(1, "bravo"));
