@@ -6,8 +6,10 @@
 #include "ChatSounds.h"
 #include "HotKeyGate.h"
 #include "PeerConnection.h"
+#include "ParleyMessages.h"
 #include "PeerMessages.h"
 #include "RichBox.h"
+#include "SocketLink.h"
 #include "codes.h"
 
 namespace {
@@ -55,7 +57,9 @@ bool ReadClipboardText(HWND owner, std::string* text)
     return found;
 }
 
-void SendKey(ChatSession& session, WPARAM key, LPARAM keyData)
+} // namespace
+
+void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
 {
     BYTE state[256];
     GetKeyboardState(state);
@@ -67,16 +71,15 @@ void SendKey(ChatSession& session, WPARAM key, LPARAM keyData)
     if (count > 0)
         text.assign(1, static_cast<char>(translated & 0xFF));
     if (key == 'V' && Held(VK_CONTROL))
-        ReadClipboardText(session.window, &text);
+        ReadClipboardText(window, &text);
     if (text.size() > static_cast<size_t>(MAX_KEY_TEXT)) {
         ShowNotice("(NUV) Chat", "Can't paste more than 2KB.", "Chat");
         return;
     }
     const std::string payload = BuildKeyPayload(static_cast<uint32_t>(count), text);
-    session.Send(PEER_KEY, payload.data(), static_cast<int>(payload.size()));
+    if (link)
+        link->send(PEER_KEY, payload.data(), static_cast<int>(payload.size()));
 }
-
-} // namespace
 
 bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM key, LPARAM keyData)
 {
@@ -84,7 +87,38 @@ bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM 
         return false;
     if (Held(VK_CONTROL) && TryHotKey(session, key))
         return true;
-    SendKey(session, key, keyData);
+    SendKeyStroke(session.window, session.link.get(), key, keyData);
     MoveCaretToEnd(typingBox);
     return false;
+}
+
+void ShowPeerKey(HWND peerBox, const KeyStroke& key)
+{
+    switch (EffectOf(key)) {
+    case KeyEffect::DeleteLast:
+        DeleteLastInRichBox(peerBox);
+        break;
+    case KeyEffect::NewLine:
+        AppendToRichBox(peerBox, "\r\n");
+        break;
+    case KeyEffect::Append:
+        AppendToRichBox(peerBox, key.text);
+        break;
+    case KeyEffect::None:
+        break;
+    }
+}
+
+bool FilterSendingBoxKey(HWND dialog, UINT message, WPARAM key, int sendButton)
+{
+    const bool ctrlEnter = Held(VK_CONTROL)
+                           && ((message == WM_KEYDOWN && key == VK_RETURN)
+                               || (message == WM_CHAR && (key == '\n' || key == '\r')));
+    const bool tab = (message == WM_KEYDOWN && key == VK_TAB) || (message == WM_CHAR && key == '\t');
+    // The character each key-down produces is kept from the box as well.
+    if (ctrlEnter && message == WM_KEYDOWN)
+        SendMessageA(dialog, WM_PARLEY_ENTER, ENTER_CTRL, 0);
+    if (tab && message == WM_KEYDOWN)
+        SetFocus(GetDlgItem(dialog, sendButton));
+    return ctrlEnter || tab;
 }

@@ -92,20 +92,7 @@ void OnPeerKey(ChatSession& session, LPARAM payload)
         ShowWindow(session.window, SW_RESTORE);
         SetForegroundWindow(session.window);
     }
-    HWND peerBox = GetDlgItem(session.window, IDE_CHAT_PEER);
-    switch (EffectOf(key)) {
-    case KeyEffect::DeleteLast:
-        DeleteLastInRichBox(peerBox);
-        break;
-    case KeyEffect::NewLine:
-        AppendToRichBox(peerBox, "\r\n");
-        break;
-    case KeyEffect::Append:
-        AppendToRichBox(peerBox, key.text);
-        break;
-    case KeyEffect::None:
-        break;
-    }
+    ShowPeerKey(GetDlgItem(session.window, IDE_CHAT_PEER), key);
 }
 
 void OnPeerClosed(ChatSession& session)

@@ -3,9 +3,13 @@
 #include <windows.h>
 
 #include "ChatWindow.h"
+#include "FinishedDialog.h"
+#include "GotFilesDialog.h"
 #include "GotInviteDialog.h"
 #include "InviteDialog.h"
 #include "ParleyModule.h"
+#include "SendFilesDialog.h"
+#include "TransferWindow.h"
 #include "facade.h"
 
 namespace {
@@ -15,12 +19,10 @@ void RegisterWindowClasses(HINSTANCE instance)
     DW_CreateDlgClass(instance, "NUVSendChat", InviteDialogProc);
     DW_CreateDlgClass(instance, "NUVGotChat", GotInviteDialogProc);
     DW_CreateDlgClass(instance, "NUVChat", ChatWindowProc);
-    // The file offer and transfer windows are still to come; their classes
-    // exist already so that the names are taken by us.
-    DW_CreateDlgClass(instance, "NUVSendFile", DefDlgProcA);
-    DW_CreateDlgClass(instance, "NUVGotFile", DefDlgProcA);
-    DW_CreateDlgClass(instance, "NUVFile", DefDlgProcA);
-    DW_CreateDlgClass(instance, "NUVFileDone", DefDlgProcA);
+    DW_CreateDlgClass(instance, "NUVSendFile", SendFilesDialogProc);
+    DW_CreateDlgClass(instance, "NUVGotFile", GotFilesDialogProc);
+    DW_CreateDlgClass(instance, "NUVFile", TransferWindowProc);
+    DW_CreateDlgClass(instance, "NUVFileDone", FinishedDialogProc);
 }
 
 } // namespace

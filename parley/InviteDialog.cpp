@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ChatKeys.h"
 #include "ChatWindow.h"
 #include "ParleyMessages.h"
 #include "ParleyModule.h"
@@ -39,8 +40,6 @@ InviteSession* SessionOf(HWND window)
     DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
     return record ? static_cast<InviteSession*>(record->user) : nullptr;
 }
-
-bool CtrlHeld() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 
 void OnInit(HWND window, InviteSession* session)
 {
@@ -132,36 +131,12 @@ LRESULT OnCommand(HWND window, InviteSession& session, WPARAM wParam)
     }
 }
 
-bool IsCtrlEnter(UINT message, WPARAM key)
-{
-    if (!CtrlHeld())
-        return false;
-    return (message == WM_KEYDOWN && key == VK_RETURN) || (message == WM_CHAR && (key == '\n' || key == '\r'));
-}
-
-bool IsTab(UINT message, WPARAM key)
-{
-    return (message == WM_KEYDOWN && key == VK_TAB) || (message == WM_CHAR && key == '\t');
-}
-
-// Ctrl+Enter invites, Tab moves to Invite; both are kept from the box, the
-// character their key-down produced included.
 LRESULT OnNotify(HWND window, const NMHDR* header)
 {
     if (header->idFrom != IDE_INVITE_SUBJECT || header->code != EN_MSGFILTER)
         return 0;
     const auto* filter = reinterpret_cast<const MSGFILTER*>(header);
-    if (IsCtrlEnter(filter->msg, filter->wParam)) {
-        if (filter->msg == WM_KEYDOWN)
-            SendMessageA(window, WM_PARLEY_ENTER, ENTER_CTRL, 0);
-        return 1;
-    }
-    if (IsTab(filter->msg, filter->wParam)) {
-        if (filter->msg == WM_KEYDOWN)
-            SetFocus(GetDlgItem(window, IDB_INVITE));
-        return 1;
-    }
-    return 0;
+    return FilterSendingBoxKey(window, filter->msg, filter->wParam, IDB_INVITE) ? 1 : 0;
 }
 
 } // namespace

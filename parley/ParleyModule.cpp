@@ -1,5 +1,7 @@
 #include "ParleyModule.h"
 
+#include <commctrl.h>
+
 #include "ParleyMessages.h"
 
 namespace {
@@ -17,6 +19,12 @@ HWND OpenParleyDialog(int templateId, void* session)
     // in DllMain is not allowed, so it is done here, once.
     static const HMODULE richEdit = LoadLibraryA("RICHED32.DLL");
     (void)richEdit;
+    // The same holds for the list views and progress bars of the file windows.
+    static const BOOL commonControls = [] {
+        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
+        return InitCommonControlsEx(&classes);
+    }();
+    (void)commonControls;
     HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(templateId), nullptr, nullptr, 0);
     if (!window)
         return nullptr;

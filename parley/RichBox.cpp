@@ -18,8 +18,10 @@ void SetUpRichBox(HWND box, int twips, bool watchKeys)
     format.crTextColor = GREEN;
     lstrcpynA(format.szFaceName, "Arial", LF_FACESIZE);
     SendMessageA(box, EM_SETCHARFORMAT, SCF_ALL, reinterpret_cast<LPARAM>(&format));
-    // Text typed or appended later takes the selection's format.
+    // Text typed or appended later takes the selection's format, text set
+    // as a whole (WM_SETTEXT) the default one.
     SendMessageA(box, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    SendMessageA(box, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
     if (watchKeys)
         SendMessageA(box, EM_SETEVENTMASK, 0, ENM_KEYEVENTS);
 }

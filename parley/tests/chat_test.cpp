@@ -11,6 +11,9 @@
 #include "ParleyRes.h"
 #include "PeerMessages.h"
 #include "chat_rig.h"
+
+#include <richedit.h>
+
 #include "client_records.h"
 #include "codes.h"
 #include "facade.h"
@@ -339,6 +342,16 @@ TEST_F(ChatTest, MessageSplitOverReadsIsHandledWhenWhole)
     EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == "k"; }));
 }
 
+// The colour of a rich edit box's whole text.
+COLORREF TextColourOf(HWND box)
+{
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    CHARFORMATA format = {};
+    format.cbSize = sizeof format;
+    SendMessageA(box, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return format.crTextColor;
+}
+
 // The received invitation, fed a socket pair: Bob's side alone.
 class GotInviteTest : public ::testing::Test {
 protected:
@@ -367,6 +380,8 @@ TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
     EXPECT_EQ("1001", TextOf(GetDlgItem(dialog, IDT_GOT_NUMBER)));
     EXPECT_EQ("Alice", TextOf(GetDlgItem(dialog, IDT_GOT_NICK)));
     EXPECT_EQ(SUBJECT, BoxText(GetDlgItem(dialog, IDE_GOT_SUBJECT)));
+    // Set as a whole, the subject still shows green on the black box.
+    EXPECT_EQ(RGB(0, 255, 0), TextColourOf(GetDlgItem(dialog, IDE_GOT_SUBJECT)));
     char formatted[DW_FORMAT_FT_SIZE] = {};
     DW_FormatFT(arrival, formatted);
     EXPECT_EQ(formatted, TextOf(GetDlgItem(dialog, IDT_GOT_DATE)) + " " + TextOf(GetDlgItem(dialog, IDT_GOT_TIME)));

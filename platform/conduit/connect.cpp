@@ -63,6 +63,13 @@ private:
 
     void Connect(in_addr address)
     {
+        // The unspecified address names no peer. Windows refuses it; Wine
+        // would reach this machine's own listeners (a contact who is offline
+        // has address 0, and the invitation would come back to ourselves).
+        if (address.s_addr == INADDR_ANY) {
+            Finish(DS_CONNECT_FAILED, WSAEADDRNOTAVAIL);
+            return;
+        }
         socket_.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         if (!socket_.Valid()) {
             Finish(DS_NO_SOCKET, WSAGetLastError());

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <iostream>
@@ -401,6 +402,48 @@ void onType(const Args& args, JsonObject&)
     for (wchar_t c : fromUtf8(args.text(2))) post(hwnd, WM_CHAR, c, 1);
 }
 
+// hold hwnd vk 0|1: marks a key as held or released in the input state of
+// the window's thread, as GetKeyState there sees it (posted key messages do
+// not change that state, a keyboard would).
+void onHold(const Args& args, JsonObject&)
+{
+    HWND hwnd = args.window(1);
+    const int vk = (int)args.number(2) & 0xFF;
+    const bool held = args.number(3) != 0;
+    MSG none;
+    PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE); // a thread needs a queue to attach
+    const DWORD target = GetWindowThreadProcessId(hwnd, nullptr);
+    if (!AttachThreadInput(GetCurrentThreadId(), target, TRUE))
+        throw CommandError("AttachThreadInput failed, error " + std::to_string(GetLastError()));
+    BYTE state[256];
+    GetKeyboardState(state);
+    state[vk] = held ? 0x80 : 0;
+    const BOOL set = SetKeyboardState(state);
+    AttachThreadInput(GetCurrentThreadId(), target, FALSE);
+    if (!set) throw CommandError("SetKeyboardState failed");
+}
+
+// clipboard text: puts the text on the prefix's clipboard as CF_TEXT.
+void onClipboard(const Args& args, JsonObject&)
+{
+    const std::string& text = args.text(1);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block) throw CommandError("GlobalAlloc failed");
+    memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
+    GlobalUnlock(block);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(block);
+        throw CommandError("OpenClipboard failed, error " + std::to_string(GetLastError()));
+    }
+    EmptyClipboard();
+    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!placed) {
+        GlobalFree(block);
+        throw CommandError("SetClipboardData failed");
+    }
+}
+
 // show hwnd cmd: asynchronous, so a busy target cannot stall the driver;
 // the caller waits for the state it wants.
 void onShow(const Args& args, JsonObject& answer)
@@ -464,6 +507,8 @@ const std::map<std::string, Command> kCommands = {
     {"send", {onSend, "send hwnd msg [wparam] [lparam]"}},
     {"key", {onKey, "key hwnd vk"}},
     {"type", {onType, "type hwnd text"}},
+    {"hold", {onHold, "hold hwnd vk 0|1"}},
+    {"clipboard", {onClipboard, "clipboard text"}},
     {"show", {onShow, "show hwnd sw-command"}},
     {"foreground", {onForeground, "foreground"}},
     {"processes", {onProcesses, "processes"}},

@@ -49,6 +49,7 @@ def display():
 @pytest.fixture(scope="session")
 def prefix(display):
     wine = WinePrefix(build_dir() / "wineprefix", display)
+    wine.boot()  # the peers' prefixes are copies of it
     yield wine
     wine.shutdown()
 

@@ -290,6 +290,10 @@ class Driver:
                 pass  # it ended meanwhile
         wait_for(lambda: not left(), timeout, lambda: f"still running: {left()}")
 
+    def set_clipboard(self, text):
+        """Puts the text on the clipboard of the prefix."""
+        self.call("clipboard", text)
+
     def foreground(self):
         return self.call("foreground")["hwnd"]
 
@@ -330,6 +334,9 @@ class Window:
         """Child controls as dicts (hwnd, class, id, text, visible, enabled)."""
         return self.driver.call("children", self.hwnd)["children"]
 
+    def children_by_id(self):
+        return {c["id"]: c for c in self.children()}
+
     def click(self, text):
         """Clicks the child button with exactly this text (posted)."""
         self.driver.call("click", self.hwnd, text)
@@ -349,6 +356,20 @@ class Window:
     def key(self, vk):
         """Posts a key press and release."""
         self.driver.call("key", self.hwnd, vk)
+
+    def press_keys(self, text):
+        """Posts one key press and release per character, as typing on the
+        keyboard would: lower-case letters, digits, space, "\b" (backspace)
+        and "\r" (Enter)."""
+        for c in text:
+            if not (c.islower() or c.isdigit() or c in " \b\r"):
+                raise ValueError(f"no plain key types {c!r}")
+            self.key(ord(c.upper()))
+
+    def hold(self, vk, held=True):
+        """Marks a key (VK_CONTROL, VK_SHIFT) held or released for the
+        window's thread, as a keyboard would."""
+        self.driver.call("hold", self.hwnd, vk, 1 if held else 0)
 
     def type(self, text):
         """Posts the text as WM_CHAR messages."""

@@ -12,9 +12,17 @@ from servers import Nuvd
 from test_server import ONLINE, wait_status
 
 WM_CLOSE = 0x0010
+WM_COMMAND = 0x0111
+WM_CANCELMODE = 0x001F
 WM_MOUSEMOVE = 0x0200
 WM_LBUTTONDBLCLK = 0x0203
+WM_RBUTTONUP = 0x0205
 WM_NUV_TRAY = 1025
+MENU_CLASS = "#32768"
+COMMAND_CHAT = 26
+INVITE_CLASS, GOT_INVITE_CLASS, CHAT_CLASS = "NUVSendChat", "NUVGotChat", "NUVChat"
+INVITE_SUBJECT_ID, INVITE_BUTTON_ID = 1022, 1035
+INFO_CLASS, INFO_TEXT_ID = "NUVInfo", 100
 SEND_CLASS, SHOW_CLASS = "NUVSendMsg", "NUVGotMsg"
 SEND_TEXT_ID, SHOW_FROM_ID, SHOW_TEXT_ID = 104, 201, 203
 IDOK = 1
@@ -105,6 +113,45 @@ class Pair:
         shown = self.wait_window(name, SHOW_CLASS)
         texts = {c["id"]: c["text"] for c in shown.children()}
         return shown, texts[SHOW_FROM_ID], texts[SHOW_TEXT_ID]
+
+    def contact_command(self, name, command, cls):
+        """name right-clicks the first row of its list and picks `command` in
+        the contact menu; returns the window of class `cls` that opens."""
+        window = self.clients[name].main_window()
+        window.post(WM_MOUSEMOVE, 0, row_centre(0))
+        window.post(WM_RBUTTONUP, 0, row_centre(0))
+        wait_for(lambda: self.windows(name, MENU_CLASS), 30,
+                 lambda: f"no contact menu at {name}: {self.driver(name).describe_windows()}")
+        # The menu's modal loop dispatches the command as a click on the item would.
+        window.post(WM_COMMAND, command)
+        opened = self.wait_window(name, cls)
+        window.post(WM_CANCELMODE)
+        wait_for(lambda: not self.windows(name, MENU_CLASS), 30, lambda: "the contact menu stayed open")
+        return opened
+
+    def invite(self, sender, subject):
+        """The sender picks "Chat" in the contact menu of the first row,
+        writes the subject and presses Invite; returns the invite dialog."""
+        dialog = self.contact_command(sender, COMMAND_CHAT, INVITE_CLASS)
+        control = self.driver(sender).window(dialog.children_by_id()[INVITE_SUBJECT_ID]["hwnd"])
+        control.set_text(subject)
+        dialog.click_id(INVITE_BUTTON_ID)
+        return dialog
+
+    def open_invitation(self, name, cls=GOT_INVITE_CLASS):
+        """A double click on the tray icon; returns the dialog of class `cls`
+        that shows the invitation (or the file offer)."""
+        self.clients[name].main_window().post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+        return self.wait_window(name, cls)
+
+    def notices(self, name, title):
+        """Texts of the information windows with this title that name sees."""
+        return [w.children_by_id()[INFO_TEXT_ID]["text"] for w in self.windows(name, INFO_CLASS)
+                if w.title == title]
+
+    def wait_notice(self, name, title, text):
+        wait_for(lambda: text in self.notices(name, title), 30,
+                 lambda: f"{name} shows no {text!r}; {self.driver(name).describe_windows()}")
 
     def row_looks(self, name, test, display, shot):
         window = self.clients[name].main_window()

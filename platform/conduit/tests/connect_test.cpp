@@ -77,6 +77,7 @@ TEST_F(Connect, FailuresReportCodeAndWinsockError)
         LPARAM error; // 0: any non-zero error
     } cases[] = {
         {"127.0.0.1", closedPort, DS_CONNECT_FAILED, WSAECONNREFUSED},
+        {"0.0.0.0", closedPort, DS_CONNECT_FAILED, WSAEADDRNOTAVAIL},
         {"no-such-host.invalid", 2600, DS_RESOLVE_FAILED, 0},
         {"", 2600, DS_RESOLVE_FAILED, 0},
     };

@@ -1,0 +1,8 @@
+// The modal "(NUV) File XFer Options": what the send-files dialog does when
+// it opens.
+#pragma once
+
+#include <windows.h>
+
+void ShowFileOptions(HWND owner);
+INT_PTR CALLBACK FileOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,57 @@
+// The payloads of the file offer and the transfer: the offer, the 320-byte
+// file description, the start of a transfer and the error report. No windows
+// here: these bytes come from another machine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A WIN32_FIND_DATAA as it travels; the Win32 side copies it whole.
+const size_t FIND_DATA_SIZE = 320;
+const size_t FIND_NAME_OFFSET = 44;
+const size_t FIND_NAME_SIZE = 260;
+const size_t FIND_SHORT_NAME_OFFSET = 304;
+const size_t FIND_SHORT_NAME_SIZE = 14;
+const size_t FIND_SIZE_LOW_OFFSET = 32;
+
+// File data travels in blocks of exactly this size; a shorter one is the last.
+const uint32_t FILE_BLOCK_SIZE = 2040;
+// The start of a transfer: total bytes, number of files, the first file.
+const size_t START_PAYLOAD_SIZE = 8 + FIND_DATA_SIZE;
+// The only PEER_FILE_ERROR code: the receiver could not create a file.
+const uint32_t FILE_ERROR_CREATE = 10;
+
+struct FindData {
+    char bytes[FIND_DATA_SIZE];
+};
+
+struct OfferSummary {
+    uint32_t totalBytes = 0;
+    uint32_t fileCount = 0;
+    std::string description;
+};
+
+uint32_t ReadLe32(const char* bytes);
+void WriteLe32(char* bytes, uint32_t value);
+
+// PEER_FILE_OFFER: total, count, description with its NUL, four idle bytes.
+std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description);
+// From an event block (header and payload, `blockSize` bytes held). False
+// when the payload is too short for the two numbers; a description without
+// its NUL is cut at the payload's end.
+bool ParseOfferBlock(const char* block, size_t blockSize, OfferSummary* out);
+
+// Copies a received description, making sure both names end inside their
+// fields. False when the payload is shorter than a description.
+bool ParseFindData(const char* payload, size_t length, FindData* out);
+std::string FindDataName(const FindData& data);
+uint32_t FindDataSizeLow(const FindData& data);
+
+std::string BuildStartPayload(uint32_t totalBytes, uint32_t fileCount, const FindData& first);
+bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes, uint32_t* fileCount,
+                       FindData* first);
+
+std::string BuildErrorPayload(uint32_t code);
+// False when the payload is too short to hold a code.
+bool ParseErrorPayload(const char* payload, size_t length, uint32_t* code);

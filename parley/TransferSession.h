@@ -1,0 +1,71 @@
+// One file offer, from the dialog that makes or shows it to the transfer
+// window that moves the files; owned by whichever window holds it last.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BinaryFile.h"
+#include "FileWire.h"
+#include "SocketLink.h"
+#include "records.h"
+
+class FileListView;
+
+struct FileEntry {
+    std::string folder; // ends in a backslash
+    std::string typeName;
+    WIN32_FIND_DATAA info;
+
+    std::string name() const { return info.cFileName; }
+    std::string path() const { return folder + info.cFileName; }
+    FindData wire() const;
+};
+
+struct TransferSession {
+    TransferSession();
+    ~TransferSession();
+    TransferSession(const TransferSession&) = delete;
+    TransferSession& operator=(const TransferSession&) = delete;
+
+    void* event = nullptr; // receiver: handed back to the contact list
+    USER_INFO_STRUCT peer;
+    unsigned long ownNumber = 0;
+    HWND mainWindow = nullptr;
+    std::unique_ptr<SocketLink> link;
+    std::unique_ptr<FileListView> view;
+    // Slots in order of adding; a deleted entry leaves an empty slot.
+    std::vector<std::unique_ptr<FileEntry>> queue;
+    std::string offer; // the received offer block; its presence makes the receiver
+    unsigned acceptedSocket = 0;
+    FindData current;
+    DWORD fileDone = 0;
+    BinaryFile file;
+    DWORD stamp = 0; // when the list was asked for; during the transfer its start
+    DWORD totalBytes = 0;
+    DWORD fileCount = 0;
+    DWORD fileNumber = 0; // 1-based during the transfer; next list slot while listing
+    DWORD allDone = 0;
+    std::string folder; // receiver: save folder; sender: the current file's
+
+    bool receiving() const { return !offer.empty(); }
+    std::string nick() const;
+    void send(int type, const void* data = nullptr, int length = 0) const;
+    void send(int type, const std::string& payload) const;
+
+    void append(std::unique_ptr<FileEntry> entry);
+    bool isQueued(const std::string& folder, const std::string& name) const;
+    DWORD queuedCount() const;
+    DWORD queuedBytes() const;
+    // The first entry in queue order, its slot emptied; null when none is left.
+    std::unique_ptr<FileEntry> takeNext();
+    // The slot at or after `from` holding an entry, or -1.
+    int nextFilled(size_t from) const;
+    void clearQueue() { queue.clear(); }
+};
+
+// The session hung off a file window's dialog record, or null.
+TransferSession* TransferSessionOf(HWND window);

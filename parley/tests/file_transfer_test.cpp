@@ -1,0 +1,477 @@
+// File offers and transfers over real loopback connections: both sides in
+// this process, or one side facing a scripted peer that sends what a sound
+// client never would. Modal dialogs are worked from a helper thread.
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "BoxCatcher.h"
+#include "FileListFormat.h"
+#include "FileTexts.h"
+#include "FileWire.h"
+#include "ParleyRes.h"
+#include "chat_rig.h"
+#include "client_records.h"
+#include "codes.h"
+#include "facade.h"
+#include "parley.h"
+#include "roster_double.h"
+
+namespace {
+
+const uint32_t ALICE = 1001; // the sender, this client's user
+const uint32_t BOB = 2002;   // the contact offered the files
+void* const EVENT = reinterpret_cast<void*>(0xF11E);
+const char DESCRIPTION[] = "Maps for tonight";
+
+std::string CurrentFolder()
+{
+    char folder[MAX_PATH] = {};
+    GetCurrentDirectoryA(sizeof folder, folder);
+    return std::string(folder) + "\\";
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void WriteSetting(const char* key, const std::string& value)
+{
+    WritePrivateProfileStringA("Xfer", key, value.c_str(), (CurrentFolder() + "NUV.ini").c_str());
+}
+
+void Click(HWND dialog, int id)
+{
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::string Item(HWND dialog, int id) { return TextOf(GetDlgItem(dialog, id)); }
+
+// The next transfer message, past the focus notices of the typing box,
+// which come and go with the test desktop's activation.
+bool NextFileFrame(SOCKET socket, uint16_t* type, std::string* payload = nullptr)
+{
+    std::string ignored;
+    std::string* into = payload ? payload : &ignored;
+    do {
+        if (!ReceiveFrame(socket, type, into))
+            return false;
+    } while (*type == PEER_AWAY || *type == PEER_BACK);
+    return true;
+}
+
+// Works one modal dialog of this process, found by its title, from a
+// thread of its own while the test thread sits in the dialog's loop.
+class DialogHand {
+public:
+    DialogHand(const char* title, std::function<void(HWND)> act)
+        : title_(title), act_(std::move(act)), thread_([this] { Run(); })
+    {
+    }
+    ~DialogHand()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    bool Done() const { return done_; }
+
+private:
+    void Run()
+    {
+        while (!stop_ && !done_) {
+            if (HWND dialog = FindWindowA("#32770", title_.c_str())) {
+                if (IsWindowVisible(dialog)) {
+                    Sleep(200); // let it finish setting itself up
+                    act_(dialog);
+                    done_ = true;
+                }
+            }
+            Sleep(20);
+        }
+    }
+
+    std::string title_;
+    std::function<void(HWND)> act_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// A file dialog answered with a full path.
+std::function<void(HWND)> Choose(const std::string& path)
+{
+    return [path](HWND dialog) {
+        for (int box : {0x47c, 0x480}) // the name box of either dialog style
+            SetDlgItemTextA(dialog, box, path.c_str());
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    };
+}
+
+std::function<void(HWND)> Press(int id)
+{
+    return [id](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
+}
+
+class HostEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        DW_Init();
+        StartWinsock();
+    }
+};
+const auto* const g_host = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
+
+class FileTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RosterDouble_Reset();
+        ASSERT_TRUE(ListenForPeers(listener_));
+        source_ = CurrentFolder() + "outbox\\";
+        CreateDirectoryA(source_.c_str(), nullptr);
+        std::mt19937 random(7);
+        std::string noise(1536 * 1024 + 17, '\0');
+        for (char& byte : noise)
+            byte = static_cast<char>(random());
+        files_ = {{"empty.dat", ""}, {"exact.dat", std::string(FILE_BLOCK_SIZE, 'e')}, {"noise.bin", noise}};
+        std::string list; // LF only: every path must still load
+        for (const auto& file : files_) {
+            WriteFile(source_ + file.first, file.second);
+            list += source_ + file.first + "\n";
+        }
+        WriteFile(source_ + "start.txt", list);
+        DeleteFileA((CurrentFolder() + "NUV.ini").c_str());
+        WriteSetting("SAdd", "1");
+        WriteSetting("SLoad", "1");
+        WriteSetting("LastListPath", source_);
+        WriteSetting("LastListFile", "start.txt");
+        saveFolder_ = CurrentFolder() + "Received Files\\Alice\\";
+        for (const auto& file : files_)
+            DeleteFileA((saveFolder_ + file.first).c_str());
+    }
+
+    void TearDown() override
+    {
+        for (const char* name : {"NUVSendFile", "NUVGotFile", "NUVFile", "NUVFileDone"})
+            while (HWND window = FindOwnWindow(name))
+                SendMessageA(window, WM_CLOSE, 0, 0);
+        CloseAllNotices();
+    }
+
+    // Alice's send-files dialog with the start-up list loaded.
+    HWND OpenSender()
+    {
+        DC_SendFiles(MakeUser(BOB, "Bob", "127.0.0.1"), ALICE, nullptr);
+        HWND dialog = FindOwnWindow("NUVSendFile");
+        if (dialog)
+            PumpUntil([&] { return Item(dialog, IDT_FILES_COUNT) == "3 Files"; });
+        return dialog;
+    }
+
+    // Sends the offer and shows it on Bob's side; returns his dialog.
+    HWND OfferToBob(HWND sender, OwnedSocket& connection)
+    {
+        return SendOffer(sender, connection) ? ShowOffer(connection.Release()) : nullptr;
+    }
+
+    // Presses Send and takes the connection and its event block as Bob would.
+    bool SendOffer(HWND sender, OwnedSocket& connection)
+    {
+        SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, DESCRIPTION);
+        Click(sender, IDB_SEND_SEND);
+        if (!AcceptPeer(listener_, connection))
+            return false;
+        block_ = ReceiveExactly(connection.Get(), sizeof(EventHeader));
+        if (block_.size() != sizeof(EventHeader))
+            return false;
+        uint16_t length;
+        std::memcpy(&length, block_.data() + 2, sizeof length);
+        block_ += ReceiveExactly(connection.Get(), length);
+        return block_.size() == sizeof(EventHeader) + length;
+    }
+
+    HWND ShowOffer(SOCKET socket)
+    {
+        GOT_CHAT_INFO_STRUCT info = {};
+        info.user = MakeUser(ALICE, "Alice", "127.0.0.1");
+        info.ownNumber = BOB;
+        info.socket = socket;
+        info.eventData = &block_[0];
+        DC_ShowFile(&info, EVENT);
+        return FindOwnWindow("NUVGotFile");
+    }
+
+    // Alice played by the test: her offer shown to Bob and accepted there.
+    HWND ScriptedOffer(OwnedSocket& alice)
+    {
+        OwnedSocket bob;
+        if (!SocketPair(alice, bob))
+            return nullptr;
+        EventHeader header = {};
+        header.type = PEER_FILE_OFFER;
+        const std::string payload = BuildOfferPayload(6, 2, "");
+        header.length = static_cast<uint16_t>(payload.size());
+        header.sender = ALICE;
+        block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
+        HWND receiver = ShowOffer(bob.Release());
+        if (!receiver)
+            return nullptr;
+        Click(receiver, IDB_GOTF_ACCEPT);
+        uint16_t type = 0;
+        return NextFileFrame(alice.Get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
+    }
+
+    // Bob played by the test: he accepts Alice's offer; her transfer window.
+    HWND ScriptedAccept(OwnedSocket& bob)
+    {
+        HWND sender = OpenSender();
+        if (!sender || !SendOffer(sender, bob) || !SendAll(bob.Get(), Frame(PEER_FILE_ACCEPT)))
+            return nullptr;
+        PumpUntil([] { return FindOwnWindow("NUVFile") != nullptr; });
+        return FindOwnWindow("NUVFile", "[NUV] Sending files to Bob");
+    }
+
+    OwnedSocket listener_;
+    std::string source_;
+    std::string saveFolder_;
+    std::vector<std::pair<std::string, std::string>> files_;
+    std::string block_;
+};
+
+TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
+{
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    EXPECT_EQ(FormatSize(1536 * 1024 + 17 + FILE_BLOCK_SIZE, SizeMode::Plain), Item(sender, IDT_FILES_TOTAL));
+    OwnedSocket connection;
+    HWND receiver = OfferToBob(sender, connection);
+    ASSERT_TRUE(receiver);
+
+    OfferSummary offer;
+    ASSERT_TRUE(ParseOfferBlock(block_.data(), block_.size(), &offer));
+    EXPECT_EQ(3u, offer.fileCount);
+    EXPECT_EQ(1536u * 1024 + 17 + FILE_BLOCK_SIZE, offer.totalBytes);
+    EXPECT_EQ(DESCRIPTION, offer.description);
+    EXPECT_EQ("(NUV) Files offered by: (1001)", TextOf(receiver));
+    EXPECT_EQ("3 Files", Item(receiver, IDT_FILES_COUNT));
+    EXPECT_EQ(saveFolder_, Item(receiver, IDT_GOTF_FOLDER));
+    EXPECT_EQ(DESCRIPTION, BoxText(GetDlgItem(receiver, IDE_FILES_DESCRIPTION)));
+
+    Click(receiver, IDB_GOTF_LIST);
+    HWND list = GetDlgItem(receiver, IDL_FILES_QUEUE);
+    EXPECT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 3 && Item(receiver, IDT_FILES_STATUS) == "Ready."; }));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(receiver, IDB_GOTF_LIST)));
+    Click(receiver, IDB_GOTF_LIST); // a second request is never sent
+    PumpFor(200);
+    EXPECT_EQ(3, ListView_GetItemCount(list));
+    EXPECT_EQ("Done Sending. Waiting for reply...", Item(sender, IDT_FILES_STATUS));
+
+    Click(receiver, IDB_GOTF_ACCEPT);
+    EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+    EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }, 120000));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("All Files Sent."); }));
+    for (const auto& file : files_)
+        EXPECT_TRUE(ReadFile(saveFolder_ + file.first) == file.second) << file.first;
+    HWND sending = FindOwnWindow("NUVFile", "[NUV] Sending files to Bob");
+    HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
+    ASSERT_TRUE(sending && receiving);
+    EXPECT_EQ("Leave", Item(sending, IDCANCEL));
+    EXPECT_EQ("Leave", Item(receiving, IDCANCEL));
+    EXPECT_EQ("3/3", Item(receiving, IDT_XFER_FILE_NUMBER));
+    EXPECT_EQ("0 bytes", Item(receiving, IDT_XFER_BYTES_LEFT));
+    EXPECT_EQ(saveFolder_, Item(FindOwnWindow("NUVFileDone"), IDT_DONE_FOLDER));
+    EXPECT_FALSE(FindOwnWindow("NUVSendFile"));
+    EXPECT_FALSE(FindOwnWindow("NUVGotFile"));
+}
+
+TEST_F(FileTransferTest, DeclineClosesBothDialogs)
+{
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    OwnedSocket connection;
+    HWND receiver = OfferToBob(sender, connection);
+    ASSERT_TRUE(receiver);
+    Click(receiver, IDCANCEL);
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Your file transfer was declined."); }));
+    EXPECT_FALSE(FindOwnWindow("NUVSendFile"));
+    EXPECT_FALSE(FindOwnWindow("NUVGotFile"));
+    EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+}
+
+TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
+{
+    const std::string missing = CurrentFolder() + "no such folder\\";
+    WriteSetting("Alice", missing);
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    OwnedSocket connection;
+    HWND receiver = OfferToBob(sender, connection);
+    ASSERT_TRUE(receiver);
+    BoxCatcher boxes;
+    Click(receiver, IDB_GOTF_ACCEPT);
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("The remote user had a file error.\r\n\r\nTransfer aborted."); }));
+    PumpFor(300);
+    const std::vector<CaughtBox> caught = boxes.finish();
+    ASSERT_EQ(1u, caught.size());
+    EXPECT_EQ("NUV Error", caught[0].title);
+    EXPECT_EQ(0u, caught[0].text.find("Could not create file. (" + missing + "empty.dat)\n\n")) << caught[0].text;
+    EXPECT_EQ(2, CountOwnWindows("NUVFile"));
+    EXPECT_FALSE(FindOwnWindow("NUVFileDone"));
+}
+
+TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
+{
+    OwnedSocket alice;
+    HWND receiver = ScriptedOffer(alice);
+    ASSERT_TRUE(receiver);
+    FindData data = {};
+    WriteLe32(data.bytes + FIND_SIZE_LOW_OFFSET, 3 * FILE_BLOCK_SIZE);
+    std::strcpy(data.bytes + FIND_NAME_OFFSET, "part.bin");
+    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3 * FILE_BLOCK_SIZE, 1, data)));
+    uint16_t type = 0;
+    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    EXPECT_EQ(PEER_FILE_HEADER, type);
+    SendAll(alice.Get(), Frame(PEER_FILE_BLOCK, std::string(FILE_BLOCK_SIZE, 'p')));
+    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    EXPECT_EQ(PEER_FILE_BLOCK, type);
+    alice.Close();
+
+    HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
+    ASSERT_TRUE(receiving);
+    EXPECT_TRUE(PumpUntil([&] { return Item(receiving, IDT_XFER_STATUS) == "Alice (User Disconnected)"; }));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Other party has closed connection."); }));
+    EXPECT_TRUE(IsWindow(receiving));
+    EXPECT_EQ(std::string(FILE_BLOCK_SIZE, 'p'), ReadFile(saveFolder_ + "part.bin"));
+    EXPECT_FALSE(FindOwnWindow("NUVFileDone"));
+}
+
+TEST_F(FileTransferTest, ReceiverLeavingMidTransferIsReportedToTheSender)
+{
+    OwnedSocket bob;
+    HWND sending = ScriptedAccept(bob);
+    ASSERT_TRUE(sending);
+    uint16_t type = 0;
+    std::string payload;
+    ASSERT_TRUE(NextFileFrame(bob.Get(), &type, &payload));
+    EXPECT_EQ(PEER_FILE_INFO, type);
+    EXPECT_EQ(START_PAYLOAD_SIZE, payload.size());
+    SendAll(bob.Get(), Frame(PEER_FILE_HEADER));
+    ASSERT_TRUE(NextFileFrame(bob.Get(), &type, &payload));
+    EXPECT_EQ(PEER_FILE_LAST, type); // the empty file
+    bob.Close();
+    EXPECT_TRUE(PumpUntil([&] { return Item(sending, IDT_XFER_STATUS) == "Bob (User Disconnected)"; }));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Other party has closed connection."); }));
+    EXPECT_TRUE(IsWindow(sending));
+}
+
+TEST_F(FileTransferTest, NamesFromThePeerStayInsideTheSaveFolder)
+{
+    OwnedSocket alice;
+    HWND receiver = ScriptedOffer(alice);
+    ASSERT_TRUE(receiver);
+    const std::string parent = CurrentFolder() + "Received Files\\evil.txt";
+    DeleteFileA(parent.c_str());
+    uint16_t type = 0;
+
+    FindData data = {};
+    WriteLe32(data.bytes + FIND_SIZE_LOW_OFFSET, 3);
+    std::strcpy(data.bytes + FIND_NAME_OFFSET, "..\\evil.txt");
+    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(6, 2, data)));
+    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    EXPECT_EQ(PEER_FILE_HEADER, type);
+    SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
+    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    EXPECT_EQ(PEER_FILE_LAST, type);
+    const std::string cleaned = "Alice sent a file name with a folder in it (..\\evil.txt). It is saved as evil.txt in "
+                                + saveFolder_ + ".";
+    EXPECT_TRUE(PumpUntil([&] { return TakeNotice(cleaned.c_str()); })) << cleaned;
+
+    std::strcpy(data.bytes + FIND_NAME_OFFSET, "..");
+    SendAll(alice.Get(), Frame(PEER_FILE_HEADER, std::string(data.bytes, FIND_DATA_SIZE)));
+    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    EXPECT_EQ(PEER_FILE_SKIP, type);
+    EXPECT_TRUE(PumpUntil([] {
+        return TakeNotice("Alice sent a file name that cannot be saved safely (..). The file is skipped.");
+    })) << "refused";
+    SendAll(alice.Get(), Frame(PEER_ALL_SENT));
+    EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }));
+
+    EXPECT_EQ("abc", ReadFile(saveFolder_ + "evil.txt"));
+    EXPECT_FALSE(Exists(parent));
+}
+
+TEST_F(FileTransferTest, QflListRoundTripsInBothChoiceModes)
+{
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    const std::string qfl = source_ + "saved.QFL";
+    DeleteFileA(qfl.c_str());
+    SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, DESCRIPTION);
+    {
+        DialogHand hand("Save NUV file list as", Choose(qfl));
+        Click(sender, IDB_SEND_SAVE);
+    }
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("Your list has been saved!"); }));
+    std::string expected = BuildQflHeader(DESCRIPTION);
+    for (const auto& file : files_)
+        expected += ListLine(source_, file.first);
+    EXPECT_TRUE(ReadFile(qfl) == expected);
+
+    // Overwrite Current: the same queue in the same order, and the description.
+    SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, "changed");
+    ListView_SetItemState(GetDlgItem(sender, IDL_FILES_QUEUE), 0, LVIS_SELECTED, LVIS_SELECTED);
+    Click(sender, IDB_SEND_DELETE);
+    EXPECT_EQ("2 Files", Item(sender, IDT_FILES_COUNT));
+    {
+        DialogHand file("Choose NUV file list location", Choose(qfl));
+        DialogHand choice("(NUV) Load File List", Press(IDB_CHOICE_OVERWRITE));
+        Click(sender, IDB_SEND_LOAD);
+    }
+    EXPECT_EQ("3 Files", Item(sender, IDT_FILES_COUNT));
+    EXPECT_EQ(DESCRIPTION, BoxText(GetDlgItem(sender, IDE_FILES_DESCRIPTION)));
+    HWND list = GetDlgItem(sender, IDL_FILES_QUEUE);
+    for (int i = 0; i < 3; ++i) {
+        char name[MAX_PATH] = {};
+        ListView_GetItemText(list, i, 0, name, sizeof name);
+        EXPECT_EQ(files_[i].first, name);
+    }
+
+    // Add To Current: duplicates stay single and the description stays.
+    SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, "kept");
+    {
+        DialogHand file("Choose NUV file list location", Choose(qfl));
+        DialogHand choice("(NUV) Load File List", Press(IDB_CHOICE_ADD));
+        Click(sender, IDB_SEND_LOAD);
+    }
+    EXPECT_EQ("3 Files", Item(sender, IDT_FILES_COUNT));
+    EXPECT_EQ("kept", BoxText(GetDlgItem(sender, IDE_FILES_DESCRIPTION)));
+    char remembered[MAX_PATH] = {};
+    GetPrivateProfileStringA("Xfer", "LastListFile", "", remembered, sizeof remembered,
+                             (CurrentFolder() + "NUV.ini").c_str());
+    EXPECT_STREQ("saved.QFL", remembered);
+}
+
+} // namespace
