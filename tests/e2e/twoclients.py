@@ -41,6 +41,14 @@ def record(number, nickname, address="0.0.0.0"):
     return body.ljust(RECORD_SIZE, b"\0")
 
 
+def hover_first_row(window):
+    """Puts the pointer over the first row. The window ignores a move to
+    where it saw the pointer last, so the pointer visits the row's
+    neighbourhood first."""
+    window.post(WM_MOUSEMOVE, 0, row_centre(1))
+    window.post(WM_MOUSEMOVE, 0, row_centre(0))
+
+
 class Pair:
     """Alice and Bob, each with a NUV.EXE in a namespace of their own, and
     nuvd on the bridge; each has the other in list.dat with the address of
@@ -98,7 +106,7 @@ class Pair:
         """The sender double-clicks the first row of its list (the other user)
         and sends `text` from the compose window that opens."""
         window = self.clients[sender].main_window()
-        window.post(WM_MOUSEMOVE, 0, row_centre(0))
+        hover_first_row(window)
         window.post(WM_LBUTTONDBLCLK, 0, row_centre(0))
         compose = self.wait_window(sender, SEND_CLASS)
         control = next(c for c in compose.children() if c["id"] == SEND_TEXT_ID)
@@ -118,7 +126,7 @@ class Pair:
         """name right-clicks the first row of its list and picks `command` in
         the contact menu; returns the window of class `cls` that opens."""
         window = self.clients[name].main_window()
-        window.post(WM_MOUSEMOVE, 0, row_centre(0))
+        hover_first_row(window)
         window.post(WM_RBUTTONUP, 0, row_centre(0))
         wait_for(lambda: self.windows(name, MENU_CLASS), 30,
                  lambda: f"no contact menu at {name}: {self.driver(name).describe_windows()}")
