@@ -1,18 +1,21 @@
 """The Comm Log between two real clients: messages both ways land in each
-side's log, an open log refreshes when a message arrives, and Clear on
-"Incoming" keeps the outgoing entries in the file. A picture of the dialog
+side's log, an open log refreshes when a message arrives, a double click
+opens an entry again, and Clear on "Incoming" keeps the outgoing entries in
+the file. A picture of the dialog
 under $NUV_BUILD/e2e-artifacts/comm-log to look at."""
 
 import struct
 
 from nuvdriver import wait_for
-from pictures import is_green, window_shot
+from pictures import is_green, point, window_shot
+from twoclients import SHOW_CLASS, SHOW_TEXT_ID
 
 COMM_LOG_CLASS = "NUVUHist"
 COMM_LOG_COMMAND = 62
 LVM_GETITEMCOUNT = 0x1004
 OUTGOING_LIST, INCOMING_LIST, ALL_LIST = 1022, 1023, 1024
 CLEAR = 3
+WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 0x0201, 0x0202, 0x0203
 
 
 def list_counts(pair, name, dialog):
@@ -31,6 +34,12 @@ def log_records(folder, number):
         records.append((bool(outgoing), data[16:16 + length].rstrip(b"\0").decode()))
         data = data[20 + length:]
     return records
+
+
+def double_click(window, x, y):
+    """The messages a real double click sends, at client point (x, y)."""
+    for message in (WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP):
+        window.post(message, 0, point(x, y))
 
 
 def read_next_message(pair, name):
@@ -60,6 +69,14 @@ def test_comm_log_of_a_conversation(pair, display):
     wait_for(lambda: list_counts(pair, "Alice", log) == (1, 2, 3), 30,
              lambda: f"the open log shows {list_counts(pair, 'Alice', log)}")
     window_shot(log, "comm-log", "alice-incoming", display)
+
+    # A double click on the newest incoming entry opens it again.
+    incoming = next(c["hwnd"] for c in log.children() if c["id"] == INCOMING_LIST)
+    double_click(pair.driver("Alice").window(incoming), 40, 30)
+    shown = pair.wait_window("Alice", SHOW_CLASS)
+    assert [c["text"] for c in shown.children() if c["id"] == SHOW_TEXT_ID] == ["Then go!"]
+    shown.click("Close")
+    shown.wait_gone()
 
     bob_number = pair.numbers["Bob"]
     folder = pair.clients["Alice"].folder
