@@ -1,7 +1,7 @@
 """The Comm Log between two real clients: messages both ways land in each
 side's log, an open log refreshes when a message arrives, a double click
-opens an entry again, and Clear on "Incoming" keeps the outgoing entries in
-the file. A picture of the dialog
+opens an entry again, Delete removes one, and Clear on "Incoming" keeps the
+outgoing entries in the file. A picture of the dialog
 under $NUV_BUILD/e2e-artifacts/comm-log to look at."""
 
 import struct
@@ -14,7 +14,7 @@ COMM_LOG_CLASS = "NUVUHist"
 COMM_LOG_COMMAND = 62
 LVM_GETITEMCOUNT = 0x1004
 OUTGOING_LIST, INCOMING_LIST, ALL_LIST = 1022, 1023, 1024
-CLEAR = 3
+CLEAR, DELETE = 3, 5
 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK = 0x0201, 0x0202, 0x0203
 
 
@@ -81,6 +81,11 @@ def test_comm_log_of_a_conversation(pair, display):
     bob_number = pair.numbers["Bob"]
     folder = pair.clients["Alice"].folder
     assert log_records(folder, bob_number) == [(False, "Ready?"), (True, "Always."), (False, "Then go!")]
+    # The double click left "Then go!" selected: Delete takes it alone.
+    log.click_id(DELETE)
+    wait_for(lambda: list_counts(pair, "Alice", log) == (1, 1, 2), 30,
+             lambda: f"after Delete the log shows {list_counts(pair, 'Alice', log)}")
+    assert log_records(folder, bob_number) == [(False, "Ready?"), (True, "Always.")]
     log.click_id(CLEAR)  # the log opens on "Incoming"
     wait_for(lambda: list_counts(pair, "Alice", log) == (1, 0, 1), 30,
              lambda: f"after Clear the log shows {list_counts(pair, 'Alice', log)}")
