@@ -10,7 +10,7 @@ enum class NameVerdict {
     Refused, // nothing safe is left: the file is not saved
 };
 
-// Keeps the part after the last "\", "/" or ":"; refuses what is left when
+// Keeps what follows the last "\", "/" or ":"; refuses what is left when
 // it is empty, only dots and spaces, or a device name (CON, NUL, COM1, ...
 // with or without an extension).
 NameVerdict CleanReceivedName(const std::string& name, std::string* cleaned);

@@ -89,12 +89,12 @@ void CommLogViews::setUp(HWND list)
     ListView_SetTextColor(list, OUTGOING_TEXT);
     int index = 0;
     for (const auto& column : COLUMNS) {
-        LVCOLUMNA spec = {};
-        spec.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        spec.pszText = const_cast<char*>(column.title);
-        spec.cx = column.width;
-        spec.iSubItem = index;
-        SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&spec));
+        LVCOLUMNA header = {};
+        header.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        header.pszText = const_cast<char*>(column.title);
+        header.cx = column.width;
+        header.iSubItem = index;
+        SendMessageA(list, LVM_INSERTCOLUMNA, index++, reinterpret_cast<LPARAM>(&header));
     }
 }
 
