@@ -15,7 +15,9 @@ from twoclients import record
 HERE = Path(__file__).resolve().parent
 # Delay of each stand-in's answers, and the bar colour that ping time gets:
 # up to 8 pixels (320 ms) green, up to 16 (640 ms) yellow, beyond red.
-CONTACTS = [("Ace", 200, is_green), ("Bix", 450, is_yellow), ("Cob", 850, is_red)]
+# The delays sit well inside their bands, as a busy machine adds to the
+# times measured; and the list pings again every minute.
+CONTACTS = [("Ace", 120, is_green), ("Bix", 480, is_yellow), ("Cob", 1500, is_red)]
 
 
 def ping_box(row):
@@ -54,7 +56,7 @@ def test_ping_bars_take_the_colour_of_the_ping_time(peers, tmp_path, display):
             image = window_shot(window, "ping-bars", "list", display)
             return [count(image, ping_box(row), test) for row, (_, _, test) in enumerate(CONTACTS)]
 
-        wait_for(lambda: all(pixels > 0 for pixels in bars()), 60,
+        wait_for(lambda: all(pixels > 0 for pixels in bars()), 150,
                  lambda: f"ping bar pixels of the expected colours per row: {bars()}")
     finally:
         for process in stand_ins:
