@@ -45,23 +45,28 @@ endfunction()
 add_subdirectory(platform/facade)
 add_subdirectory(platform/conduit)
 add_subdirectory(platform/courier)
+add_subdirectory(platform/unace)
 add_subdirectory(common)
 add_subdirectory(iconpack)
 add_subdirectory(parley)
 add_subdirectory(roster)
 add_subdirectory(sonar)
 add_subdirectory(enlist)
+add_subdirectory(patcher)
 add_subdirectory(shell)
 add_subdirectory(tests)
 include(cmake/assets.cmake)
 
-# The paint and contact list benchmarks are built with the client but never
+# The paint, contact list and scanner benchmarks are built with the client but never
 # run as tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/paint/CMakeLists.txt)
     add_subdirectory(bench/paint)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roster/CMakeLists.txt)
     add_subdirectory(bench/roster)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/scanner/CMakeLists.txt)
+    add_subdirectory(bench/scanner)
 endif()
 
 # Every binary imports only system DLLs and our own.

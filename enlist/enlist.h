@@ -7,6 +7,6 @@
 
 extern "C" {
 bool DZ_Signup(HWND mainWindow, USER_INFO_STRUCT* account, unsigned serverSocket);
-void DZ_Find(HWND mainWindow, unsigned serverSocket);
+bool DZ_Find(HWND mainWindow, unsigned serverSocket);
 void DZ_Message(PACKET_DATA packet, unsigned serverSocket);
 }

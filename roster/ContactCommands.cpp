@@ -13,8 +13,10 @@
 #include "CommLogDialog.h"
 #include "ContactRows.h"
 #include "ContactStore.h"
+#include "GameInfoDialog.h"
 #include "MainWindowLink.h"
 #include "RosterState.h"
+#include "UserInfoDialog.h"
 #include "courier.h"
 #include "nuv_export.h"
 #include "parley.h"
@@ -28,8 +30,11 @@ enum : unsigned short {
     CMD_PING = 24,
     CMD_ADD_TO_LIST = 25,
     CMD_CHAT = 26,
+    CMD_QUAKE2_INFO = 49,
+    CMD_SUBSPACE_INFO = 55,
     CMD_SEND_EMAIL = 56,
     CMD_FILE = 57,
+    CMD_USER_INFO = 61,
     CMD_COMM_LOG = 62,
 };
 
@@ -138,15 +143,25 @@ void ShowCommLog(const Selection& selection)
     OpenCommLogDialog(selection.info.userNumber);
 }
 
-// The game info (49, 55) and user info (61) dialogs are not built yet;
-// those commands do nothing, like any unknown one.
+// Both game commands open the dialog that fits the contact's game.
+void ShowGameInfo(const Selection& selection)
+{
+    OpenGameInfoDialog(selection.info.userNumber);
+}
+
+void ShowUserInfo(const Selection& selection)
+{
+    OpenUserInfoDialog(selection.info.userNumber);
+}
+
 const struct {
     unsigned short command;
     void (*run)(const Selection&);
 } COMMANDS[] = {
     {CMD_MESSAGE, SendMessageTo}, {CMD_DELETE, DeleteSelected}, {CMD_PING, PingOnAddress},
     {CMD_ADD_TO_LIST, AddToList}, {CMD_CHAT, InviteToChat},     {CMD_SEND_EMAIL, SendEmail},
-    {CMD_FILE, OfferFiles},       {CMD_COMM_LOG, ShowCommLog},
+    {CMD_FILE, OfferFiles},       {CMD_COMM_LOG, ShowCommLog},     {CMD_QUAKE2_INFO, ShowGameInfo},
+    {CMD_SUBSPACE_INFO, ShowGameInfo}, {CMD_USER_INFO, ShowUserInfo},
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "ContactStore.h"
 #include "ListPainter.h"
 #include "RosterState.h"
+#include "UserInfoDialog.h"
 #include "facade.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
@@ -17,6 +18,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         Roster().instance = instance;
         CreateListTools();
         DW_CreateDlgClass(instance, "NUVUHist", CommLogDialogProc);
+        DW_CreateDlgClass(instance, "NUVUInfo", UserInfoDialogProc);
         LogChangedMessage();
         LoadContactList();
     } else if (reason == DLL_PROCESS_DETACH) {

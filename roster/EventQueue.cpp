@@ -15,6 +15,7 @@
 #include "DataFiles.h"
 #include "EventBlock.h"
 #include "EventLook.h"
+#include "GameInfoDialog.h"
 #include "MainWindowLink.h"
 #include "PingThread.h"
 #include "RosterState.h"
@@ -242,7 +243,9 @@ NUV_EXPORT void DU_UserEvent(void)
         return;
     if (!contact->events.empty())
         ShowNextEvent(*contact);
-    else if (contact->status != STATUS_QUAKE2 && contact->status != STATUS_SUBSPACE)
+    else if (contact->status == STATUS_QUAKE2 || contact->status == STATUS_SUBSPACE)
+        OpenGameInfoDialog(contact->number());
+    else
         DU_RCommand(22);
 }
 

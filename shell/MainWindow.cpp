@@ -6,6 +6,7 @@
 
 #include "BuiltInAds.h"
 #include "ErrorReporter.h"
+#include "GameWatch.h"
 #include "MainWindowMessages.h"
 #include "Program.h"
 #include "SettingsFile.h"
@@ -150,10 +151,22 @@ LRESULT MainWindow::onTimer(WPARAM id, LPARAM)
     case TIMER_BLINK:
         tray_.blink(server_.status(), server_.ownNumber());
         break;
+    case TIMER_GAME_WATCH:
+        onGameWatchTimer();
+        break;
     default:
         break;
     }
     return 0;
+}
+
+void MainWindow::onGameWatchTimer()
+{
+    const unsigned status = server_.status();
+    if (!GameWatchDue(status, server_.launchTick(), GetTickCount()) || WatchedGameRunning(status))
+        return;
+    server_.statusCommand(ServerClient::COMMAND_AVAILABLE);
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 LRESULT MainWindow::onLeftDoubleClick(WPARAM, LPARAM)
@@ -211,6 +224,8 @@ LRESULT MainWindow::onSendNote(WPARAM, LPARAM)
 LRESULT MainWindow::onGetOwnGame(WPARAM, LPARAM)
 {
     GAME_INFO& game = server_.ownGame();
+    if (server_.status() == STATUS_SUBSPACE)
+        RefreshSubspaceData(game);
     return game.serverName[0] ? reinterpret_cast<LRESULT>(&game) : 0;
 }
 

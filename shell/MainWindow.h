@@ -91,6 +91,7 @@ private:
     void clickSpot(const HotSpot& spot);
     void openContactMenu(POINT at);
     void onBalloonTimer();
+    void onGameWatchTimer();
     void showBalloon();
     void onAdTimer();
 

@@ -1,6 +1,8 @@
-// The scanner library's export; the scanner window is not built yet.
+// The scanner library's export: NUV.EXE opens a scanner window from its
+// Quake II menu.
 #include "sonar.h"
 
+#include "ScanWindow.h"
 #include "nuv_export.h"
 
-NUV_EXPORT void DG_StartSpy(HWND, int) {}
+NUV_EXPORT void DG_StartSpy(HWND mainWindow, int game) { OpenScanWindow(mainWindow, game); }

@@ -17,10 +17,12 @@ fi
 . "$here/xvfb.sh"
 . "$here/wine-env.sh"
 
-server_pid= client_pid=
+server_pid= client_pid= patch_pid= web_pid=
 cleanup() {
     [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null
     [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null
+    [ -n "$patch_pid" ] && kill "$patch_pid" 2>/dev/null
+    [ -n "$web_pid" ] && kill "$web_pid" 2>/dev/null
     wineserver -k >/dev/null 2>&1
     [ -n "${NUV_XVFB_PID:-}" ] && kill "$NUV_XVFB_PID" 2>/dev/null
 }
@@ -41,8 +43,22 @@ number=$(cat "$account_file")
     --motd "Welcome to your own NUV server." 2>"$run_dir/nuvd.log" &
 server_pid=$!
 
+# The update path: "/Servers.txt" over HTTP on 8070 and nuvpatchd on 2670
+# with an archive of the run folder's readme.
+patch_dir=$run_dir/patch
+mkdir -p "$patch_dir/web"
+printf 'Local Patch Server\r\n127.0.0.1\r\n' > "$patch_dir/web/Servers.txt"
+printf 'Updated by the local patch server.\r\n' > "$patch_dir/readme.txt"
+(cd "$patch_dir" && rm -f update.zip && zip -q update.zip readme.txt)
+python3 -m http.server 8070 --bind 127.0.0.1 --directory "$patch_dir/web" >"$patch_dir/web.log" 2>&1 &
+web_pid=$!
+"$NUV_BUILD/host/server/nuvpatchd" --archive "$patch_dir/update.zip" --listen 127.0.0.1 \
+    2>"$patch_dir/nuvpatchd.log" &
+patch_pid=$!
+
 if [ ! -f "$run_dir/NUV.ini" ]; then
     printf '[Server]\r\n1=127.0.0.1\r\n[User]\r\nID=%s\r\nPW=demo\r\n' "$number" > "$run_dir/NUV.ini"
+    printf '[Patch]\r\nHost=127.0.0.1\r\nWeb=127.0.0.1\r\nWebPort=8070\r\n' >> "$run_dir/NUV.ini"
 fi
 
 nuv_display || exit 1

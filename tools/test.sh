@@ -17,7 +17,9 @@ nuv_wine_prefix
 
 status=0
 echo "== Client unit tests (Wine) =="
-ctest --test-dir "$NUV_BUILD/win" --output-on-failure -j 2 || status=1
+# One at a time: the tests share one Wine desktop, and some listen on
+# the fixed peer port.
+ctest --test-dir "$NUV_BUILD/win" --output-on-failure || status=1
 echo "== Native tests =="
 ctest --test-dir "$NUV_BUILD/host" --output-on-failure -j 2 || status=1
 echo "== End-to-end tests =="

@@ -116,5 +116,10 @@ LRESULT CALLBACK MainWindowDouble::Proc(HWND window, UINT message, WPARAM wParam
         return 0;
     if (self && message == 1043)
         return reinterpret_cast<LRESULT>(self->ownGame);
+    if (self && message == 1041) {
+        self->launchedGame = *reinterpret_cast<const GAME_INFO*>(wParam);
+        self->launchedStatus = static_cast<unsigned>(lParam);
+        return 0;
+    }
     return DefWindowProcA(window, message, wParam, lParam);
 }

@@ -53,6 +53,9 @@ public:
     unsigned ownStatus = 300;
     unsigned long ownNumber = 5;
     GAME_INFO* ownGame = nullptr;
+    // What the last launch request (1041) carried.
+    GAME_INFO launchedGame = {};
+    unsigned launchedStatus = 0;
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -135,6 +138,25 @@ protected:
             file += Bytes(record);
         WriteBytes("list.dat", file);
         load();
+    }
+
+    // Paints the list, right-clicks its first row and picks the command
+    // from the contact menu.
+    void commandOnFirstRow(unsigned short command)
+    {
+        const RECT list = {0, 0, 200, 300};
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, list.right, list.bottom);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        get<void (*)(void*, RECT)>("DU_Paint")(dc, list);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        get<void (*)(int, int, RECT)>("DU_Hilight")(50, 10, list);
+        EXPECT_TRUE(get<bool (*)()>("DU_RClick")());
+        get<void (*)(unsigned short)>("DU_RCommand")(command);
     }
 
     MainWindowDouble window;

@@ -386,6 +386,21 @@ void onSend(const Args& args, JsonObject& answer)
     answer.num("result", (long long)(LONG_PTR)result);
 }
 
+// copydata hwnd id hex-bytes: WM_COPYDATA with these bytes, as another
+// program hands a record over.
+void onCopyData(const Args& args, JsonObject& answer)
+{
+    const std::string& hex = args.text(3);
+    if (hex.size() % 2) throw CommandError("odd hex length");
+    std::string bytes;
+    for (size_t i = 0; i < hex.size(); i += 2) bytes += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
+    COPYDATASTRUCT copy = {(ULONG_PTR)args.number(2), (DWORD)bytes.size(), &bytes[0]};
+    DWORD_PTR result = 0;
+    if (!sendWithTimeout(args.window(1), WM_COPYDATA, 0, (LPARAM)&copy, &result))
+        throw CommandError("WM_COPYDATA timed out");
+    answer.num("result", (long long)(LONG_PTR)result);
+}
+
 // key hwnd vk: a key press and release, as a keyboard would post them.
 void onKey(const Args& args, JsonObject&)
 {
@@ -505,6 +520,7 @@ const std::map<std::string, Command> kCommands = {
     {"clickid", {onClickId, "clickid hwnd control-id"}},
     {"post", {onPost, "post hwnd msg [wparam] [lparam]"}},
     {"send", {onSend, "send hwnd msg [wparam] [lparam]"}},
+    {"copydata", {onCopyData, "copydata hwnd id hex-bytes"}},
     {"key", {onKey, "key hwnd vk"}},
     {"type", {onType, "type hwnd text"}},
     {"hold", {onHold, "hold hwnd vk 0|1"}},

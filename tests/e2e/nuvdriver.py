@@ -353,6 +353,9 @@ class Window:
     def send(self, message, wparam=0, lparam=0):
         return self.driver.call("send", self.hwnd, message, wparam, lparam)["result"]
 
+    def copy_data(self, data_id, data):
+        return self.driver.call("copydata", self.hwnd, data_id, data.hex())["result"]
+
     def key(self, vk):
         """Posts a key press and release."""
         self.driver.call("key", self.hwnd, vk)

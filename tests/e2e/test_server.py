@@ -5,6 +5,7 @@ import re
 
 from nuvdriver import wait_for
 from servers import frame
+from wizards import CANCEL, Wizard
 
 WM_GET_STATUS = 1034
 WM_GET_OWN_NUMBER = 1035
@@ -151,11 +152,12 @@ def test_relayed_event_longer_than_its_message_is_ignored(client, scripted, driv
     assert nuv.running
 
 
-def test_without_an_account_the_client_registers_instead_of_logging_in(client, scripted):
+def test_without_an_account_the_client_registers_instead_of_logging_in(client, scripted, driver):
     server = scripted(frame(1070))
     nuv = client(ini=ini_for(server.address))
     window = nuv.main_window()
     wait_for(lambda: 1065 in server.codes(), 15, lambda: f"server got {server.codes()}")
-    # The registration wizard is cancelled (it is not built yet): offline.
+    # A cancelled registration wizard leaves the client offline.
+    Wizard(driver, nuv).press(CANCEL)
     wait_status(window, OFFLINE, timeout=15)
     assert 1010 not in server.codes()

@@ -1,0 +1,260 @@
+// The two pages of the search wizard: the request and the results.
+#include "SearchWizard.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "EnlistRes.h"
+#include "WizardFields.h"
+#include "WizardPage.h"
+#include "codes.h"
+#include "conduit.h"
+#include "facade.h"
+#include "roster.h"
+
+namespace {
+
+struct Search {
+    bool open;
+    bool finished;
+    unsigned socket;
+    HWND resultsPage;
+    SEARCH_INFO_STRUCT request;
+};
+
+Search search = {};
+
+struct Method {
+    int radio;
+    int fields[3];
+};
+
+const Method kMethods[] = {
+    {IDR_SEARCH_BY_EMAIL, {IDE_SEARCH_EMAIL}},
+    {IDR_SEARCH_BY_NAME, {IDE_SEARCH_NICK, IDE_SEARCH_FIRST, IDE_SEARCH_LAST}},
+    {IDR_SEARCH_BY_NUMBER, {IDE_SEARCH_NUMBER}},
+};
+
+struct Column {
+    const char* title;
+    int width;
+};
+
+const Column kColumns[] = {
+    {"NUV#", 50}, {"E-Mail", 100}, {"Nick Name", 100}, {"First Name", 100}, {"Last Name", 100},
+};
+
+UINT NoticeCode(LPARAM lParam) { return reinterpret_cast<NMHDR*>(lParam)->code; }
+
+const Method* CheckedMethod(HWND page)
+{
+    for (const Method& method : kMethods)
+        if (IsDlgButtonChecked(page, method.radio) == BST_CHECKED)
+            return &method;
+    return &kMethods[0];
+}
+
+void EnableMethodFields(HWND page)
+{
+    const Method* checked = CheckedMethod(page);
+    for (const Method& method : kMethods)
+        for (int field : method.fields)
+            if (field)
+                EnableWindow(GetDlgItem(page, field), &method == checked);
+}
+
+// Page 1: what to look for.
+void InitAsk(HWND page)
+{
+    DW_Center(GetParent(page), true);
+    ShowExplanation(page, "Welcome to the NUV Search Wizard. Choose a search method to find "
+                          "users to add to your list.");
+    SendDlgItemMessageA(page, IDE_SEARCH_NUMBER, EM_LIMITTEXT, 9, 0);
+    SendDlgItemMessageA(page, IDE_SEARCH_EMAIL, EM_LIMITTEXT, 49, 0);
+    SendDlgItemMessageA(page, IDE_SEARCH_NICK, EM_LIMITTEXT, 19, 0);
+    SendDlgItemMessageA(page, IDE_SEARCH_FIRST, EM_LIMITTEXT, 24, 0);
+    SendDlgItemMessageA(page, IDE_SEARCH_LAST, EM_LIMITTEXT, 24, 0);
+    CheckRadioButton(page, IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_EMAIL);
+    EnableMethodFields(page);
+}
+
+void ReadRequest(HWND page)
+{
+    SEARCH_INFO_STRUCT& r = search.request;
+    const Method* checked = CheckedMethod(page);
+    if (checked->radio == IDR_SEARCH_BY_EMAIL) {
+        ReadField(page, IDE_SEARCH_EMAIL, r.email, sizeof r.email);
+    } else if (checked->radio == IDR_SEARCH_BY_NAME) {
+        ReadField(page, IDE_SEARCH_NICK, r.nickname, sizeof r.nickname);
+        ReadField(page, IDE_SEARCH_FIRST, r.firstName, sizeof r.firstName);
+        ReadField(page, IDE_SEARCH_LAST, r.lastName, sizeof r.lastName);
+    } else {
+        r.userNumber = static_cast<uint32_t>(ReadNumberField(page, IDE_SEARCH_NUMBER, 9));
+    }
+}
+
+bool SendRequest(HWND page)
+{
+    std::memset(&search.request, 0, sizeof search.request);
+    ReadRequest(page);
+    if (IsEmptySearch(search.request)) {
+        ShowNote(page, "You must enter information into at least one field.");
+        return false;
+    }
+    DS_WPacket(search.socket, SERVER_SEARCH, reinterpret_cast<const char*>(&search.request),
+               sizeof search.request);
+    return true;
+}
+
+INT_PTR CALLBACK AskPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitAsk(page);
+        return TRUE;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED)
+            EnableMethodFields(page);
+        return TRUE;
+    case WM_NOTIFY:
+        switch (NoticeCode(lParam)) {
+        case PSN_SETACTIVE:
+            std::memset(&search.request, 0, sizeof search.request);
+            OfferButtons(page, PSWIZB_NEXT);
+            return Answer(page, 0);
+        case PSN_WIZNEXT:
+            return Answer(page, SendRequest(page) ? 0 : -1);
+        }
+        return Answer(page, 0);
+    }
+    return FALSE;
+}
+
+// Page 2: the hits as they come, newest on top.
+HWND ResultList(HWND page) { return GetDlgItem(page, IDL_RESULTS_LIST); }
+
+void SetStatus(HWND page, const char* text) { SetDlgItemTextA(page, IDT_RESULTS_STATUS, text); }
+
+void InitResults(HWND page)
+{
+    search.resultsPage = page;
+    ShowExplanation(page, "Select the users you would like to add to your contact list and "
+                          "press 'Add'. Press 'Finish' to exit the wizard.");
+    HWND list = ResultList(page);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT
+        | LVS_EX_HEADERDRAGDROP | LVS_EX_ONECLICKACTIVATE);
+    ListView_SetHoverTime(list, 1000);
+    for (int i = 0; i < static_cast<int>(sizeof kColumns / sizeof kColumns[0]); ++i) {
+        LVCOLUMNA column = {};
+        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = kColumns[i].width;
+        column.pszText = const_cast<char*>(kColumns[i].title);
+        SendMessageA(list, LVM_INSERTCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
+    }
+}
+
+void SetCell(HWND list, int row, int column, const char* text)
+{
+    LVITEMA cell = {};
+    cell.iSubItem = column;
+    cell.pszText = const_cast<char*>(text);
+    SendMessageA(list, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&cell));
+}
+
+void InsertHit(HWND page, const PACKET_DATA& packet)
+{
+    SEARCH_INFO_STRUCT hit = ReadSearchHit(packet);
+    char number[16];
+    std::snprintf(number, sizeof number, "%lu", static_cast<unsigned long>(hit.userNumber));
+    HWND list = ResultList(page);
+    LVITEMA row = {};
+    row.mask = LVIF_TEXT;
+    row.iItem = 0;
+    row.pszText = number;
+    int at = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&row)));
+    if (at < 0)
+        return;
+    SetCell(list, at, 1, hit.email);
+    SetCell(list, at, 2, hit.nickname);
+    SetCell(list, at, 3, hit.firstName);
+    SetCell(list, at, 4, hit.lastName);
+    SetStatus(page, "Status: Receiving search info...");
+}
+
+void TakeReply(HWND page, const PACKET_DATA& packet)
+{
+    if (packet.type == SERVER_SEARCH_RESULT) {
+        InsertHit(page, packet);
+    } else if (packet.type == SERVER_SEARCH_DONE) {
+        OfferButtons(page, PSWIZB_BACK | PSWIZB_FINISH);
+        SetStatus(page, "Status: Done searching!");
+    }
+}
+
+void AddSelected(HWND page)
+{
+    HWND list = ResultList(page);
+    char cells[5][64];
+    for (int row = ListView_GetNextItem(list, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(list, row, LVNI_SELECTED)) {
+        for (int column = 0; column < 5; ++column)
+            ListView_GetItemText(list, row, column, cells[column], sizeof cells[column]);
+        DU_AddUser(ContactFromRow({cells[0], cells[1], cells[2], cells[3], cells[4]}), false);
+    }
+}
+
+INT_PTR CALLBACK ResultsPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        InitResults(page);
+        return TRUE;
+    case WM_USER:
+        TakeReply(page, *reinterpret_cast<const PACKET_DATA*>(wParam));
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDB_RESULTS_ADD && HIWORD(wParam) == BN_CLICKED)
+            AddSelected(page);
+        return TRUE;
+    case WM_NOTIFY:
+        switch (NoticeCode(lParam)) {
+        case PSN_SETACTIVE:
+            SetStatus(page, "Status: Waiting for search data...");
+            ListView_DeleteAllItems(ResultList(page));
+            OfferButtons(page, PSWIZB_DISABLEDFINISH);
+            break;
+        case PSN_WIZFINISH:
+            search.finished = true;
+            break;
+        }
+        return Answer(page, 0);
+    }
+    return FALSE;
+}
+
+} // namespace
+
+bool RunSearchWizard(HWND parent, unsigned serverSocket)
+{
+    if (search.open)
+        return false;
+    search = Search{};
+    search.open = true;
+    search.socket = serverSocket;
+    PROPSHEETPAGEA pages[] = {
+        WizardPageOf(IDD_SEARCH_ASK, AskPage),
+        WizardPageOf(IDD_SEARCH_RESULTS, ResultsPage),
+    };
+    RunWizard(parent, pages, 2);
+    bool finished = search.finished;
+    search = Search{};
+    return finished;
+}
+
+void DeliverSearchReply(const PACKET_DATA& packet)
+{
+    // Results of a search the user has gone back from are stale.
+    if (search.resultsPage && IsCurrentPage(search.resultsPage))
+        SendMessageA(search.resultsPage, WM_USER, reinterpret_cast<WPARAM>(&packet), 0);
+}

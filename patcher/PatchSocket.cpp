@@ -1,0 +1,62 @@
+#include "PatchSocket.h"
+
+#include "PatchReports.h"
+
+namespace {
+const long kSendWaitSeconds = 10;
+}
+
+PatchSocket::~PatchSocket()
+{
+    close();
+}
+
+void PatchSocket::close()
+{
+    if (socket_ != INVALID_SOCKET)
+        closesocket(socket_);
+    socket_ = INVALID_SOCKET;
+}
+
+bool PatchSocket::create()
+{
+    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (socket_ == INVALID_SOCKET && WSAGetLastError() == WSANOTINITIALISED) {
+        WSADATA data;
+        WSAStartup(MAKEWORD(1, 1), &data);
+        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    }
+    if (socket_ != INVALID_SOCKET)
+        return true;
+    socketErrorReport("Unable to create socket.");
+    return false;
+}
+
+bool PatchSocket::reset()
+{
+    close();
+    outOfDate = false;
+    return create();
+}
+
+bool PatchSocket::sendAll(const std::vector<uint8_t>& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(socket_, &writable);
+        timeval wait = {kSendWaitSeconds, 0};
+        if (select(0, nullptr, &writable, nullptr, &wait) <= 0) {
+            socketErrorReport("Timeout on send().");
+            return false;
+        }
+        int count = send(socket_, reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
+        if (count == SOCKET_ERROR) {
+            socketErrorReport(sent == 0 ? "Unable to send data." : "Error on send.");
+            return false;
+        }
+        sent += size_t(count);
+    }
+    return true;
+}

@@ -1,0 +1,31 @@
+// The patcher's one TCP socket. Owns the handle; reset() replaces it with a
+// fresh one after a failure, as nothing more is done on a failed connection.
+#pragma once
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+class PatchSocket {
+public:
+    PatchSocket() = default;
+    ~PatchSocket();
+    PatchSocket(const PatchSocket&) = delete;
+    PatchSocket& operator=(const PatchSocket&) = delete;
+
+    // Starts Winsock 1.1 when it is not started yet; false with the error box.
+    bool create();
+    bool reset();
+    SOCKET handle() const { return socket_; }
+    // Blocks up to 10 seconds per piece; false after its error box.
+    bool sendAll(const std::vector<uint8_t>& bytes);
+
+    bool outOfDate = false;
+
+private:
+    void close();
+
+    SOCKET socket_ = INVALID_SOCKET;
+};

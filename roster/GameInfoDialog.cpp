@@ -1,0 +1,281 @@
+// The Quake II and Subspace game information dialogs. They differ only in
+// their template, the fields they fill and the game they launch; the query
+// itself is one: connect to the contact's client on the peer port, send a
+// 1345 request, read the 320-byte record it answers with.
+#include "GameInfoDialog.h"
+
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+#include "GameInfoReply.h"
+#include "RosterRes.h"
+#include "RosterState.h"
+#include "codes.h"
+#include "conduit.h"
+#include "facade.h"
+#include "roster.h"
+
+namespace {
+
+enum : UINT_PTR { TIMER_FIRST_QUERY = 10 };
+enum : UINT { MSG_LAUNCH_GAME = 1041 };
+enum : INT_PTR { DIALOG_DONE = 10 };
+const int PEER_PORT = 2655;
+
+struct GameDialogKind {
+    int templateId;
+    uint16_t status;
+    void (*fill)(HWND, const GAME_INFO&);
+};
+
+void FillQuake2(HWND window, const GAME_INFO& game)
+{
+    const GameFields fields = DescribeGame(game);
+    SetDlgItemTextA(window, IDE_GAME_SERVER, fields.serverName.c_str());
+    SetDlgItemTextA(window, IDE_GAME_NAME, fields.gameName.c_str());
+    SetDlgItemTextA(window, IDE_GAME_MAP, fields.mapName.c_str());
+    SetDlgItemTextA(window, IDE_GAME_ADDRESS, fields.address.c_str());
+    SetDlgItemTextA(window, IDE_GAME_USERS, fields.users.c_str());
+}
+
+void FillSubspace(HWND window, const GAME_INFO& game)
+{
+    const GameFields fields = DescribeGame(game);
+    SetDlgItemTextA(window, IDE_GAME_ZONE, fields.serverName.c_str());
+    SetDlgItemTextA(window, IDE_GAME_PLAYER, fields.gameName.c_str());
+}
+
+const GameDialogKind KINDS[] = {
+    {IDD_GAME_QUAKE2, STATUS_QUAKE2, FillQuake2},
+    {IDD_GAME_SUBSPACE, STATUS_SUBSPACE, FillSubspace},
+};
+
+// The state of one open dialog. The contact is looked up by number each
+// time: it may be deleted while the dialog runs.
+struct GameQuery {
+    const GameDialogKind& kind;
+    uint32_t number;
+    USER_INFO_STRUCT info;
+    unsigned socket = 0;
+    std::unique_ptr<GameInfoReply> reply;
+};
+
+GameQuery& QueryOf(HWND window)
+{
+    return *reinterpret_cast<GameQuery*>(GetWindowLongPtrA(window, DWLP_USER));
+}
+
+void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_GAME_STATUS, text); }
+
+void EnableUpdate(HWND window, bool enable) { EnableWindow(GetDlgItem(window, IDB_GAME_UPDATE), enable); }
+
+void CloseQuerySocket(GameQuery& query)
+{
+    if (query.socket != 0 && query.socket != static_cast<unsigned>(INVALID_SOCKET))
+        closesocket(query.socket);
+    query.socket = 0;
+}
+
+// A copy of the contact's stored game, if any.
+bool StoredGame(uint32_t number, GAME_INFO* out)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    const Contact* contact = Roster().table.find(number);
+    if (!contact || !contact->gameInfo)
+        return false;
+    *out = *contact->gameInfo;
+    return true;
+}
+
+void StartQuery(HWND window)
+{
+    GameQuery& query = QueryOf(window);
+    CloseQuerySocket(query);
+    query.reply = std::make_unique<GameInfoReply>();
+    EnableUpdate(window, false);
+    in_addr address;
+    address.s_addr = query.info.address;
+    DS_Connect(window, DS_MSG_RESULT, DS_MSG_EVENT, inet_ntoa(address), PEER_PORT);
+    SetStatus(window, "Connecting to user...");
+}
+
+void OnInit(HWND window, GameQuery* query)
+{
+    SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(query));
+    DW_Center(window, true);
+    SetStatus(window, "Ready.");
+    const std::string nick(query->info.nickname, strnlen(query->info.nickname, sizeof query->info.nickname));
+    SetDlgItemTextA(window, IDE_GAME_NICK, nick.c_str());
+    char number[16];
+    std::snprintf(number, sizeof number, "%d", static_cast<int>(query->number));
+    SetDlgItemTextA(window, IDE_GAME_NUMBER, number);
+    GAME_INFO stored;
+    if (StoredGame(query->number, &stored))
+        query->kind.fill(window, stored);
+    else
+        SetTimer(window, TIMER_FIRST_QUERY, 1, nullptr);
+}
+
+void OnTimer(HWND window, WPARAM id)
+{
+    if (id != TIMER_FIRST_QUERY)
+        return;
+    KillTimer(window, TIMER_FIRST_QUERY);
+    StartQuery(window);
+}
+
+void OnConnectResult(HWND window, WPARAM result, LPARAM socket)
+{
+    GameQuery& query = QueryOf(window);
+    if (result < 1000) {
+        SetStatus(window, "Could not connect!");
+        EnableUpdate(window, true);
+        return;
+    }
+    query.socket = static_cast<unsigned>(socket);
+    SetStatus(window, "Sending Request...");
+    DS_WPacketE(query.socket, PEER_GAME_INFO_REQUEST, nullptr, 0, 0, 0);
+}
+
+void StoreGame(uint32_t number, const GAME_INFO& game)
+{
+    auto copy = std::make_unique<GAME_INFO>(game);
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    if (Contact* contact = Roster().table.find(number))
+        contact->gameInfo = std::move(copy);
+}
+
+// Reads what is there; a close notification may still have bytes before it.
+GameInfoReply::Outcome ReadReply(GameQuery& query)
+{
+    GameInfoReply& reply = *query.reply;
+    GameInfoReply::Outcome outcome;
+    int got;
+    do {
+        got = recv(query.socket, reply.space(), static_cast<int>(reply.room()), 0);
+        outcome = reply.received(got);
+    } while (outcome == GameInfoReply::Outcome::Waiting && got > 0);
+    return outcome;
+}
+
+void OnSocketEvent(HWND window, WPARAM socket, LPARAM news)
+{
+    GameQuery& query = QueryOf(window);
+    if (static_cast<unsigned>(socket) != query.socket || !query.reply)
+        return;
+    if (WSAGETSELECTERROR(news)) {
+        MessageBoxA(window, "There was a winsock error", "NUV", MB_OK);
+        CloseQuerySocket(query);
+        EnableUpdate(window, true);
+        return;
+    }
+    const unsigned event = WSAGETSELECTEVENT(news);
+    if (event != DS_EVENT_READ && event != DS_EVENT_CLOSE)
+        return;
+    switch (ReadReply(query)) {
+    case GameInfoReply::Outcome::Waiting:
+        return;
+    case GameInfoReply::Outcome::Complete:
+        StoreGame(query.number, query.reply->record());
+        query.kind.fill(window, query.reply->record());
+        SetStatus(window, "Got Information!");
+        break;
+    case GameInfoReply::Outcome::Nothing:
+        SetStatus(window, "No information available.");
+        break;
+    }
+    EnableUpdate(window, true);
+    CloseQuerySocket(query);
+}
+
+void OnJoin(HWND window)
+{
+    const GameQuery& query = QueryOf(window);
+    GAME_INFO game;
+    if (!StoredGame(query.number, &game)) {
+        MessageBoxA(window, "No game information.", "NUV", MB_OK);
+        return;
+    }
+    DU_GameInfo(&game, 0);
+    SendMessageA(Roster().mainWindow, MSG_LAUNCH_GAME, reinterpret_cast<WPARAM>(&game), query.kind.status);
+    EndDialog(window, DIALOG_DONE);
+}
+
+void OnCommand(HWND window, WPARAM id)
+{
+    switch (LOWORD(id)) {
+    case IDB_GAME_JOIN:
+        OnJoin(window);
+        break;
+    case IDB_GAME_UPDATE:
+        StartQuery(window);
+        break;
+    case IDCANCEL:
+        EndDialog(window, DIALOG_DONE);
+        break;
+    default:
+        break;
+    }
+}
+
+INT_PTR CALLBACK GameInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        OnInit(window, reinterpret_cast<GameQuery*>(lParam));
+        return TRUE;
+    case WM_TIMER:
+        OnTimer(window, wParam);
+        return TRUE;
+    case DS_MSG_RESULT:
+        OnConnectResult(window, wParam, lParam);
+        return TRUE;
+    case DS_MSG_EVENT:
+        OnSocketEvent(window, wParam, lParam);
+        return TRUE;
+    case WM_COMMAND:
+        OnCommand(window, wParam);
+        return TRUE;
+    case WM_DESTROY:
+        if (GetWindowLongPtrA(window, DWLP_USER))
+            CloseQuerySocket(QueryOf(window));
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+const GameDialogKind* KindFor(uint16_t status)
+{
+    for (const GameDialogKind& kind : KINDS) {
+        if (kind.status == status)
+            return &kind;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void OpenGameInfoDialog(uint32_t number)
+{
+    USER_INFO_STRUCT info;
+    uint16_t status;
+    {
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        const Contact* contact = Roster().table.find(number);
+        if (!contact)
+            return;
+        info = contact->info;
+        status = contact->status;
+    }
+    const GameDialogKind* kind = KindFor(status);
+    if (!kind)
+        return;
+    GameQuery query{*kind, number, info};
+    DialogBoxParamA(Roster().instance, MAKEINTRESOURCEA(kind->templateId), Roster().mainWindow,
+                    GameInfoDialogProc, reinterpret_cast<LPARAM>(&query));
+}

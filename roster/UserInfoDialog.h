@@ -1,0 +1,10 @@
+// A contact's public details in a modeless window of class "NUVUInfo",
+// refreshed from the server on request.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+void OpenUserInfoDialog(uint32_t number);
+LRESULT CALLBACK UserInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,25 @@
+// Resource ids of the scanner window (101..102, 400..407, 1000..2010, 40001..).
+#pragma once
+
+#define IDD_SPY 101
+#define IDM_SPY 102
+
+#define IDC_SERVER_LIST 1000
+#define IDC_PLAYER_LIST 1002
+#define IDC_RULE_LIST 1003
+#define IDC_LEFT_PANE 1007
+#define IDC_TOOLBAR 2000
+#define PROGRESS_PART_DATA 2010
+
+#define IDM_LAUNCH 400
+#define IDM_OPTIONS 401
+#define IDM_UPDATE 402
+#define IDM_EXIT 403
+#define IDM_STOP 405
+#define IDM_ADD_LIST 406
+#define IDM_DELETE_LIST 407
+
+#define IDM_MENU_LAUNCH 40001
+#define IDM_MENU_UPDATE_SELECTED 40002
+#define IDM_MENU_STOP 40003
+#define IDM_MENU_EXIT 40004

@@ -1,0 +1,180 @@
+"""The update path: NUV.EXE told it is out of date starts NUVPatch.exe, which
+fetches the server list over HTTP, downloads an archive from nuvpatchd and
+unpacks it; and what the patcher does when the list is empty, the transfer
+ends short or the patcher itself is out of date."""
+
+import shutil
+import subprocess
+
+import pytest
+
+from nuvdriver import MESSAGE_BOX_CLASS, MessageBox, dist_dir, wait_for
+from patchservers import PatchServers
+from pictures import window_shot
+
+LIST_TITLE = "(NUV) Patch Servers List"
+PATCHER_TITLE = "NUV Patcher v1.0 (Build 37)"
+STATUS_ID = 1001
+CONNECT_ID = 1004
+SERVER_LIST_ID = 1005
+LB_SETCURSEL = 0x186
+OLD_README = b"old readme\r\n"
+NEW_README = b"new readme, from the update\r\n"
+
+
+@pytest.fixture
+def patch_servers(tmp_path):
+    started = []
+
+    def make(servers_txt, archive, **options):
+        servers = PatchServers(tmp_path / f"patch{len(started) + 1}", servers_txt, archive, **options)
+        started.append(servers)
+        return servers
+
+    yield make
+    for servers in started:
+        servers.stop()
+
+
+@pytest.fixture
+def patcher(driver, tmp_path):
+    """patcher(folder) starts NUVPatch.exe there; every patcher and stand-in
+    is ended at the end."""
+    started = []
+
+    def start(folder):
+        log = open(folder / "patcher-output.log", "ab")
+        started.append(subprocess.Popen(driver.prefix.command(["wine", "NUVPatch.exe"]), cwd=folder,
+                                        env=driver.prefix.env(), stdin=subprocess.DEVNULL, stdout=log,
+                                        stderr=subprocess.STDOUT))
+        log.close()
+
+    yield start
+    driver.end_processes("NUVPatch.exe", "NUVSP.EXE", "NUV.EXE")
+    for process in started:
+        process.wait(30)
+
+
+def zip_archive(folder, files, store=False):
+    """An archive made by Debian's zip tool holding `files` ({name: bytes})."""
+    source = folder / "archive-source"
+    source.mkdir(parents=True)
+    for name, data in files.items():
+        (source / name).write_bytes(data)
+    archive = folder / "update.zip"
+    subprocess.run(["zip", "-q", *(["-0"] if store else []), str(archive), *files], cwd=source, check=True)
+    return archive
+
+
+def patcher_folder(folder, ini):
+    """A copy of the distribution with the old readme and `ini` as NUV.ini."""
+    shutil.copytree(dist_dir(), folder)
+    (folder / "NUV.ini").write_bytes(ini.encode("latin-1"))
+    (folder / "readme.txt").write_bytes(OLD_README)
+    return folder
+
+
+def status_text(window):
+    return window.children_by_id()[STATUS_ID]["text"]
+
+
+def wait_status(window, test, explain):
+    return wait_for(lambda: test(status_text(window)), 60,
+                    lambda: f"{explain}; status is {status_text(window)!r}")
+
+
+def message_box(driver, title):
+    return MessageBox(driver, driver.wait_window(MESSAGE_BOX_CLASS, title, timeout=60).hwnd)
+
+
+def test_out_of_date_client_is_updated(client, nuvd, patch_servers, driver, display, tmp_path):
+    archive = zip_archive(tmp_path, {"readme.txt": NEW_README})
+    servers = patch_servers("Local Patch\n{address}\n", archive)
+    server = nuvd()
+    number = server.add_account("secret")
+    server.set_min_build(154)
+    server.start()
+    ini = f"[Server]\n1={server.address}\n[User]\nID={number}\nPW=secret\n" + servers.ini().replace("\r\n", "\n")
+    nuv = client(ini=ini, files={"readme.txt": OLD_README})
+    nuv.message_box("Out-dated version.").answer("&Yes")
+    nuv.wait_exit()
+
+    servers_list = driver.wait_window(title=LIST_TITLE, timeout=60)
+    window_shot(servers_list, "patcher", "servers-list", display)
+    list_box = servers_list.children_by_id()[SERVER_LIST_ID]
+    driver.window(list_box["hwnd"]).send(LB_SETCURSEL, 0)
+    servers_list.click_id(CONNECT_ID)
+
+    launch = message_box(driver, "Launch NUV")
+    assert launch.message == "Would you like to launch your updated NUV now?"
+    window = driver.wait_window(title=PATCHER_TITLE)
+    assert status_text(window) == "Done!"
+    window_shot(window, "patcher", "done", display)
+    assert (nuv.folder / "readme.txt").read_bytes() == NEW_README
+    assert (nuv.folder / "temp.lst").read_text() == f"Local Patch\n{servers.address}\n"
+    launch.answer("&No")
+    window.wait_gone()
+    assert not (nuv.folder / "update.tmp").exists()
+    assert "patch sent" in servers.log()
+
+
+def test_empty_list_connects_to_the_default_host_and_a_short_transfer_changes_nothing(
+        patch_servers, patcher, driver, display, tmp_path):
+    archive = zip_archive(tmp_path, {"readme.txt": NEW_README})
+    servers = patch_servers("", archive, size=1048576)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini())
+    patcher(folder)
+
+    servers_list = driver.wait_window(title=LIST_TITLE, timeout=60)
+    assert servers_list.children_by_id()[SERVER_LIST_ID]["text"] == ""
+    servers_list.click_id(CONNECT_ID)
+
+    window = driver.wait_window(title=PATCHER_TITLE)
+    wait_status(window, lambda s: s.startswith("Connection closed after"), "the short transfer was not noticed")
+    assert status_text(window).endswith("of 1024.00KB. Nothing was changed.")
+    window_shot(window, "patcher", "short", display)
+    assert (folder / "readme.txt").read_bytes() == OLD_README
+    assert not (folder / "update.tmp").exists()
+    (folder / "NUVPatch.ini").write_text("[Left]\r\nBy=an older patch\r\n")
+    window.click("Cancel")
+    window.wait_gone()
+    wait_for(lambda: not (folder / "NUVPatch.ini").exists(), 30, lambda: "NUVPatch.ini is left after a cancel")
+    assert (folder / "temp.lst").exists()
+
+
+def test_damaged_archive_changes_nothing(patch_servers, patcher, driver, display, tmp_path):
+    archive = zip_archive(tmp_path, {"notes.txt": b"intact notes\r\n", "readme.txt": NEW_README}, store=True)
+    data = bytearray(archive.read_bytes())
+    data[data.index(b"from the update")] ^= 0xFF
+    archive.write_bytes(bytes(data))
+    servers = patch_servers("", archive)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini())
+    patcher(folder)
+
+    driver.wait_window(title=LIST_TITLE, timeout=60).click_id(CONNECT_ID)
+    report = message_box(driver, "NUVPatch")
+    assert "Error extracting: .\\readme.txt (12)" in report.message, report.message
+    report.answer("OK")
+    window = driver.wait_window(title=PATCHER_TITLE)
+    wait_status(window, lambda s: s.startswith("The update could not be installed"), "no failure shown")
+    window_shot(window, "patcher", "damaged", display)
+    assert (folder / "readme.txt").read_bytes() == OLD_README
+    assert not (folder / "notes.txt").exists()
+    assert not driver.windows(MESSAGE_BOX_CLASS, "Launch NUV")
+
+
+def test_out_of_date_patcher_updates_itself(patch_servers, patcher, driver, display, tmp_path):
+    archive = zip_archive(tmp_path, {"NUVPatch.txt": b"the new patcher's files\r\n"})
+    servers = patch_servers("Local Patch\n{address}\n", archive, patcher_build=38)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini())
+    # A stand-in that stays open long enough to be seen.
+    shutil.copy(driver.prefix.path / "drive_c" / "windows" / "notepad.exe", folder / "NUVSP.EXE")
+    patcher(folder)
+
+    driver.wait_window(title=LIST_TITLE, timeout=60).click_id(CONNECT_ID)
+    message_box(driver, "NUVPatch").answer("OK")
+    wait_for(lambda: any(p["exe"].lower() == "nuvsp.exe" for p in driver.processes()), 60,
+             lambda: f"NUVSP.EXE was not started: {driver.processes()}")
+    assert (folder / "NUVPatch.txt").read_bytes() == b"the new patcher's files\r\n"
+    assert not driver.windows(MESSAGE_BOX_CLASS, "Launch NUV")
+    wait_for(lambda: not (folder / "Patch.tmp").exists(), 30, lambda: "Patch.tmp is left after exit")

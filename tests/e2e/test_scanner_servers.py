@@ -1,0 +1,93 @@
+"""The Quake II test servers and the scanner's reply reader, held against an
+independent client: qstat must see the same host names, maps, player counts
+and players as the scanner's rows."""
+
+import shutil
+import socket
+import subprocess
+
+import pytest
+
+from nuvdriver import build_dir
+from q2servers import Player, Q2Servers, ServerSpec, varied_specs
+
+SCANNER_REQUEST = b"\xff\xff\xff\xffstatus\n" + bytes(9)
+
+pytestmark = pytest.mark.skipif(shutil.which("quakestat") is None, reason="qstat is not installed")
+
+
+def reply_dump_path():
+    return build_dir() / "host" / "tests" / "host" / "sonar_reply_dump"
+
+
+def query(port):
+    """One status request as the scanner sends it; None without an answer."""
+    with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
+        s.connect(("127.0.0.1", port))
+        s.settimeout(2)
+        s.send(SCANNER_REQUEST)
+        try:
+            return s.recv(16384)
+        except socket.timeout:
+            return None
+
+
+def scanner_row(reply):
+    out = subprocess.run([str(reply_dump_path()), "127.0.0.1"], input=reply,
+                         capture_output=True, check=True).stdout.decode("latin-1")
+    lines = out.splitlines()
+    name, map_name, max_clients, count = lines[0].split("\t")
+    players = [tuple(line.split("\t")) for line in lines[1:]]
+    # The scanner keeps the space that leads the name field.
+    players = [(p[0].removeprefix(" "), int(p[1]), int(p[2])) for p in players]
+    return {"name": name, "map": map_name, "max": int(max_clients), "count": int(count),
+            "players": players}
+
+
+def qstat_rows(ports):
+    args = []
+    for port in ports:
+        args += ["-q2s", f"127.0.0.1:{port}"]
+    out = subprocess.run(["quakestat", "-raw", "\t", "-P", "-retry", "2", "-timeout", "10",
+                          "-maxsim", "20"] + args,
+                         capture_output=True, check=True).stdout.decode("latin-1")
+    rows = {}
+    for block in out.strip("\n").split("\n\n"):
+        lines = block.split("\n")
+        head = lines[0].split("\t")
+        port = int(head[1].rsplit(":", 1)[1])
+        if head[2] in ("TIMEOUT", "DOWN", "ERROR"):
+            rows[port] = None
+            continue
+        players = [(n, int(f), int(p)) for n, f, p in (line.split("\t") for line in lines[1:])]
+        rows[port] = {"name": head[2] or "127.0.0.1 - (TO)", "map": head[3],
+                      "max": int(head[4]), "count": int(head[5]), "players": players}
+    return rows
+
+
+def test_scanner_rows_match_qstat():
+    specs = varied_specs(40)
+    specs.append(ServerSpec(hostname="Wolf Den", map_key="map",
+                            players=[Player("Big Bad Wolf", -2, 120), Player("Red", 0, 33)]))
+    with Q2Servers(specs) as servers:
+        theirs = qstat_rows(servers.ports)
+        assert len(theirs) == len(specs)
+        for port, spec in zip(servers.ports, specs):
+            ours = scanner_row(query(port))
+            expected = theirs[port]
+            assert expected is not None, spec
+            assert ours["name"] == expected["name"]
+            assert ours["map"] == expected["map"]
+            assert ours["count"] == expected["count"] == len(spec.players)
+            assert ours["players"] == expected["players"]
+            if spec.maxclients is not None:
+                assert ours["max"] == expected["max"] == spec.maxclients
+
+
+def test_silent_and_garbage_servers():
+    with Q2Servers([ServerSpec(silent=True), ServerSpec(garbage=True)]) as servers:
+        silent, garbage = servers.ports
+        assert qstat_rows([silent])[silent] is None
+        assert query(silent) is None
+        row = scanner_row(query(garbage))
+        assert row["name"] == "127.0.0.1 - (TO)"
