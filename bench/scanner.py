@@ -15,7 +15,7 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
-from q2servers import Q2Servers, varied_specs  # noqa: E402
+from q2servers import Q2Servers, varied_servers  # noqa: E402
 
 THREADS = (10, 50)
 
@@ -56,10 +56,10 @@ def main():
     if not (build / "win" / "bin" / "scanner_bench.exe").exists():
         sys.exit(f"missing {build}/win/bin/scanner_bench.exe: build the client tree first")
     with tempfile.TemporaryDirectory(prefix="nuv-scan-") as folder, \
-            Q2Servers(varied_specs(500, silent_share=0.2)) as servers:
+            Q2Servers(varied_servers(500, silent_share=0.2)) as servers:
         work = Path(folder)
         servers.write_list(work / "q2serv.txt")
-        print(f"{len(servers.ports)} servers, {sum(s.silent for s in servers.specs)} silent")
+        print(f"{len(servers.ports)} servers, {sum(s.silent for s in servers.servers_wanted)} silent")
         ours = run_scanner(build, work)
         for threads in THREADS:
             theirs = run_qstat(servers.ports, threads)

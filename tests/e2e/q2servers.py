@@ -28,7 +28,7 @@ class Player:
 
 
 @dataclass
-class ServerSpec:
+class ServerSetup:
     hostname: str | None = "Test Server"
     map_key: str = "mapname"          # "mapname" or "map"
     map_name: str = "q2dm1"
@@ -57,14 +57,14 @@ class ServerSpec:
         return REPLY_HEADER + (info + lines).encode("latin-1")
 
 
-def varied_specs(count, silent_share=0.0, seed=9):
+def varied_servers(count, silent_share=0.0, seed=9):
     """`count` servers of every kind, the same for the same seed."""
     rng = random.Random(seed)
-    specs = []
+    servers_wanted = []
     for i in range(count):
         players = [Player(f"Player{i}_{j}", rng.randrange(-5, 60), rng.randrange(5, 300))
                    for j in range(rng.randrange(0, 6))]
-        specs.append(ServerSpec(
+        servers_wanted.append(ServerSetup(
             hostname=None if i % 7 == 3 else f"Server {i}",
             map_key="map" if i % 2 else "mapname",
             map_name=f"q2dm{i % 8 + 1}",
@@ -73,20 +73,20 @@ def varied_specs(count, silent_share=0.0, seed=9):
             maxclients=None if i % 9 == 5 else rng.randrange(4, 33),
             delay_ms=rng.randrange(5, 51),
             silent=rng.random() < silent_share))
-    return specs
+    return servers_wanted
 
 
 class Q2Servers:
-    """Serves `specs` on 127.0.0.1 from one thread; `ports[i]` is spec i's."""
+    """Serves `servers_wanted` on 127.0.0.1 from one thread; `ports[i]` is server i's."""
 
-    def __init__(self, specs, seed=1):
-        self.specs = specs
+    def __init__(self, servers_wanted, seed=1):
+        self.servers_wanted = servers_wanted
         self.rng = random.Random(seed)
         self.selector = selectors.DefaultSelector()
         self.sockets = []
         self.ports = []
-        self.requests = [0] * len(specs)
-        for i, spec in enumerate(specs):
+        self.requests = [0] * len(servers_wanted)
+        for i, wanted in enumerate(servers_wanted):
             s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
             s.bind(("127.0.0.1", 0))
             s.setblocking(False)
@@ -109,14 +109,14 @@ class Q2Servers:
             data, address = s.recvfrom(2048)
         except OSError:
             return
-        spec = self.specs[i]
+        wanted = self.servers_wanted[i]
         if data[:len(STATUS_REQUEST)] != STATUS_REQUEST:
             return
         self.requests[i] += 1
-        if spec.silent or self.rng.random() < spec.drop_share:
+        if wanted.silent or self.rng.random() < wanted.drop_share:
             return
-        due = time.monotonic() + spec.delay_ms / 1000
-        heapq.heappush(self.pending, (due, self.order, s, spec.reply(), address))
+        due = time.monotonic() + wanted.delay_ms / 1000
+        heapq.heappush(self.pending, (due, self.order, s, wanted.reply(), address))
         self.order += 1
 
     def _serve(self):
@@ -150,11 +150,11 @@ class Q2Servers:
 
 if __name__ == "__main__":
     folder, count = sys.argv[1], int(sys.argv[2])
-    specs = varied_specs(count, silent_share=0.2)
-    specs += [ServerSpec(silent=True), ServerSpec(garbage=True)]
-    with Q2Servers(specs) as servers:
+    servers_wanted = varied_servers(count, silent_share=0.2)
+    servers_wanted += [ServerSetup(silent=True), ServerSetup(garbage=True)]
+    with Q2Servers(servers_wanted) as servers:
         servers.write_list(f"{folder}/q2serv.txt")
-        print(f"{len(specs)} servers; Ctrl-C ends", flush=True)
+        print(f"{len(servers_wanted)} servers; Ctrl-C ends", flush=True)
         try:
             while True:
                 time.sleep(1)

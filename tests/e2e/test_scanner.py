@@ -3,7 +3,7 @@ test servers; each scan is photographed under $NUV_BUILD/e2e-scanner for a
 look by eye."""
 
 from nuvdriver import build_dir, read_ini, screenshot, wait_for
-from q2servers import Player, Q2Servers, ServerSpec
+from q2servers import Player, Q2Servers, ServerSetup
 from test_games import QUAKE2, QUAKE2_STAND_IN, windows_path
 from test_server import ONLINE, ini_for, wait_status
 
@@ -40,17 +40,17 @@ def list_bytes(servers):
 
 
 def test_scan_lists_the_servers_and_remembers_the_place(client, driver, display):
-    specs = [ServerSpec(hostname=f"Arena {i}", players=[Player(f"P{i}", i, 30)], delay_ms=10 * i)
-             for i in range(6)]
-    specs += [ServerSpec(hostname=None, map_key="map"), ServerSpec(silent=True),
-              ServerSpec(garbage=True)]
-    with Q2Servers(specs) as servers:
+    servers_wanted = [ServerSetup(hostname=f"Arena {i}", players=[Player(f"P{i}", i, 30)], delay_ms=10 * i)
+                      for i in range(6)]
+    servers_wanted += [ServerSetup(hostname=None, map_key="map"), ServerSetup(silent=True),
+                       ServerSetup(garbage=True)]
+    with Q2Servers(servers_wanted) as servers:
         nuv = client(ini=ini(), files={"q2serv.txt": list_bytes(servers)})
         scanner = open_scanner(driver, nuv)
         scanner.post(WM_COMMAND, SCAN_UPDATE)
-        wait_for(lambda: server_rows(scanner) == len(specs), 60,
-                 lambda: f"{server_rows(scanner)} rows of {len(specs)}")
-        assert servers.requests == [2] * len(specs)
+        wait_for(lambda: server_rows(scanner) == len(servers_wanted), 60,
+                 lambda: f"{server_rows(scanner)} rows of {len(servers_wanted)}")
+        assert servers.requests == [2] * len(servers_wanted)
         assert screenshot(build_dir() / "e2e-scanner" / "scan.png", display)
         scanner.post(WM_COMMAND, SCAN_EXIT)
         scanner.wait_gone(30)
@@ -59,7 +59,7 @@ def test_scan_lists_the_servers_and_remembers_the_place(client, driver, display)
 
 
 def test_closing_during_a_scan_asks_first(client, driver, display):
-    with Q2Servers([ServerSpec(silent=True) for _ in range(40)]) as servers:
+    with Q2Servers([ServerSetup(silent=True) for _ in range(40)]) as servers:
         nuv = client(ini=ini(), files={"q2serv.txt": list_bytes(servers)})
         scanner = open_scanner(driver, nuv)
         scanner.post(WM_COMMAND, SCAN_UPDATE)
@@ -78,7 +78,7 @@ def test_launch_connects_the_game_and_turns_the_client_to_quake2(client, nuvd, d
     server = nuvd()
     number = server.add_account("secret")
     server.start()
-    with Q2Servers([ServerSpec(hostname="Frag Pit", players=[Player("Ranger", 3, 40)])]) as servers:
+    with Q2Servers([ServerSetup(hostname="Frag Pit", players=[Player("Ranger", 3, 40)])]) as servers:
         stand_in = (build_dir() / "win" / "bin" / QUAKE2_STAND_IN).read_bytes()
         nuv = client(ini=ini(windows_path(folder), ini_for(server.address, number, "secret")),
                      folder=folder,

@@ -9,7 +9,7 @@ import subprocess
 import pytest
 
 from nuvdriver import build_dir
-from q2servers import Player, Q2Servers, ServerSpec, varied_specs
+from q2servers import Player, Q2Servers, ServerSetup, varied_servers
 
 SCANNER_REQUEST = b"\xff\xff\xff\xffstatus\n" + bytes(9)
 
@@ -66,26 +66,26 @@ def qstat_rows(ports):
 
 
 def test_scanner_rows_match_qstat():
-    specs = varied_specs(40)
-    specs.append(ServerSpec(hostname="Wolf Den", map_key="map",
-                            players=[Player("Big Bad Wolf", -2, 120), Player("Red", 0, 33)]))
-    with Q2Servers(specs) as servers:
+    servers_wanted = varied_servers(40)
+    servers_wanted.append(ServerSetup(hostname="Wolf Den", map_key="map",
+                                      players=[Player("Big Bad Wolf", -2, 120), Player("Red", 0, 33)]))
+    with Q2Servers(servers_wanted) as servers:
         theirs = qstat_rows(servers.ports)
-        assert len(theirs) == len(specs)
-        for port, spec in zip(servers.ports, specs):
+        assert len(theirs) == len(servers_wanted)
+        for port, wanted in zip(servers.ports, servers_wanted):
             ours = scanner_row(query(port))
             expected = theirs[port]
-            assert expected is not None, spec
+            assert expected is not None, wanted
             assert ours["name"] == expected["name"]
             assert ours["map"] == expected["map"]
-            assert ours["count"] == expected["count"] == len(spec.players)
+            assert ours["count"] == expected["count"] == len(wanted.players)
             assert ours["players"] == expected["players"]
-            if spec.maxclients is not None:
-                assert ours["max"] == expected["max"] == spec.maxclients
+            if wanted.maxclients is not None:
+                assert ours["max"] == expected["max"] == wanted.maxclients
 
 
 def test_silent_and_garbage_servers():
-    with Q2Servers([ServerSpec(silent=True), ServerSpec(garbage=True)]) as servers:
+    with Q2Servers([ServerSetup(silent=True), ServerSetup(garbage=True)]) as servers:
         silent, garbage = servers.ports
         assert qstat_rows([silent])[silent] is None
         assert query(silent) is None
