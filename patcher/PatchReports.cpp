@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "SystemErrorText.h"
-#include "WinsockErrorName.h"
+#include "winsock_errors.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ void socketErrorReport(const std::string& message)
 {
     int code = WSAGetLastError();
     char detail[160];
-    std::snprintf(detail, sizeof detail, "\t\t%s (EC:%d)\n", winsockErrorName(code), code);
+    std::snprintf(detail, sizeof detail, "\t\t%s (EC:%d)\n", WinsockErrorText(code), code);
     std::string text = "[S " + clockText() + "]\t" + message + "\n" + detail;
     plainReport(text.c_str());
 }

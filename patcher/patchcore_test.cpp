@@ -4,7 +4,7 @@
 
 #include "PatchFrames.h"
 #include "ServerList.h"
-#include "WinsockErrorName.h"
+#include "winsock_errors.h"
 
 TEST(ServerList, NamesAreTheFirstLineOfEachPair)
 {
@@ -111,5 +111,5 @@ TEST(WinsockErrorName, KnownBareAndUnknownCodes)
         {11005, "Undefined Error Code"},
     };
     for (const Case& c : cases)
-        EXPECT_STREQ(winsockErrorName(c.code), c.name) << c.code;
+        EXPECT_STREQ(WinsockErrorText(c.code), c.name) << c.code;
 }
