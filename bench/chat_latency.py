@@ -10,20 +10,17 @@ Builds nothing: run `make dist` first. Needs root (ip netns).
 Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/chat_latency.py [KEYS]
 """
 
-import os
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from chatwindows import accept_chat  # noqa: E402
-from network import Peer, TestNetwork  # noqa: E402
-from nuvdriver import WinePrefix, XServer, build_dir, stop_process, wait_for  # noqa: E402
-from twoclients import Pair  # noqa: E402
+from benchpair import bench_pair  # noqa: E402
+from nuvdriver import stop_process, wait_for  # noqa: E402
 
 ECHO_PORT = 2700
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
@@ -118,36 +115,8 @@ def run(pair, keys, display):
 
 def main():
     keys = int(sys.argv[1]) if len(sys.argv) > 1 else 300
-    display = os.environ.get("DISPLAY")
-    xserver = None if display else XServer()
-    display = display or xserver.display
-    prefix = WinePrefix(build_dir() / "wineprefix", display)
-    network, peers = None, []
-
-    def make_peers(*letters):
-        nonlocal network
-        network = TestNetwork()
-        peers.extend(Peer(network, letter, prefix, display) for letter in letters)
-        return network, peers
-
-    try:
-        prefix.boot()
-        with tempfile.TemporaryDirectory(prefix="nuv-chat-bench-") as scratch:
-            pair = Pair(make_peers, Path(scratch))
-            try:
-                chat, echo, poll = run(pair, keys, display)
-            finally:
-                for peer in peers:
-                    peer.driver.end_processes("NUV.EXE")
-                pair.stop()
-    finally:
-        for peer in peers:
-            peer.close()
-        if network:
-            network.close()
-        prefix.shutdown()
-        if xserver:
-            xserver.stop()
+    with bench_pair("chat") as (pair, display, _):
+        chat, echo, poll = run(pair, keys, display)
 
     chat_median, chat_p99 = summary(chat)
     echo_median, echo_p99 = summary(echo)

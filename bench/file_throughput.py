@@ -15,19 +15,16 @@ Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py 
 """
 
 import hashlib
-import os
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, text_list  # noqa: E402
-from network import Peer, TestNetwork  # noqa: E402
-from nuvdriver import WinePrefix, XServer, build_dir, stop_process  # noqa: E402
-from twoclients import Pair  # noqa: E402
+from benchpair import bench_pair  # noqa: E402
+from nuvdriver import stop_process  # noqa: E402
 
 PORT = 2701
 BLOCK = 2040
@@ -122,40 +119,11 @@ def nuv_transfer(pair, display, scratch, megabytes):
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    display = os.environ.get("DISPLAY")
-    xserver = None if display else XServer()
-    display = display or xserver.display
-    prefix = WinePrefix(build_dir() / "wineprefix", display)
-    network, peers = None, []
-
-    def make_peers(*letters):
-        nonlocal network
-        network = TestNetwork()
-        peers.extend(Peer(network, letter, prefix, display) for letter in letters)
-        return network, peers
-
-    try:
-        prefix.boot()
-        with tempfile.TemporaryDirectory(prefix="nuv-file-bench-") as scratch:
-            scratch = Path(scratch)
-            pair = Pair(make_peers, scratch)
-            try:
-                seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes)
-                alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
-                blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
-                raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
-            finally:
-                for peer in peers:
-                    peer.driver.end_processes("NUV.EXE")
-                pair.stop()
-    finally:
-        for peer in peers:
-            peer.close()
-        if network:
-            network.close()
-        prefix.shutdown()
-        if xserver:
-            xserver.stop()
+    with bench_pair("file") as (pair, display, scratch):
+        seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes)
+        alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
+        blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
+        raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
 
     size_kb = megabytes * 1024
     nuv = size_kb / seconds

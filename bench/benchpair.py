@@ -1,0 +1,50 @@
+"""Alice and Bob of the end-to-end rig (tests/e2e/twoclients.py) for the
+benchmarks that run outside pytest: a display, the Wine prefix, a network
+namespace each and nuvd, all taken down again when the block ends."""
+
+import contextlib
+import os
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
+
+from network import Peer, TestNetwork  # noqa: E402
+from nuvdriver import WinePrefix, XServer, build_dir  # noqa: E402
+from twoclients import Pair  # noqa: E402
+
+
+@contextlib.contextmanager
+def bench_pair(name):
+    """Yields (pair, display, scratch folder)."""
+    display = os.environ.get("DISPLAY")
+    xserver = None if display else XServer()
+    display = display or xserver.display
+    prefix = WinePrefix(build_dir() / "wineprefix", display)
+    network, peers = None, []
+
+    def make_peers(*letters):
+        nonlocal network
+        network = TestNetwork()
+        peers.extend(Peer(network, letter, prefix, display) for letter in letters)
+        return network, peers
+
+    try:
+        prefix.boot()
+        with tempfile.TemporaryDirectory(prefix=f"nuv-{name}-bench-") as scratch:
+            pair = Pair(make_peers, Path(scratch))
+            try:
+                yield pair, display, Path(scratch)
+            finally:
+                for peer in peers:
+                    peer.driver.end_processes("NUV.EXE")
+                pair.stop()
+    finally:
+        for peer in peers:
+            peer.close()
+        if network:
+            network.close()
+        prefix.shutdown()
+        if xserver:
+            xserver.stop()
