@@ -1,6 +1,9 @@
-# make          build everything (client cross-built, host tree native) into dist/NUV
+# make          build everything (client cross-built, host tree native) into dist/NUV,
+#               and its Windows installer dist/NUV-Setup.exe
 # make run      start a local server and the client under Wine, with a screenshot
 # make test     every test: client unit tests under Wine, native tests, end to end
+# make bench    every benchmark in bench/, one table of figures against baselines
+# make fuzz     the fuzz harnesses with the sanitizers, a bounded time each
 # Each target first installs what is missing (tools/deps.sh).
 
 BUILD ?= build
@@ -8,11 +11,14 @@ DIST ?= dist/NUV
 JOBS ?= $(shell nproc)
 export NUV_BUILD := $(abspath $(BUILD))
 export NUV_DIST := $(abspath $(DIST))
+# The Windows installer of the client, beside the folder it installs.
+INSTALLER ?= $(dir $(DIST))NUV-Setup.exe
+export NUV_INSTALLER := $(abspath $(INSTALLER))
 
 WIN := $(BUILD)/win
 HOST := $(BUILD)/host
 
-.PHONY: all deps build dist test run clean
+.PHONY: all deps build dist test run bench clean fuzz
 
 all: dist
 
@@ -32,13 +38,22 @@ build: deps $(WIN)/CMakeCache.txt $(HOST)/CMakeCache.txt
 dist: build
 	rm -rf $(DIST)
 	cmake --install $(WIN) --prefix $(DIST) >/dev/null
-	@echo "Client in $(DIST)"
+	makensis -V2 -WX -DDIST=$(NUV_DIST) -DLISTS=$(NUV_BUILD)/installer -DOUTFILE=$(NUV_INSTALLER) installer/NUV.nsi
+	@echo "Client in $(DIST), installer $(INSTALLER)"
 
 test: dist
 	tools/test.sh
 
 run: dist
 	tools/run.sh
+
+bench: dist
+	/usr/bin/python3 bench/all.py
+
+# Every fuzz harness for FUZZ_SECONDS (default 30) each; crashes become
+# regression inputs under fuzz/regressions that `make test` replays.
+fuzz: deps
+	JOBS=$(JOBS) tools/fuzz.sh
 
 clean:
 	rm -rf $(BUILD) $(DIST)

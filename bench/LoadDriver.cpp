@@ -1,6 +1,8 @@
 // Load driver for nuvd: many concurrent clients on loopback log in, stay
 // connected and relay messages to each other. The same connects and round
-// trips against echo_baseline give the figures nuvd is compared with.
+// trips against echo_baseline give the figures nuvd is compared with. With
+// a second node on the same storage, the same clients then run once more,
+// split over both nodes, so one node and two are measured side by side.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRow.h"
 #include "UniqueFd.h"
 #include "Wire.h"
 #include "codes.h"
@@ -40,6 +43,15 @@ struct Options {
     int pid = 0;
     uint16_t baselinePort = 0;
     int baselinePid = 0;
+    uint16_t secondPort = 0;
+    int secondPid = 0;
+};
+
+// Where clients connect, one after the other in turn, and the processes
+// whose memory counts.
+struct Target {
+    std::vector<uint16_t> ports;
+    std::vector<int> pids;
 };
 
 const char kPassword[] = "benchpw1";
@@ -58,6 +70,14 @@ long RssKiB(int pid)
         status.ignore(4096, '\n');
     }
     return 0;
+}
+
+long RssKiB(const std::vector<int>& pids)
+{
+    long total = 0;
+    for (int pid : pids)
+        total += RssKiB(pid);
+    return total;
 }
 
 double Seconds(Clock::duration d)
@@ -80,7 +100,7 @@ public:
     using FrameHandler = std::function<void(size_t, const Frame&)>;
     using ConnectHandler = std::function<void(size_t)>;
 
-    explicit Crowd(uint16_t port) : port_(port), epoll_(epoll_create1(0)) {}
+    explicit Crowd(const std::vector<uint16_t>& ports) : ports_(ports), epoll_(epoll_create1(0)) {}
 
     size_t Size() const { return peers_.size(); }
     Peer& At(size_t i) { return peers_[i]; }
@@ -150,7 +170,7 @@ private:
         setsockopt(peer.fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         sockaddr_in where{};
         where.sin_family = AF_INET;
-        where.sin_port = htons(port_);
+        where.sin_port = htons(ports_[i % ports_.size()]);
         where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         if (connect(peer.fd.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 && errno != EINPROGRESS)
             throw std::runtime_error(std::string("connect: ") + std::strerror(errno));
@@ -198,7 +218,7 @@ private:
             onFrame(i, frame);
     }
 
-    uint16_t port_;
+    std::vector<uint16_t> ports_;
     UniqueFd epoll_;
     std::vector<Peer> peers_;
     std::vector<size_t> waiting_;
@@ -226,7 +246,7 @@ struct Figures {
 // Accounts through the server's own registration, a few sessions at a time.
 std::vector<uint32_t> SignUp(const Options& options)
 {
-    Crowd crowd(options.port);
+    Crowd crowd({options.port});
     crowd.Open(static_cast<size_t>(options.signupConnections));
     USER_INFO_STRUCT record{};
     SetFieldText(record.nickname, sizeof record.nickname, "bench");
@@ -266,11 +286,11 @@ std::vector<uint32_t> SignUp(const Options& options)
 // Logs every client in, keeps them connected, relays messages between them.
 // `echo` runs the same pattern against the baseline, where every frame
 // simply comes back.
-Figures Measure(const Options& options, uint16_t port, int pid, const std::vector<uint32_t>& numbers, bool echo)
+Figures Measure(const Options& options, const Target& target, const std::vector<uint32_t>& numbers, bool echo)
 {
-    Crowd crowd(port);
+    Crowd crowd(target.ports);
     crowd.Open(numbers.size());
-    long rssBefore = RssKiB(pid);
+    long rssBefore = RssKiB(target.pids);
 
     uint32_t build = 153;
     uint8_t login[16] = {};
@@ -310,7 +330,7 @@ Figures Measure(const Options& options, uint16_t port, int pid, const std::vecto
     Figures figures;
     figures.loginsPerSecond = numbers.size() / Seconds(Clock::now() - start);
     figures.rssBeforeKiB = rssBefore;
-    figures.rssAfterKiB = RssKiB(pid);
+    figures.rssAfterKiB = RssKiB(target.pids);
     figures.bytesPerConnection = (figures.rssAfterKiB - rssBefore) * 1024.0 / numbers.size();
 
     messaging = true;
@@ -340,6 +360,8 @@ Options ParseOptions(int argc, char** argv)
         {"--pid", [&](const char* v) { options.pid = std::atoi(v); }},
         {"--baseline-port", [&](const char* v) { options.baselinePort = static_cast<uint16_t>(std::atoi(v)); }},
         {"--baseline-pid", [&](const char* v) { options.baselinePid = std::atoi(v); }},
+        {"--second-port", [&](const char* v) { options.secondPort = static_cast<uint16_t>(std::atoi(v)); }},
+        {"--second-pid", [&](const char* v) { options.secondPid = std::atoi(v); }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
         auto flag = flags.find(argv[i]);
@@ -348,19 +370,24 @@ Options ParseOptions(int argc, char** argv)
         flag->second(argv[i + 1]);
     }
     if (options.clients < 2 || options.messages < 1 || !options.port || !options.pid || !options.baselinePort ||
-        !options.baselinePid)
+        !options.baselinePid || (options.secondPort != 0) != (options.secondPid != 0))
         throw std::runtime_error("usage: nuvd_load --port N --pid P --baseline-port N --baseline-pid P "
-                                 "[--clients 5000] [--messages 5]");
+                                 "[--second-port N --second-pid P] [--clients 5000] [--messages 5]");
     return options;
 }
 
-void Report(const char* what, double nuvd, double baseline, const char* unit)
+void Report(const char* what, double nuvd, double baseline, const char* unit, const char* name = "nuvd",
+            const char* baselineName = "echo server")
 {
-    std::printf("%-13s nuvd %10.1f %-6s baseline %10.1f %-6s", what, nuvd, unit, baseline, unit);
+    std::printf("%-13s %s %10.1f %-6s %s %10.1f %-6s", what, name, nuvd, unit, baselineName, baseline, unit);
     if (baseline > 0)
         std::printf(" ratio %.3f\n", nuvd / baseline);
     else
         std::printf(" ratio -\n");
+    std::string figure = std::string(name) + " " + what;
+    if (figure.back() == ':')
+        figure.pop_back();
+    PrintBenchRow(figure.c_str(), nuvd, baselineName, baseline, unit);
 }
 
 }
@@ -377,13 +404,22 @@ int main(int argc, char** argv)
 
         std::printf("%d clients, %d messages each\n", options.clients, options.messages);
         std::vector<uint32_t> numbers = SignUp(options);
-        Figures nuvd = Measure(options, options.port, options.pid, numbers, false);
-        Figures baseline = Measure(options, options.baselinePort, options.baselinePid, numbers, true);
+        Figures nuvd = Measure(options, {{options.port}, {options.pid}}, numbers, false);
+        Figures baseline = Measure(options, {{options.baselinePort}, {options.baselinePid}}, numbers, true);
         Report("logins:", nuvd.loginsPerSecond, baseline.loginsPerSecond, "/s");
         Report("messages:", nuvd.messagesPerSecond, baseline.messagesPerSecond, "/s");
         Report("memory/conn:", nuvd.bytesPerConnection, baseline.bytesPerConnection, "bytes");
         std::printf("VmRSS KiB:    nuvd %ld -> %ld, baseline %ld -> %ld (socket buffers are kernel memory, not RSS)\n",
                     nuvd.rssBeforeKiB, nuvd.rssAfterKiB, baseline.rssBeforeKiB, baseline.rssAfterKiB);
+        if (options.secondPort) {
+            // Half the clients on each node; messages cross between them.
+            Figures two = Measure(options, {{options.port, options.secondPort}, {options.pid, options.secondPid}},
+                                  numbers, false);
+            std::printf("two nodes, clients split over both:\n");
+            Report("logins:", two.loginsPerSecond, nuvd.loginsPerSecond, "/s", "2 nodes", "1 node");
+            Report("messages:", two.messagesPerSecond, nuvd.messagesPerSecond, "/s", "2 nodes", "1 node");
+            Report("memory/conn:", two.bytesPerConnection, nuvd.bytesPerConnection, "bytes", "2 nodes", "1 node");
+        }
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "nuvd_load: %s\n", error.what());

@@ -20,6 +20,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from chatwindows import accept_chat  # noqa: E402
 from benchpair import bench_pair  # noqa: E402
+from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process, wait_for  # noqa: E402
 
 ECHO_PORT = 2700
@@ -127,6 +128,8 @@ def main():
     print(f"driver round trip (reading)    median {poll_median:8.3f} ms   p99 {poll_p99:8.3f} ms")
     print(f"ratio chat / echo              median {chat_median / echo_median:8.1f}      "
           f"p99 {chat_p99 / echo_p99:8.1f}")
+    bench_row("chat key to peer window, median", chat_median, "TCP echo round trip", echo_median, "ms")
+    bench_row("chat key to peer window, p99", chat_p99, "TCP echo round trip", echo_p99, "ms")
 
 
 if __name__ == "__main__":

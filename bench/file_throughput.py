@@ -24,6 +24,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, text_list  # noqa: E402
 from benchpair import bench_pair  # noqa: E402
+from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process  # noqa: E402
 
 PORT = 2701
@@ -135,6 +136,8 @@ def main():
           f"({blocks / round_trips * 1000:.3f} ms per 2040-byte round trip, {round_trips} measured)")
     print(f"raw TCP copy (baseline)           {tcp:10.1f} KB/s   ({raw:.2f} s)")
     print(f"ratio NUV / ceiling {nuv / ceiling:.2f}   NUV / raw TCP {nuv / tcp:.4f}")
+    bench_row(f"file transfer, {megabytes} MB", nuv, "stop-and-wait ceiling", ceiling, "KB/s")
+    bench_row(f"file transfer, {megabytes} MB", nuv, "raw TCP copy", tcp, "KB/s")
 
 
 if __name__ == "__main__":

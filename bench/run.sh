@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Runs the load driver against a fresh nuvd (temporary database) and against
 # the echo baseline, both started here and stopped at the end. Builds nothing:
-# build the host tree first. Usage: bench/run.sh [BUILD_DIR] [driver flags...]
+# build the host tree first. Usage: bench/run.sh [BUILD_DIR] [--two-nodes] [driver flags...]
 # e.g. bench/run.sh build/host --clients 1000 --messages 10
+# --two-nodes: two nodes on one throwaway PostgreSQL cluster instead of one
+# node on SQLite; the same clients run against node 1 alone, then split over
+# both, and both figures are printed.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build/host}
 shift || true
+two_nodes=
+if [ "${1:-}" = "--two-nodes" ]; then
+    two_nodes=1
+    shift
+fi
 nuvd=$build/server/nuvd
 driver=$build/bench/nuvd_load
 echo_server=$build/bench/echo_baseline
@@ -18,6 +27,7 @@ pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     wait 2>/dev/null || true
+    [ -n "${pg:-}" ] && "$here/../tools/pg-cluster.sh" stop "$pg"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,17 +35,39 @@ trap cleanup EXIT
 free_port() {
     python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
-port=$(free_port)
-baseline_port=$(free_port)
 
-"$nuvd" serve --listen 127.0.0.1 --port "$port" --db "$work/nuvd.db" --idle-timeout 600 2>"$work/nuvd.log" &
-pids+=($!); nuvd_pid=$!
+# start_node NAME [nuvd options...]: starts a node, waits until it listens,
+# sets node_port and node_pid.
+start_node() {
+    local name=$1
+    shift
+    node_port=$(free_port)
+    "$nuvd" serve --listen 127.0.0.1 --port "$node_port" --idle-timeout 600 "$@" 2>"$work/$name.log" &
+    node_pid=$!
+    pids+=($node_pid)
+    for _ in $(seq 100); do
+        grep -q "listening on" "$work/$name.log" 2>/dev/null && return
+        sleep 0.1
+    done
+    echo "$name did not start: $(cat "$work/$name.log")" >&2
+    exit 1
+}
+
+baseline_port=$(free_port)
 "$echo_server" "$baseline_port" &
 pids+=($!); echo_pid=$!
 
-for _ in $(seq 100); do
-    grep -q "listening on" "$work/nuvd.log" 2>/dev/null && break
-    sleep 0.1
-done
-
-"$driver" --port "$port" --pid "$nuvd_pid" --baseline-port "$baseline_port" --baseline-pid "$echo_pid" "$@"
+if [ -n "$two_nodes" ]; then
+    # Its own folder: the cluster's user must reach it.
+    pg=$(mktemp -d /tmp/nuvd-pg-XXXXXX)
+    conninfo=$("$here/../tools/pg-cluster.sh" start "$pg")
+    echo "storage: PostgreSQL (throwaway cluster without fsync), two nodes"
+    start_node node1 --storage postgresql --db "$conninfo" --node node1
+    port=$node_port; nuvd_pid=$node_pid
+    start_node node2 --storage postgresql --db "$conninfo" --node node2
+    "$driver" --port "$port" --pid "$nuvd_pid" --second-port "$node_port" --second-pid "$node_pid" \
+        --baseline-port "$baseline_port" --baseline-pid "$echo_pid" "$@"
+else
+    start_node nuvd --db "$work/nuvd.db"
+    "$driver" --port "$node_port" --pid "$node_pid" --baseline-port "$baseline_port" --baseline-pid "$echo_pid" "$@"
+fi

@@ -16,6 +16,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 from q2servers import Q2Servers, varied_servers  # noqa: E402
+from benchrow import bench_row  # noqa: E402
 
 THREADS = (10, 50)
 
@@ -65,6 +66,7 @@ def main():
             theirs = run_qstat(servers.ports, threads)
             print(f"psc {threads}: scanner {ours[threads]:.2f} s, qstat {theirs:.2f} s, "
                   f"ratio {ours[threads] / theirs:.2f}")
+            bench_row(f"scan 500 servers, {threads} at once", ours[threads], "qstat", theirs, "s")
 
 
 if __name__ == "__main__":

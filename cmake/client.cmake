@@ -42,6 +42,7 @@ function(nuv_gtest name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+add_subdirectory(tests/support)
 add_subdirectory(platform/facade)
 add_subdirectory(platform/conduit)
 add_subdirectory(platform/courier)

@@ -4,8 +4,8 @@
 #include "ListPainter.h"
 
 #include <memory>
-#include <type_traits>
 
+#include "GdiHandles.h"
 #include "iconpack.h"
 
 namespace {
@@ -13,36 +13,13 @@ namespace {
 const UINT NICKNAME_FORMAT = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX;
 const int FONT_HEIGHT = 16;
 
-struct DeleteGdiObject {
-    void operator()(void* object) const { DeleteObject(object); }
-};
-template <typename Handle>
-using OwnedGdi = std::unique_ptr<std::remove_pointer_t<Handle>, DeleteGdiObject>;
-
-// Puts back the font, brush, pen, colours and modes a painter selected.
-class SavedDCState {
-public:
-    explicit SavedDCState(HDC dc) : dc_(dc), saved_(SaveDC(dc)) {}
-    ~SavedDCState()
-    {
-        if (saved_)
-            RestoreDC(dc_, saved_);
-    }
-    SavedDCState(const SavedDCState&) = delete;
-    SavedDCState& operator=(const SavedDCState&) = delete;
-
-private:
-    HDC dc_;
-    int saved_;
-};
-
 struct ListTools {
-    OwnedGdi<HFONT> font{CreateFontA(FONT_HEIGHT, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial")};
-    OwnedGdi<HBRUSH> red{CreateSolidBrush(RGB(255, 0, 0))};
-    OwnedGdi<HBRUSH> yellow{CreateSolidBrush(RGB(255, 255, 0))};
-    OwnedGdi<HBRUSH> green{CreateSolidBrush(RGB(0, 255, 0))};
+    GdiObject<HFONT> font{CreateFontA(FONT_HEIGHT, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial")};
+    GdiObject<HBRUSH> red{CreateSolidBrush(RGB(255, 0, 0))};
+    GdiObject<HBRUSH> yellow{CreateSolidBrush(RGB(255, 255, 0))};
+    GdiObject<HBRUSH> green{CreateSolidBrush(RGB(0, 255, 0))};
 };
 
 std::unique_ptr<ListTools>& Tools()

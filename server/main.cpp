@@ -2,32 +2,53 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "AccountStore.h"
+#include "ConfigFile.h"
 #include "Log.h"
 #include "PasswordHasher.h"
 #include "Server.h"
+#include "Storage.h"
 #include "Wire.h"
 
 namespace {
 
 const char kUsage[] =
     "usage:\n"
-    "  nuvd serve [--listen ADDR] [--port N] [--db FILE] [--motd TEXT]\n"
+    "  nuvd serve [--config FILE] [--listen ADDR] [--port N] [--db FILE] [--motd TEXT]\n"
     "             [--idle-timeout SECONDS] [--login-timeout SECONDS]\n"
+    "             [--storage sqlite|postgresql] [--node NAME] [--node-timeout SECONDS]\n"
     "  nuvd add-account --db FILE --password PW [--number N] [--nick NICK]\n"
     "             [--email E] [--first F] [--last L]\n"
     "  nuvd list-accounts --db FILE\n"
-    "  nuvd set-min-build --db FILE N\n";
+    "  nuvd set-min-build --db FILE N\n"
+    "With --storage postgresql, --db is a PostgreSQL connection string, and\n"
+    "several nodes, each with a --node name of its own, may share the database.\n"
+    "Every command takes --config FILE: \"name = value\" lines named like the\n"
+    "options of serve; an option on the command line wins over the file.\n";
+
+// The options of serve, which are also the settings of the configuration file.
+const std::vector<std::string> kServeOptions = {"listen",        "port",    "db",   "motd",        "idle-timeout",
+                                                "login-timeout", "storage", "node", "node-timeout"};
+
+bool IsOneOf(const std::string& name, const std::vector<std::string>& names)
+{
+    for (const std::string& n : names) {
+        if (n == name)
+            return true;
+    }
+    return false;
+}
 
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -62,14 +83,21 @@ Arguments Parse(int argc, char** argv, const std::vector<std::string>& known)
             continue;
         }
         std::string name = word.substr(2);
-        bool isKnown = false;
-        for (const std::string& k : known)
-            isKnown = isKnown || k == name;
-        if (!isKnown)
+        if (name != "config" && !IsOneOf(name, known))
             throw UsageError("unknown option " + word);
         if (i + 1 >= argc)
             throw UsageError(word + " needs a value");
         args.options[name] = argv[++i];
+    }
+    auto config = args.options.find("config");
+    if (config != args.options.end()) {
+        for (const auto& [name, value] : ReadConfigFile(config->second)) {
+            if (!IsOneOf(name, kServeOptions))
+                throw ConfigError(config->second + ": unknown setting " + name);
+            // One file serves every command; each takes the settings it knows.
+            if (IsOneOf(name, known))
+                args.options.emplace(name, value);
+        }
     }
     return args;
 }
@@ -89,6 +117,35 @@ void SetField(char* field, size_t width, const std::string& text, const char* wh
     if (text.size() >= width || text.find('\0') != std::string::npos)
         throw UsageError(std::string(what) + " is longer than " + std::to_string(width - 1) + " characters");
     SetFieldText(field, width, text);
+}
+
+// Printable names without spaces: a node's name travels inside its signals.
+bool NodeNameValid(const std::string& name)
+{
+    if (name.empty() || name.size() > 63)
+        return false;
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_' && c != ':')
+            return false;
+    }
+    return true;
+}
+
+// --storage and --db, and for serve the node's name and timeout.
+StorageOptions StorageFrom(const Arguments& args, bool needsDatabase)
+{
+    StorageOptions storage;
+    std::optional<StorageOptions::Engine> engine = EngineNamed(args.Get("storage", "sqlite"));
+    if (!engine)
+        throw UsageError("--storage is sqlite or postgresql");
+    storage.engine = *engine;
+    storage.database = needsDatabase ? args.Require("db") : args.Get("db", storage.database);
+    storage.node = args.Get("node", "");
+    if (!storage.node.empty() && !NodeNameValid(storage.node))
+        throw UsageError("--node takes up to 63 letters, digits and . - _ :");
+    storage.nodeTimeoutSeconds =
+        static_cast<int>(ParseNumber(args.Get("node-timeout", "30"), "node timeout", 1, 3600));
+    return storage;
 }
 
 Server* g_server = nullptr;
@@ -116,7 +173,7 @@ int Serve(const Arguments& args)
     ServerConfig config;
     config.listenAddress = args.Get("listen", config.listenAddress);
     config.port = static_cast<uint16_t>(ParseNumber(args.Get("port", "2600"), "port", 0, 65535));
-    config.databasePath = args.Get("db", config.databasePath);
+    config.storage = StorageFrom(args, false);
     config.motd = args.Get("motd", "");
     if (config.motd.size() + 1 > PACKET_MAX_PAYLOAD)
         throw UsageError("--motd is longer than 2047 bytes");
@@ -154,8 +211,8 @@ int AddAccount(const Arguments& args)
     std::string hash = PasswordHasher::Hash(password);
     if (hash.empty())
         throw std::runtime_error("hashing the password failed");
-    AccountStore store(args.Require("db"));
-    uint32_t created = store.Create(profile, hash, number);
+    std::unique_ptr<Storage> store = OpenStorage(StorageFrom(args, true));
+    uint32_t created = store->Create(profile, hash, number);
     if (created == 0)
         throw std::runtime_error("user number " + std::to_string(number) + " is taken");
     std::printf("%u\n", created);
@@ -164,8 +221,8 @@ int AddAccount(const Arguments& args)
 
 int ListAccounts(const Arguments& args)
 {
-    AccountStore store(args.Require("db"));
-    for (const Account& account : store.All()) {
+    std::unique_ptr<Storage> store = OpenStorage(StorageFrom(args, true));
+    for (const Account& account : store->All()) {
         std::printf("%u\t%s\t%s\t%s\t%s\n", account.number, account.nickname.c_str(), account.email.c_str(),
                     account.firstName.c_str(), account.lastName.c_str());
     }
@@ -177,8 +234,7 @@ int SetMinimumBuild(const Arguments& args)
     if (args.words.size() != 1)
         throw UsageError("set-min-build takes one build number");
     uint32_t build = ParseNumber(args.words[0], "build", 0, 0xFFFFFFFFu);
-    AccountStore store(args.Require("db"));
-    store.SetMinimumBuild(build);
+    OpenStorage(StorageFrom(args, true))->SetMinimumBuild(build);
     return 0;
 }
 
@@ -188,13 +244,14 @@ int RunCommand(int argc, char** argv)
         throw UsageError("no command");
     std::string command = argv[1];
     if (command == "serve")
-        return Serve(Parse(argc, argv, {"listen", "port", "db", "motd", "idle-timeout", "login-timeout"}));
+        return Serve(Parse(argc, argv, kServeOptions));
     if (command == "add-account")
-        return AddAccount(Parse(argc, argv, {"db", "password", "number", "nick", "email", "first", "last"}));
+        return AddAccount(
+            Parse(argc, argv, {"db", "storage", "password", "number", "nick", "email", "first", "last"}));
     if (command == "list-accounts")
-        return ListAccounts(Parse(argc, argv, {"db"}));
+        return ListAccounts(Parse(argc, argv, {"db", "storage"}));
     if (command == "set-min-build")
-        return SetMinimumBuild(Parse(argc, argv, {"db"}));
+        return SetMinimumBuild(Parse(argc, argv, {"db", "storage"}));
     throw UsageError("unknown command " + command);
 }
 

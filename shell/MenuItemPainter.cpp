@@ -1,7 +1,7 @@
 #include "MenuItemPainter.h"
 
 #include "CommandIds.h"
-#include "GdiObject.h"
+#include "GdiHandles.h"
 #include "PopupMenu.h"
 #include "facade.h"
 #include "iconpack.h"
@@ -118,13 +118,12 @@ SIZE MenuItemSize(int textWidth, bool submenuEntry)
 void MeasureMenuItem(MEASUREITEMSTRUCT& item, HFONT font)
 {
     const std::string text = MenuItemText(item.itemID, item.itemData);
-    HDC dc = GetDC(nullptr);
     SIZE extent = {};
     {
-        ScopedSelect selected(dc, font);
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+        ScopedDC screen(nullptr);
+        ScopedSelect selected(screen.get(), font);
+        GetTextExtentPoint32A(screen.get(), text.c_str(), static_cast<int>(text.size()), &extent);
     }
-    ReleaseDC(nullptr, dc);
     const SIZE size = MenuItemSize(extent.cx, item.itemData == kSubmenuItemData);
     item.itemWidth = size.cx;
     item.itemHeight = size.cy;

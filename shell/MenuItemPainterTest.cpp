@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "CommandIds.h"
-#include "GdiObject.h"
+#include "GdiHandles.h"
 #include "PopupMenu.h"
 
 namespace {

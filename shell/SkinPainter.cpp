@@ -36,7 +36,7 @@ HFONT CreateBoldArial(int height)
 
 int DisplayBitsPerPixel(HWND window)
 {
-    WindowClientDC dc(window);
+    ScopedDC dc(window);
     return GetDeviceCaps(dc.get(), BITSPIXEL);
 }
 
@@ -94,7 +94,7 @@ std::vector<std::string> SkinPainter::skinNames()
 
 bool SkinPainter::realise(HWND window)
 {
-    WindowClientDC dc(window);
+    ScopedDC dc(window);
     bitsPerPixel_ = GetDeviceCaps(dc.get(), BITSPIXEL);
     if (!paletteDisplay())
         return false;

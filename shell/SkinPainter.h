@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "GdiObject.h"
+#include "GdiHandles.h"
 #include "Skin.h"
 
 class SkinPainter {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "BenchRow.h"
 #include "ErrorReporter.h"
 #include "MainWindow.h"
 #include "MainWindowProc.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     std::printf("baseline BitBlt of the window: %.1f us\n", blitUs);
     std::printf("full WM_PAINT of the main window: %.1f us\n", paintUs);
     std::printf("ratio paint / BitBlt: %.2f\n", paintUs / blitUs);
+    PrintBenchRow("WM_PAINT of the main window", paintUs, "BitBlt of the window", blitUs, "us");
 
     SelectObject(memory, old);
     DeleteObject(frame);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRow.h"
 #include "ContactListMaker.h"
 #include "LoadRound.h"
 
@@ -121,6 +122,8 @@ void PrintSummary(const Summary& s)
     std::printf("  memory growth: working set %.0f KB, private bytes %s, address space %.0f KB\n",
                 m.workingSetKb, PrivateText(m).c_str(), m.virtualKb);
     std::printf("  (not in the total) DU_Info for every 10th contact: %.3f ms\n", m.statusMs);
+    std::string figure = "load+sort+paint " + std::to_string(s.contacts) + " contacts";
+    PrintBenchRow(figure.c_str(), s.totalMs(), "read list.dat", m.readMs, "ms");
 }
 
 // Each figure as large/small, and again with the empty list's figure taken

@@ -5,41 +5,8 @@
 
 namespace {
 
-const DWORD WAIT_MS = 5000;
 const DWORD BIND_RETRY_MS = 60000;
 const u_short PEER_PORT = 2655;
-
-sockaddr_in Loopback(u_short port)
-{
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-bool Readable(SOCKET socket, long ms)
-{
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket, &readable);
-    timeval timeout = {ms / 1000, (ms % 1000) * 1000};
-    return select(0, &readable, nullptr, nullptr, &timeout) > 0;
-}
-
-void SetReceiveTimeout(SOCKET socket)
-{
-    DWORD ms = WAIT_MS;
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
-}
-
-bool ListenOn(OwnedSocket& listener, u_short port)
-{
-    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address = Loopback(port);
-    return listener.Valid() && bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-           && listen(listener.Get(), SOMAXCONN) == 0;
-}
 
 struct WindowSearch {
     const char* className;
@@ -67,23 +34,7 @@ std::vector<HWND> OwnWindows(const char* className, const char* title)
 
 } // namespace
 
-void OwnedSocket::Close()
-{
-    if (socket_ != INVALID_SOCKET)
-        closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-}
-
-void StartWinsock()
-{
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    (void)started;
-}
-
-bool ListenForPeers(OwnedSocket& listener)
+bool ListenForPeers(SocketHandle& listener)
 {
     const DWORD start = GetTickCount();
     while (!ListenOn(listener, PEER_PORT)) {
@@ -94,39 +45,22 @@ bool ListenForPeers(OwnedSocket& listener)
     return true;
 }
 
-bool SocketPair(OwnedSocket& one, OwnedSocket& other)
+bool AcceptPeer(SocketHandle& listener, SocketHandle& accepted)
 {
-    OwnedSocket listener;
-    if (!ListenOn(listener, 0))
-        return false;
-    sockaddr_in address = {};
-    int length = sizeof address;
-    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    one.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    if (connect(one.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return false;
-    other.Reset(accept(listener.Get(), nullptr, nullptr));
-    SetReceiveTimeout(one.Get());
-    SetReceiveTimeout(other.Get());
-    return other.Valid();
-}
-
-bool AcceptPeer(OwnedSocket& listener, OwnedSocket& accepted)
-{
-    if (!PumpUntil([&] { return Readable(listener.Get(), 0); }, WAIT_MS))
+    if (!PumpUntil([&] { return Readable(listener.Get(), 0); }, LOOPBACK_WAIT_MS))
         return false;
     accepted.Reset(accept(listener.Get(), nullptr, nullptr));
     SetReceiveTimeout(accepted.Get());
     return accepted.Valid();
 }
 
-std::string ReceiveExactly(SOCKET socket, size_t size)
+std::string ReceivePumping(SOCKET socket, size_t size)
 {
     std::string data;
     char buffer[4096];
     while (data.size() < size) {
         // The other side may be one of our windows: it needs the messages.
-        if (!PumpUntil([&] { return Readable(socket, 0); }, WAIT_MS))
+        if (!PumpUntil([&] { return Readable(socket, 0); }, LOOPBACK_WAIT_MS))
             break;
         const size_t want = size - data.size() < sizeof buffer ? size - data.size() : sizeof buffer;
         const int got = recv(socket, buffer, static_cast<int>(want), 0);
@@ -154,38 +88,19 @@ bool SendAll(SOCKET socket, const std::string& bytes)
 
 bool ReceiveFrame(SOCKET socket, uint16_t* type, std::string* payload)
 {
-    const std::string header = ReceiveExactly(socket, 4);
+    const std::string header = ReceivePumping(socket, 4);
     if (header.size() != 4)
         return false;
     const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
     *type = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
     const size_t length = bytes[2] | bytes[3] << 8;
-    *payload = ReceiveExactly(socket, length);
+    *payload = ReceivePumping(socket, length);
     return payload->size() == length;
 }
 
 bool WaitForClose(SOCKET socket)
 {
-    return PumpUntil([&] {
-        if (!Readable(socket, 0))
-            return false;
-        char byte;
-        return recv(socket, &byte, 1, MSG_PEEK) <= 0;
-    });
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD boundMs)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > boundMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-    }
-    return true;
+    return PumpUntil([&] { return PeerGone(socket); });
 }
 
 void PumpFor(DWORD ms)

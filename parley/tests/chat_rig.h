@@ -1,47 +1,24 @@
-// The far side and the hands of parley's chat tests: plain blocking loopback
-// sockets that play the other client, a message pump with a bound that only
-// guards against hangs, and ways to find and drive the library's windows.
+// The far side and the hands of parley's chat tests: loopback sockets that
+// play the other client (on loopback.h, pumping our windows' messages while
+// they wait), and ways to find and drive the library's windows.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
-#include <functional>
 #include <string>
 
+#include "loopback.h"
 #include "records.h"
-
-// Owns one socket; closes it unless released.
-class OwnedSocket {
-public:
-    OwnedSocket() = default;
-    explicit OwnedSocket(SOCKET socket) : socket_(socket) {}
-    ~OwnedSocket() { Close(); }
-    OwnedSocket(const OwnedSocket&) = delete;
-    OwnedSocket& operator=(const OwnedSocket&) = delete;
-
-    SOCKET Get() const { return socket_; }
-    bool Valid() const { return socket_ != INVALID_SOCKET; }
-    void Reset(SOCKET socket) { Close(); socket_ = socket; }
-    SOCKET Release() { SOCKET s = socket_; socket_ = INVALID_SOCKET; return s; }
-    void Close();
-
-private:
-    SOCKET socket_ = INVALID_SOCKET;
-};
-
-void StartWinsock();
 
 // Listens where inviters connect: 127.0.0.1, port 2655. Other test runs on
 // the machine may hold the port for a while, so binding is retried.
-bool ListenForPeers(OwnedSocket& listener);
-// A connected pair of loopback sockets on a free port.
-bool SocketPair(OwnedSocket& one, OwnedSocket& other);
+bool ListenForPeers(SocketHandle& listener);
 // Waits a few seconds for a connection, pumping messages meanwhile.
-bool AcceptPeer(OwnedSocket& listener, OwnedSocket& accepted);
+bool AcceptPeer(SocketHandle& listener, SocketHandle& accepted);
 
 // Pumps messages while waiting, since the sender may be a window of ours.
-std::string ReceiveExactly(SOCKET socket, size_t size);
+std::string ReceivePumping(SOCKET socket, size_t size);
 std::string Frame(uint16_t type, const std::string& payload = std::string());
 bool SendAll(SOCKET socket, const std::string& bytes);
 // The next framed message; false on close, error or timeout.
@@ -49,7 +26,6 @@ bool ReceiveFrame(SOCKET socket, uint16_t* type, std::string* payload);
 // True once the far end has closed; pumps messages while waiting.
 bool WaitForClose(SOCKET socket);
 
-bool PumpUntil(const std::function<bool()>& done, DWORD boundMs = 20000);
 void PumpFor(DWORD ms);
 
 // A top-level window of this thread by class, and title when given.

@@ -110,19 +110,19 @@ protected:
     }
 
     // Invites Bob on this machine and takes the connection as he would.
-    void InviteHere(OwnedSocket& connection, std::string* block)
+    void InviteHere(SocketHandle& connection, std::string* block)
     {
         ASSERT_TRUE(Invite("127.0.0.1"));
         ASSERT_TRUE(AcceptPeer(listener_, connection));
-        *block = ReceiveExactly(connection.Get(), sizeof(EventHeader));
+        *block = ReceivePumping(connection.Get(), sizeof(EventHeader));
         ASSERT_EQ(sizeof(EventHeader), block->size());
         uint16_t length;
         std::memcpy(&length, block->data() + 2, sizeof length);
-        *block += ReceiveExactly(connection.Get(), length);
+        *block += ReceivePumping(connection.Get(), length);
     }
 
     // Bob's scripted client accepts: the inviter's chat window faces it.
-    HWND ChatWithScriptedPeer(OwnedSocket& connection)
+    HWND ChatWithScriptedPeer(SocketHandle& connection)
     {
         std::string block;
         InviteHere(connection, &block);
@@ -135,10 +135,10 @@ protected:
     // accepted there. Returns Alice's and Bob's chat windows.
     void OpenChatPair(HWND* alice, HWND* bob)
     {
-        OwnedSocket connection;
+        SocketHandle connection;
         std::string block;
         InviteHere(connection, &block);
-        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.Release());
+        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.Detach());
         DC_ShowInvite(&info, EVENT);
         HWND shown = FindOwnWindow("NUVGotChat");
         ASSERT_TRUE(shown);
@@ -151,12 +151,12 @@ protected:
         EXPECT_FALSE(FindOwnWindow("NUVGotChat"));
     }
 
-    OwnedSocket listener_;
+    SocketHandle listener_;
 };
 
 TEST_F(ChatTest, InvitationGoesOutAsAnEventBlockWithTheSubject)
 {
-    OwnedSocket connection;
+    SocketHandle connection;
     std::string block;
     InviteHere(connection, &block);
     EventHeader header;
@@ -178,7 +178,7 @@ TEST_F(ChatTest, InvitationGoesOutAsAnEventBlockWithTheSubject)
 
 TEST_F(ChatTest, DeclineIsReportedAndNothingAfterItReachesTheClosedDialog)
 {
-    OwnedSocket connection;
+    SocketHandle connection;
     std::string block;
     InviteHere(connection, &block);
     SendAll(connection.Get(), Frame(PEER_CHAT_DECLINE) + Frame(PEER_CHAT_ACCEPT) + KeyFrame(1, "x"));
@@ -245,7 +245,7 @@ TEST_F(ChatTest, PeerClosingIsReportedAndTheWindowStays)
 
 TEST_F(ChatTest, HotKeysFireAtMostOnceInTwoSeconds)
 {
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     HWND typing = GetDlgItem(chat, IDE_CHAT_TYPING);
@@ -282,7 +282,7 @@ TEST_F(ChatTest, HotKeysFireAtMostOnceInTwoSeconds)
 
 TEST_F(ChatTest, PeerNoticesSetTheStatusLine)
 {
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     struct Case {
@@ -301,7 +301,7 @@ TEST_F(ChatTest, PeerNoticesSetTheStatusLine)
 
 TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
 {
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     std::string unterminated = BuildKeyPayload(1, "zz");
@@ -330,7 +330,7 @@ TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
 
 TEST_F(ChatTest, MessageSplitOverReadsIsHandledWhenWhole)
 {
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     const std::string frame = KeyFrame(1, "k");
@@ -367,11 +367,11 @@ protected:
 
 TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
 {
-    OwnedSocket inviter, invited;
-    ASSERT_TRUE(SocketPair(inviter, invited));
+    SocketHandle inviter, invited;
+    ASSERT_TRUE(ConnectedPair(inviter, invited));
     const FILETIME arrival = {0x8B6C0000u, 0x01BD96F1u};
     const std::string block = Block(ALICE, SUBJECT, arrival);
-    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Release());
+    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Detach());
     DC_ShowInvite(&info, EVENT);
     info = GOT_CHAT_INFO_STRUCT{}; // the dialog keeps its own copy
     HWND dialog = FindOwnWindow("NUVGotChat");
@@ -401,10 +401,10 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
     };
     for (const Way& way : ways) {
         RosterDouble_Reset();
-        OwnedSocket inviter, invited;
-        ASSERT_TRUE(SocketPair(inviter, invited));
+        SocketHandle inviter, invited;
+        ASSERT_TRUE(ConnectedPair(inviter, invited));
         const std::string block = Block(ALICE, SUBJECT, FILETIME{});
-        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Release());
+        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Detach());
         DC_ShowInvite(&info, EVENT);
         HWND dialog = FindOwnWindow("NUVGotChat");
         ASSERT_TRUE(dialog) << way.name;

@@ -192,24 +192,24 @@ protected:
     }
 
     // Sends the offer and shows it on Bob's side; returns his dialog.
-    HWND OfferToBob(HWND sender, OwnedSocket& connection)
+    HWND OfferToBob(HWND sender, SocketHandle& connection)
     {
-        return SendOffer(sender, connection) ? ShowOffer(connection.Release()) : nullptr;
+        return SendOffer(sender, connection) ? ShowOffer(connection.Detach()) : nullptr;
     }
 
     // Presses Send and takes the connection and its event block as Bob would.
-    bool SendOffer(HWND sender, OwnedSocket& connection)
+    bool SendOffer(HWND sender, SocketHandle& connection)
     {
         SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, DESCRIPTION);
         Click(sender, IDB_SEND_SEND);
         if (!AcceptPeer(listener_, connection))
             return false;
-        block_ = ReceiveExactly(connection.Get(), sizeof(EventHeader));
+        block_ = ReceivePumping(connection.Get(), sizeof(EventHeader));
         if (block_.size() != sizeof(EventHeader))
             return false;
         uint16_t length;
         std::memcpy(&length, block_.data() + 2, sizeof length);
-        block_ += ReceiveExactly(connection.Get(), length);
+        block_ += ReceivePumping(connection.Get(), length);
         return block_.size() == sizeof(EventHeader) + length;
     }
 
@@ -225,10 +225,10 @@ protected:
     }
 
     // Alice played by the test: her offer shown to Bob and accepted there.
-    HWND ScriptedOffer(OwnedSocket& alice)
+    HWND ScriptedOffer(SocketHandle& alice)
     {
-        OwnedSocket bob;
-        if (!SocketPair(alice, bob))
+        SocketHandle bob;
+        if (!ConnectedPair(alice, bob))
             return nullptr;
         EventHeader header = {};
         header.type = PEER_FILE_OFFER;
@@ -236,7 +236,7 @@ protected:
         header.length = static_cast<uint16_t>(payload.size());
         header.sender = ALICE;
         block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
-        HWND receiver = ShowOffer(bob.Release());
+        HWND receiver = ShowOffer(bob.Detach());
         if (!receiver)
             return nullptr;
         Click(receiver, IDB_GOTF_ACCEPT);
@@ -245,7 +245,7 @@ protected:
     }
 
     // Bob played by the test: he accepts Alice's offer; her transfer window.
-    HWND ScriptedAccept(OwnedSocket& bob)
+    HWND ScriptedAccept(SocketHandle& bob)
     {
         HWND sender = OpenSender();
         if (!sender || !SendOffer(sender, bob) || !SendAll(bob.Get(), Frame(PEER_FILE_ACCEPT)))
@@ -254,7 +254,7 @@ protected:
         return FindOwnWindow("NUVFile", "[NUV] Sending files to Bob");
     }
 
-    OwnedSocket listener_;
+    SocketHandle listener_;
     std::string source_;
     std::string saveFolder_;
     std::vector<std::pair<std::string, std::string>> files_;
@@ -266,7 +266,7 @@ TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
     EXPECT_EQ(FormatSize(1536 * 1024 + 17 + FILE_BLOCK_SIZE, SizeMode::Plain), Item(sender, IDT_FILES_TOTAL));
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
 
@@ -311,7 +311,7 @@ TEST_F(FileTransferTest, DeclineClosesBothDialogs)
 {
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
     Click(receiver, IDCANCEL);
@@ -327,7 +327,7 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
     WriteSetting("Alice", missing);
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
-    OwnedSocket connection;
+    SocketHandle connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
     BoxCatcher boxes;
@@ -344,7 +344,7 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
 
 TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
 {
-    OwnedSocket alice;
+    SocketHandle alice;
     HWND receiver = ScriptedOffer(alice);
     ASSERT_TRUE(receiver);
     FindData data = {};
@@ -370,7 +370,7 @@ TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
 
 TEST_F(FileTransferTest, ReceiverLeavingMidTransferIsReportedToTheSender)
 {
-    OwnedSocket bob;
+    SocketHandle bob;
     HWND sending = ScriptedAccept(bob);
     ASSERT_TRUE(sending);
     uint16_t type = 0;
@@ -389,7 +389,7 @@ TEST_F(FileTransferTest, ReceiverLeavingMidTransferIsReportedToTheSender)
 
 TEST_F(FileTransferTest, NamesFromThePeerStayInsideTheSaveFolder)
 {
-    OwnedSocket alice;
+    SocketHandle alice;
     HWND receiver = ScriptedOffer(alice);
     ASSERT_TRUE(receiver);
     const std::string parent = CurrentFolder() + "Received Files\\evil.txt";

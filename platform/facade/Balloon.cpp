@@ -33,12 +33,12 @@ void OnPaint(HWND window) {
     RECT client;
     GetClientRect(window, &client);
     GdiObject<HBRUSH> background(CreateSolidBrush(kBalloonColour));
-    FillRect(paint.Get(), &client, background.Get());
-    SelectedObject font(paint.Get(), FacadeFont());
-    SetBkMode(paint.Get(), TRANSPARENT);
-    SetTextColor(paint.Get(), RGB(0, 0, 0));
+    FillRect(paint.get(), &client, background.get());
+    ScopedSelect font(paint.get(), FacadeFont());
+    SetBkMode(paint.get(), TRANSPARENT);
+    SetTextColor(paint.get(), RGB(0, 0, 0));
     InflateRect(&client, -kPadX, -kPadY);
-    DrawTextA(paint.Get(), WindowText(window).c_str(), -1, &client, kTextFormat);
+    DrawTextA(paint.get(), WindowText(window).c_str(), -1, &client, kTextFormat);
 }
 
 LRESULT CALLBACK BalloonProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -56,10 +56,10 @@ LRESULT CALLBACK BalloonProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 
 // The window size that holds the text with its padding and border.
 SIZE BalloonSize(const char* text) {
-    ClientDC screen(nullptr);
-    SelectedObject font(screen.Get(), FacadeFont());
+    ScopedDC screen(nullptr);
+    ScopedSelect font(screen.get(), FacadeFont());
     RECT box = {0, 0, 0, 0};
-    DrawTextA(screen.Get(), text, -1, &box, kTextFormat | DT_CALCRECT);
+    DrawTextA(screen.get(), text, -1, &box, kTextFormat | DT_CALCRECT);
     InflateRect(&box, kPadX, kPadY);
     AdjustWindowRectEx(&box, kStyle, FALSE, kExStyle);
     return SIZE{box.right - box.left, box.bottom - box.top};

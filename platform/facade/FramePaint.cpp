@@ -22,13 +22,13 @@ void PaintFrame(HWND window) {
     OffsetRect(&client, -bounds.left, -bounds.top);
     OffsetRect(&bounds, -bounds.left, -bounds.top);
 
-    WindowDC dc(window);
-    if (!dc.Get()) return;
-    ExcludeClipRect(dc.Get(), client.left, client.top, client.right, client.bottom);
+    ScopedDC dc(window, ScopedDC::WHOLE_WINDOW);
+    if (!dc.get()) return;
+    ExcludeClipRect(dc.get(), client.left, client.top, client.right, client.bottom);
     GdiObject<HBRUSH> frame(CreateSolidBrush(kFrameColour));
     GdiObject<HBRUSH> edge(CreateSolidBrush(kFrameEdgeColour));
-    FillRect(dc.Get(), &bounds, frame.Get());
-    FrameRect(dc.Get(), &bounds, edge.Get());
+    FillRect(dc.get(), &bounds, frame.get());
+    FrameRect(dc.get(), &bounds, edge.get());
 }
 
 bool IsPopupMenuWindow(HWND window) {

@@ -35,10 +35,10 @@ struct InfoLayout {
 
 // The size the text takes in the window's font, broken at `maxWidth`.
 SIZE MeasureText(const char* text, int maxWidth) {
-    ClientDC screen(nullptr);
-    SelectedObject font(screen.Get(), FacadeFont());
+    ScopedDC screen(nullptr);
+    ScopedSelect font(screen.get(), FacadeFont());
     RECT box = {0, 0, maxWidth, 0};
-    DrawTextA(screen.Get(), text, -1, &box,
+    DrawTextA(screen.get(), text, -1, &box,
               DT_CALCRECT | DT_NOPREFIX | DT_EXPANDTABS | DT_EDITCONTROL | DT_WORDBREAK);
     return SIZE{box.right, box.bottom};
 }

@@ -1,19 +1,23 @@
 """Screenshots of one window and questions about their pixels, for the
 end-to-end tests that check what NUV.EXE paints. Pictures are kept under
-$NUV_BUILD/e2e-artifacts/<folder> to be looked at."""
+$NUV_BUILD/e2e-artifacts/<folder> to be looked at; the few that show NUV at
+its best are also kept under $NUV_BUILD/screenshots for the README
+(tools/screenshots.sh copies them into docs/screenshots)."""
 
+import shutil
 import subprocess
 
 from conftest import artifacts_dir
-from nuvdriver import screenshot
+from nuvdriver import build_dir, screenshot
 
 # The list's place in the main window's client area, and its row pitch.
 LIST_LEFT, LIST_TOP, LIST_WIDTH = 12, 124, 155
 ROW_PITCH = 21
 
 
-def window_shot(window, folder, name, display):
-    """Saves the screen and the window cut out of it; returns the cut-out."""
+def window_shot(window, folder, name, display, readme=None):
+    """Saves the screen and the window cut out of it; returns the cut-out.
+    With `readme`, the cut-out is also the README's picture of that name."""
     where = artifacts_dir() / folder
     screen = where / f"{name}-screen.png"
     assert screenshot(screen, display), "no screenshot"
@@ -21,6 +25,9 @@ def window_shot(window, folder, name, display):
     cut = where / f"{name}.png"
     subprocess.run(["convert", str(screen), "-crop", f"{right - left}x{bottom - top}+{max(left, 0)}+{max(top, 0)}",
                     "+repage", str(cut)], check=True, timeout=60)
+    if readme:
+        (build_dir() / "screenshots").mkdir(parents=True, exist_ok=True)
+        shutil.copy(cut, build_dir() / "screenshots" / f"{readme}.png")
     return cut
 
 

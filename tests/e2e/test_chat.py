@@ -44,7 +44,7 @@ def open_chat(pair, display):
     wait_for(lambda: pair.row_looks("Bob", is_green, display, "bob-sees-alice") > 30, 30,
              lambda: "Alice never shows online in Bob's list")
     bob = pair.clients["Bob"].main_window()
-    quiet_icon = icon_of_first_row(window_shot(bob, "chat", "bob-quiet", display))
+    quiet_icon = icon_of_first_row(window_shot(bob, "chat", "bob-quiet", display, readme="main-window"))
     pair.invite("Alice", SUBJECT)
     looks = wait_for(lambda: pair.blinking_icons("Bob", display) - {quiet_icon}, 30,
                      lambda: "Bob's row does not blink")
@@ -81,7 +81,7 @@ def test_chat_from_invitation_to_hang_up(pair, display):
     wait_text(alice.typing, "gg wp\nrematch", "Alice's own box")
     wait_text(bob.typing, "sure\n9pm", "Bob's own box")
     for side, name in ((alice, "alice"), (bob, "bob")):
-        window_shot(side.window, "chat", f"{name}-chatting", display)
+        window_shot(side.window, "chat", f"{name}-chatting", display, readme="chat" if name == "bob" else None)
 
     # A paste goes across as one piece.
     pair.driver("Alice").set_clipboard(" see you on the server")

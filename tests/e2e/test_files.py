@@ -81,7 +81,8 @@ def test_three_files_arrive_byte_for_byte(pair, display, tmp_path):
         assert shown[XFER_NAME_ID] == "random.bin", name
         assert shown[XFER_RATE_ID].endswith("KB/sec"), name
         other.show(SW_MINIMIZE)
-        window_shot(side, "files", f"{name}-transfer-done", display)
+        window_shot(side, "files", f"{name}-transfer-done", display,
+                    readme="transfer" if name == "bob" else None)
         other.show(SW_RESTORE)
 
     received = sorted(p.name for p in save_folder(pair).iterdir())

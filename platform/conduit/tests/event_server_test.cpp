@@ -46,7 +46,8 @@ protected:
     {
         StartWinsock();
         g_delivered.clear();
-        const RosterDoubleSink sink = {RecordEvent, nullptr};
+        RosterDoubleSink sink = {};
+        sink.newEvent = RecordEvent;
         RosterDouble_SetSink(&sink);
         ASSERT_EQ(DS_StartEventServer(window.Handle()), 1);
     }

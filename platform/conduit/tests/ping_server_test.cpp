@@ -64,7 +64,8 @@ protected:
     {
         StartWinsock();
         g_reports.clear();
-        const RosterDoubleSink sink = {nullptr, RecordInfo};
+        RosterDoubleSink sink = {};
+        sink.info = RecordInfo;
         RosterDouble_SetSink(&sink);
         window.ownNumber = OWN;
         window.ownStatus = 400;

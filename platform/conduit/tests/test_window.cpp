@@ -1,4 +1,4 @@
-// Recording window and message pump for conduit's tests.
+// Recording window for conduit's tests.
 #include "test_window.h"
 
 #include "conduit.h"
@@ -42,18 +42,4 @@ LRESULT CALLBACK TestWindow::Proc(HWND window, UINT message, WPARAM wParam, LPAR
     default:
         return DefWindowProcA(window, message, wParam, lParam);
     }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD boundMs)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > boundMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&msg);
-    }
-    return true;
 }

@@ -1,12 +1,13 @@
 // The caller's side in conduit's tests: a window that records the result and
 // event messages and answers the main window's questions (own number and
-// status), and a message pump with a bound that only guards against hangs.
+// status). Its messages run through PumpUntil (loopback.h).
 #pragma once
 
 #include <windows.h>
 
-#include <functional>
 #include <vector>
+
+#include "loopback.h"
 
 struct RecordedMessage {
     UINT message;
@@ -33,6 +34,3 @@ private:
     HWND window_;
 };
 
-// Runs this thread's messages until `done` holds; false if it never did
-// within `boundMs`.
-bool PumpUntil(const std::function<bool()>& done, DWORD boundMs = 20000);

@@ -13,8 +13,6 @@ std::vector<void*> CourierTest::killed;
 
 namespace {
 
-const DWORD WAIT_MS = 5000;
-
 void RecordLog(const USER_INFO_STRUCT& user, const char* text, int length, bool outgoing)
 {
     CourierTest::logged.push_back({user.userNumber, std::string(text, strnlen(text, length)), length, outgoing});
@@ -23,21 +21,6 @@ void RecordLog(const USER_INFO_STRUCT& user, const char* text, int length, bool 
 void RecordKill(void* event)
 {
     CourierTest::killed.push_back(event);
-}
-
-sockaddr_in LoopbackAddress(u_short port)
-{
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = Loopback();
-    return address;
-}
-
-void SetReceiveTimeout(SOCKET socket)
-{
-    const DWORD ms = WAIT_MS;
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
 }
 
 BOOL CALLBACK CollectWindow(HWND window, LPARAM param)
@@ -83,7 +66,9 @@ void CourierTest::SetUp()
 {
     logged.clear();
     killed.clear();
-    static const RosterDoubleSink sink = {RecordLog, RecordKill};
+    RosterDoubleSink sink = {};
+    sink.logMsg = RecordLog;
+    sink.killEvent = RecordKill;
     RosterDouble_SetSink(&sink);
 }
 
@@ -95,20 +80,6 @@ void CourierTest::TearDown()
             DestroyWindow(window);
     PumpPending();
     RosterDouble_SetSink(nullptr);
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD boundMs)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > boundMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageA(&message);
-    }
-    return true;
 }
 
 void PumpPending()
@@ -194,59 +165,12 @@ uint32_t Loopback()
     return htonl(INADDR_LOOPBACK);
 }
 
-void Listen(SocketHandle& listener, u_short* port)
-{
-    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address = LoopbackAddress(0);
-    int length = sizeof address;
-    bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener.Get(), SOMAXCONN);
-    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    *port = ntohs(address.sin_port);
-}
-
 u_short RefusingPort()
 {
     SocketHandle listener;
     u_short port = 0;
     Listen(listener, &port);
     return port;
-}
-
-void ConnectedPair(SocketHandle& ours, SocketHandle& theirs)
-{
-    SocketHandle listener;
-    u_short port = 0;
-    Listen(listener, &port);
-    ours.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address = LoopbackAddress(port);
-    connect(ours.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    if (Readable(listener.Get(), WAIT_MS))
-        theirs.Reset(accept(listener.Get(), nullptr, nullptr));
-    SetReceiveTimeout(theirs.Get());
-}
-
-std::string ReceiveExactly(SOCKET socket, size_t size)
-{
-    std::string data;
-    char buffer[4096];
-    while (data.size() < size) {
-        const int want = static_cast<int>(std::min(sizeof buffer, size - data.size()));
-        const int got = recv(socket, buffer, want, 0);
-        if (got <= 0)
-            break;
-        data.append(buffer, got);
-    }
-    return data;
-}
-
-bool Readable(SOCKET socket, long ms)
-{
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(socket, &readable);
-    timeval timeout = {ms / 1000, (ms % 1000) * 1000};
-    return select(0, &readable, nullptr, nullptr, &timeout) > 0;
 }
 
 PeerDouble::PeerDouble(std::function<void(SOCKET)> answer) : answer_(std::move(answer))
@@ -270,10 +194,10 @@ std::string PeerDouble::Block()
 
 void PeerDouble::Serve()
 {
-    if (!Readable(listener_.Get(), WAIT_MS))
+    SocketHandle peer;
+    AcceptOne(listener_, peer);
+    if (!peer.Valid())
         return;
-    SocketHandle peer(accept(listener_.Get(), nullptr, nullptr));
-    SetReceiveTimeout(peer.Get());
     block_ = ReceiveExactly(peer.Get(), sizeof(EventHeader));
     if (block_.size() == sizeof(EventHeader)) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(block_.data());

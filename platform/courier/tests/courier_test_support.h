@@ -1,7 +1,7 @@
 // Shared by courier's window tests: a fixture that records what reached the
 // roster stand-in and closes every window a test left open, a main window
-// that answers courier's questions, loopback sockets for both roads, and a
-// message pump with a bound that only guards against hangs.
+// that answers courier's questions, and a stand-in peer; loopback sockets
+// and the message pump come from loopback.h.
 #pragma once
 
 #include <winsock2.h>
@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "loopback.h"
 #include "records.h"
-#include "socket_handle.h"
 
 struct LoggedMessage {
     uint32_t userNumber;
@@ -36,8 +36,6 @@ protected:
     void TearDown() override;
 };
 
-// Runs this thread's messages until `done` holds; false if it never did.
-bool PumpUntil(const std::function<bool()>& done, DWORD boundMs = 20000);
 // Runs the messages already queued and those they cause, briefly.
 void PumpPending();
 
@@ -68,15 +66,8 @@ private:
     HWND window_;
 };
 
-// Blocking loopback sockets; every wait is bounded.
-void Listen(SocketHandle& listener, u_short* port);
 // A port on which nothing listens: connects to it are refused.
 u_short RefusingPort();
-// Both ends of one loopback connection.
-void ConnectedPair(SocketHandle& ours, SocketHandle& theirs);
-std::string ReceiveExactly(SOCKET socket, size_t size);
-// True when something (data or a close) is waiting to be read.
-bool Readable(SOCKET socket, long ms);
 
 // A client on the peer road: accepts one connection, reads the event block
 // and hands the socket to `answer`. Runs on its own thread so the test's

@@ -1,25 +1,23 @@
-// Blocking loopback helpers; every wait is bounded so a fault fails the test
-// instead of hanging it.
 #include "loopback.h"
 
 #include <algorithm>
 
-namespace {
+void StartWinsock()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
 
-const DWORD WAIT_MS = 5000;
-
-sockaddr_in Loopback(u_short port)
+sockaddr_in LoopbackAddress(u_short port)
 {
     sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     return address;
-}
-
-void SetReceiveTimeout(SOCKET socket, DWORD ms)
-{
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
 }
 
 bool Readable(SOCKET socket, long ms)
@@ -31,24 +29,24 @@ bool Readable(SOCKET socket, long ms)
     return select(0, &readable, nullptr, nullptr, &timeout) > 0;
 }
 
-} // namespace
-
-void StartWinsock()
+void SetReceiveTimeout(SOCKET socket, DWORD ms)
 {
-    static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
-    (void)started;
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+
+bool ListenOn(SocketHandle& listener, u_short port)
+{
+    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = LoopbackAddress(port);
+    return listener.Valid() && bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+           && listen(listener.Get(), SOMAXCONN) == 0;
 }
 
 void Listen(SocketHandle& listener, u_short* port)
 {
-    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address = Loopback(0);
+    ListenOn(listener, 0);
+    sockaddr_in address = {};
     int length = sizeof address;
-    bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener.Get(), SOMAXCONN);
     getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
     *port = ntohs(address.sin_port);
 }
@@ -56,20 +54,30 @@ void Listen(SocketHandle& listener, u_short* port)
 void ConnectTo(SocketHandle& s, u_short port)
 {
     s.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in address = Loopback(port);
+    sockaddr_in address = LoopbackAddress(port);
     if (connect(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         s.Close();
     else
-        SetReceiveTimeout(s.Get(), WAIT_MS);
+        SetReceiveTimeout(s.Get());
 }
 
 void AcceptOne(SocketHandle& listener, SocketHandle& accepted)
 {
     accepted.Close();
-    if (Readable(listener.Get(), WAIT_MS))
+    if (Readable(listener.Get(), LOOPBACK_WAIT_MS))
         accepted.Reset(accept(listener.Get(), nullptr, nullptr));
     if (accepted.Valid())
-        SetReceiveTimeout(accepted.Get(), WAIT_MS);
+        SetReceiveTimeout(accepted.Get());
+}
+
+bool ConnectedPair(SocketHandle& ours, SocketHandle& theirs)
+{
+    SocketHandle listener;
+    u_short port = 0;
+    Listen(listener, &port);
+    ConnectTo(ours, port);
+    AcceptOne(listener, theirs);
+    return ours.Valid() && theirs.Valid();
 }
 
 std::string ReceiveExactly(SOCKET socket, size_t size)
@@ -97,14 +105,14 @@ bool PeerGone(SOCKET socket)
 void BindUdp(SocketHandle& s, u_short port)
 {
     s.Reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    sockaddr_in address = Loopback(port);
+    sockaddr_in address = LoopbackAddress(port);
     if (bind(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
         s.Close();
 }
 
 bool SendUdp(SOCKET socket, const std::string& datagram, u_short port)
 {
-    sockaddr_in to = Loopback(port);
+    sockaddr_in to = LoopbackAddress(port);
     return sendto(socket, datagram.data(), static_cast<int>(datagram.size()), 0,
                   reinterpret_cast<sockaddr*>(&to), sizeof to)
            == static_cast<int>(datagram.size());
@@ -112,9 +120,23 @@ bool SendUdp(SOCKET socket, const std::string& datagram, u_short port)
 
 std::string ReceiveUdp(SOCKET socket)
 {
-    if (!Readable(socket, WAIT_MS))
+    if (!Readable(socket, LOOPBACK_WAIT_MS))
         return {};
     char buffer[512];
     const int got = recv(socket, buffer, sizeof buffer, 0);
     return got > 0 ? std::string(buffer, got) : std::string();
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD boundMs)
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > boundMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+    }
+    return true;
 }
