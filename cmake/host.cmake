@@ -11,6 +11,7 @@ function(nuv_host_gtest name)
 endfunction()
 
 add_subdirectory(tests/host)
+add_subdirectory(fuzz)
 if(EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
     add_subdirectory(server)
 endif()

@@ -1,6 +1,15 @@
 // SERVER_RELAY in, SERVER_EVENT out. Every accepted message is written to the
 // store first and deleted only once the addressee's socket took all of it,
 // so a message survives a restart and a connection that dies mid-send.
+//
+// "Delivered" means handed whole to the addressee's socket; the client sends
+// no acknowledgement. The write and the deletion cannot be one step, so a
+// nuvd killed between them sends the message again after the next login:
+// at least once, never lost. The copy is the same to the byte (sender, type,
+// stored time, text), and every stored time is unique, so NUV.EXE recognises
+// and drops it; the addressee never sees a message twice. The other order
+// (forget first, then write) would lose the message instead.
+#include <algorithm>
 #include <cstring>
 
 #include "Log.h"
@@ -43,14 +52,21 @@ void Server::OnRelay(Session& session, const Frame& frame)
         message.addressee = answer.addressee;
         message.sender = session.user; // never the client's own claim
         message.type = header.type;
-        message.time = FileTimeNow();
+        // Unique per message: it is what tells a resent copy from a new
+        // message with the same text.
+        message.time = std::max(FileTimeNow(), lastStoredTime_ + 1);
+        lastStoredTime_ = message.time;
         message.payload.assign(reinterpret_cast<const char*>(payload), length);
         message.id = store_.StoreMessage(message);
 
+        // On another node the addressee hears of it from the storage.
         Session* addressee = OnlineSession(answer.addressee);
-        answer.status = addressee ? RELAY_DELIVERING : RELAY_STORED;
+        bool online = addressee || store_.OnlineAddress(answer.addressee) != 0;
+        answer.status = online ? RELAY_DELIVERING : RELAY_STORED;
         if (addressee) {
-            if (!addressee->backlog && addressee->output.Pending() < ServerLimits::kBacklogRefill)
+            // With other nodes storing too, one of theirs may lie between this
+            // message and the last one queued: only the store knows the order.
+            if (!store_.Shared() && !addressee->backlog && addressee->output.Pending() < ServerLimits::kBacklogRefill)
                 QueueStoredMessage(*addressee, message);
             else
                 addressee->backlog = true;

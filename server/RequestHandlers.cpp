@@ -219,6 +219,9 @@ void Server::AcceptLogin(Session& session, uint32_t user)
         Close(*older, "replaced by a newer login");
     online_[user] = session.id;
     session.user = user;
+    // Other nodes learn where the user is, and end a session they hold.
+    store_.SetOnline(user, session.address);
+    store_.AnnounceLogin(user);
     LogLine("session %llu: user %u logged in", static_cast<unsigned long long>(session.id), user);
     session.output.AppendFrame(SERVER_LOGIN_OK, nullptr, 0);
     if (!config_.motd.empty())
@@ -248,6 +251,8 @@ void Server::OnAddressRequest(Session& session, const Frame& frame)
     info.userNumber = ReadU32(frame.data);
     if (Session* owner = OnlineSession(info.userNumber))
         info.address = owner->address;
+    else
+        info.address = store_.OnlineAddress(info.userNumber); // on another node
     session.output.AppendFrame(SERVER_ADDRESS_INFO, &info, sizeof info);
 }
 

@@ -19,10 +19,12 @@ namespace {
 constexpr uint64_t kListenerKey = 1;
 constexpr uint64_t kStopKey = 2;
 constexpr uint64_t kHashKey = 3;
+constexpr uint64_t kNodeSignalKey = 4;
 constexpr uint64_t kFirstSession = 16;
 
 constexpr size_t kReadChunk = 16 * 1024;
 constexpr int kReadsPerEvent = 4; // then let other clients have a turn
+constexpr int kTicksPerAlive = 5;  // how often a node tells the others it lives
 
 UniqueFd OpenListener(const std::string& address, uint16_t port)
 {
@@ -52,6 +54,17 @@ uint16_t BoundPort(int fd)
     return ntohs(bound.sin_port);
 }
 
+// Nodes sharing a storage need names of their own: host and port by default.
+StorageOptions NamedNode(StorageOptions options, uint16_t port)
+{
+    if (options.node.empty()) {
+        char host[256] = {};
+        gethostname(host, sizeof host - 1);
+        options.node = std::string(host) + ":" + std::to_string(port);
+    }
+    return options;
+}
+
 unsigned HashWorkers()
 {
     unsigned cores = std::thread::hardware_concurrency();
@@ -61,11 +74,12 @@ unsigned HashWorkers()
 
 Server::Server(const ServerConfig& config)
     : config_(config),
-      store_(config.databasePath),
+      listener_(OpenListener(config.listenAddress, config.port)),
+      storage_(OpenStorage(NamedNode(config.storage, BoundPort(listener_.Get())))),
+      store_(*storage_),
       hashes_(HashWorkers()),
       throttle_(ServerLimits::kLoginFailures, std::chrono::seconds(ServerLimits::kLoginWindowSeconds),
                 std::chrono::seconds(ServerLimits::kLoginPenaltySeconds)),
-      listener_(OpenListener(config.listenAddress, config.port)),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
       stop_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       nextSessionId_(kFirstSession)
@@ -76,6 +90,8 @@ Server::Server(const ServerConfig& config)
     Watch(listener_.Get(), kListenerKey, EPOLLIN);
     Watch(stop_.Get(), kStopKey, EPOLLIN);
     Watch(hashes_.NotifyFd(), kHashKey, EPOLLIN);
+    store_.StartNode();
+    WatchNodeSignals();
 }
 
 Server::~Server() = default;
@@ -112,6 +128,8 @@ void Server::Run()
                 stopping_ = true;
             else if (key == kHashKey)
                 OnHashResults();
+            else if (key == kNodeSignalKey)
+                OnNodeSignals();
             else
                 OnSessionEvent(key, events[i].events);
         }
@@ -124,6 +142,61 @@ void Server::Run()
         ReapClosed();
     }
     LogLine("stopping with %zu connections", sessions_.size());
+    try {
+        store_.StopNode();
+    } catch (const std::exception& error) {
+        LogLine("cannot leave the network cleanly: %s", error.what());
+    }
+}
+
+// A new connection after a loss gets a new socket, which may reuse the old
+// number; closing the old one already took it out of epoll.
+void Server::WatchNodeSignals()
+{
+    int fd = store_.NotifyFd();
+    if (fd < 0 || fd == watchedNotifyFd_)
+        return;
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kNodeSignalKey;
+    if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event) != 0 && errno == EEXIST)
+        epoll_ctl(epoll_.Get(), EPOLL_CTL_MOD, fd, &event);
+    watchedNotifyFd_ = fd;
+}
+
+void Server::OnNodeSignals()
+{
+    std::vector<NodeSignal> signals;
+    try {
+        signals = store_.TakeSignals();
+    } catch (const std::exception& error) {
+        LogLine("cannot hear the other nodes: %s", error.what());
+    }
+    for (const NodeSignal& signal : signals) {
+        if (signal.kind == NodeSignal::Kind::Resync) {
+            // Reconnected: the listening socket is a new one.
+            watchedNotifyFd_ = -1;
+            for (auto& entry : sessions_) {
+                Session& session = *entry.second;
+                if (!session.closing && session.user != 0) {
+                    session.backlog = true;
+                    Flush(session);
+                }
+            }
+            continue;
+        }
+        Session* session = OnlineSession(signal.user);
+        if (!session)
+            continue;
+        if (signal.kind == NodeSignal::Kind::SessionTaken) {
+            // Like a second login on this node: the newer one stays.
+            Close(*session, "replaced by a newer login on another node");
+        } else {
+            session->backlog = true;
+            Flush(*session);
+        }
+    }
+    WatchNodeSignals();
 }
 
 void Server::FlushDeliveredMessages()
@@ -277,8 +350,15 @@ void Server::Close(Session& session, const char* reason)
     session.closing = true;
     if (session.user != 0) {
         auto found = online_.find(session.user);
-        if (found != online_.end() && found->second == session.id)
+        if (found != online_.end() && found->second == session.id) {
             online_.erase(found);
+            try {
+                store_.SetOffline(session.user);
+            } catch (const std::exception& error) {
+                // Its address stays visible until this node starts again.
+                LogLine("cannot record user %u as offline: %s", session.user, error.what());
+            }
+        }
     }
     LogLine("session %llu (user %u) closed: %s", static_cast<unsigned long long>(session.id), session.user, reason);
     epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, session.socket.Get(), nullptr);
@@ -307,6 +387,15 @@ void Server::OnTick(Clock::time_point now)
             Close(session, "silent too long");
     }
     throttle_.Prune(now);
+    OnNodeSignals(); // also retries a lost connection to the other nodes
+    if (++ticksSinceAlive_ >= kTicksPerAlive) {
+        ticksSinceAlive_ = 0;
+        try {
+            store_.NodeAlive();
+        } catch (const std::exception& error) {
+            LogLine("cannot tell the other nodes this one lives: %s", error.what());
+        }
+    }
     if (listenerPaused_) {
         listenerPaused_ = false;
         Watch(listener_.Get(), kListenerKey, EPOLLIN);

@@ -9,16 +9,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "AccountStore.h"
 #include "HashPool.h"
 #include "LoginThrottle.h"
 #include "Session.h"
+#include "Storage.h"
 #include "UniqueFd.h"
 
 struct ServerConfig {
     std::string listenAddress = "0.0.0.0";
     uint16_t port = 2600;            // 0 picks a free port (tests)
-    std::string databasePath = "nuvd.db";
+    StorageOptions storage;          // storage.node: "" names the node after host and port
     std::string motd;
     int idleTimeoutSeconds = 180;
     int loginTimeoutSeconds = 30;
@@ -64,6 +64,8 @@ private:
     void Close(Session& session, const char* reason);
     void ReapClosed();
     void OnTick(Clock::time_point now);
+    void OnNodeSignals();
+    void WatchNodeSignals();
     Session* FindSession(uint64_t id);
     Session* OnlineSession(uint32_t user);
 
@@ -88,13 +90,16 @@ private:
     void PumpBacklog(Session& session);
 
     ServerConfig config_;
-    AccountStore store_;
+    UniqueFd listener_;
+    std::unique_ptr<Storage> storage_;
+    Storage& store_;
     HashPool hashes_;
     LoginThrottle throttle_;
-    UniqueFd listener_;
     UniqueFd epoll_;
     UniqueFd stop_;
     uint16_t port_ = 0;
+    int watchedNotifyFd_ = -1;
+    int ticksSinceAlive_ = 0;
     bool stopping_ = false;
     bool listenerPaused_ = false;
     uint64_t nextSessionId_;
@@ -102,5 +107,6 @@ private:
     std::unordered_map<uint32_t, uint64_t> online_;
     std::vector<uint64_t> closed_;
     std::vector<int64_t> delivered_;
+    uint64_t lastStoredTime_ = 0;
     Clock::time_point nextTick_;
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <random>
 
-#include "AccountStore.h"
+#include "SqliteStore.h"
 #include "ServerFixture.h"
 #include "codes.h"
 
@@ -27,7 +27,7 @@ void ExpectServerStillServes(ServerFixture& fixture, uint32_t number, const std:
 
 TEST_F(HostileInputTest, MalformedFramesEndTheSession)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
 
     struct Case {
@@ -64,7 +64,7 @@ TEST_F(HostileInputTest, MalformedFramesEndTheSession)
 
 TEST_F(HostileInputTest, OversizeHeaderAndRandomBytesEndTheSession)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
 
     auto oversize = Connect();
@@ -87,7 +87,7 @@ TEST_F(HostileInputTest, SilentClientsAreDisconnected)
 {
     config.loginTimeoutSeconds = 1;
     config.idleTimeoutSeconds = 2;
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
 
     auto silent = Connect();
@@ -100,7 +100,7 @@ TEST_F(HostileInputTest, SilentClientsAreDisconnected)
 
 TEST_F(HostileInputTest, WrongPasswordsFromOneAddressAreThrottled)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
 
     // Good logins never count against the address.
@@ -115,14 +115,14 @@ TEST_F(HostileInputTest, WrongPasswordsFromOneAddressAreThrottled)
 TEST_F(HostileInputTest, ClientThatDoesNotReadIsDisconnected)
 {
     {
-        AccountStore store(config.databasePath);
+        SqliteStore store(config.storage.database);
         USER_INFO_STRUCT common{};
         SetFieldText(common.lastName, sizeof common.lastName, "Common");
         for (int i = 0; i < 100; ++i)
             store.Create(common, "unused", 0);
     }
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     Start();
     auto stalled = Connect();
     ASSERT_EQ(stalled->Login(alice, "secret1"), SERVER_LOGIN_OK);
@@ -148,4 +148,71 @@ TEST_F(HostileInputTest, ClientThatDoesNotReadIsDisconnected)
             usleep(50000);
     }
     EXPECT_EQ(address, 0u);
+}
+
+// Someone who knows Bob's number but not his password gets neither his
+// session nor the messages stored for him, and Bob gets all of them later.
+TEST_F(HostileInputTest, ImpersonatorsGetNeitherTheSessionNorTheMail)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
+    uint32_t mallory = MakeAccount(config.storage, "secret3");
+    Start();
+    {
+        auto aliceClient = LoggedIn(alice, "secret1");
+        for (const char* text : {"for bob 1", "for bob 2"}) {
+            std::string payload = std::string(text) + '\0';
+            std::string request(4 + sizeof(EventHeader), '\0');
+            EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), 0, {}};
+            std::memcpy(&request[0], &bob, 4);
+            std::memcpy(&request[4], &header, sizeof header);
+            request += payload;
+            aliceClient->Send(SERVER_RELAY, request.data(), request.size());
+            ASSERT_EQ(aliceClient->Receive()->type, SERVER_RELAY_RESULT);
+        }
+    }
+
+    // Fewer than the throttle's limit, so each is refused for its own sake.
+    struct Case {
+        const char* why;
+        std::string passwordField; // the 12 bytes after the number
+    } cases[] = {
+        {"wrong password", std::string("guess") + std::string(7, '\0')},
+        {"right password with more behind", std::string("secret2x") + std::string(4, '\0')},
+        {"unterminated field", std::string("secret2secre")},
+        {"empty password", std::string(12, '\0')},
+    };
+    static_assert(sizeof cases / sizeof cases[0] < ServerLimits::kLoginFailures, "below the throttle");
+    for (const Case& c : cases) {
+        auto impostor = Connect();
+        impostor->CheckVersion();
+        std::string login(4, '\0');
+        std::memcpy(&login[0], &bob, 4);
+        login += c.passwordField;
+        impostor->Send(SERVER_LOGIN, login.data(), login.size());
+        std::optional<Message> answer = impostor->Receive();
+        ASSERT_TRUE(answer) << c.why;
+        EXPECT_EQ(answer->type, SERVER_LOGIN_REFUSED) << c.why;
+        // Nothing of Bob's follows the refusal, and the session stays outside.
+        impostor->SendRecord(SERVER_ADDRESS_REQUEST, bob);
+        EXPECT_TRUE(impostor->WaitForClose()) << c.why << ": a request after a refused login";
+    }
+
+    // Logged in as herself, Mallory sees only her own (empty) mailbox.
+    auto malloryClient = LoggedIn(mallory, "secret3");
+    malloryClient->SendRecord(SERVER_ADDRESS_REQUEST, bob);
+    std::optional<Message> next = malloryClient->Receive();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->type, SERVER_ADDRESS_INFO) << "no event of Bob's reached Mallory";
+    EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob), 2u);
+
+    auto bobClient = LoggedIn(bob, "secret2");
+    for (const char* text : {"for bob 1", "for bob 2"}) {
+        std::optional<Message> event = bobClient->Receive();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->type, SERVER_EVENT);
+        EXPECT_EQ(PayloadU32(*event, 4), alice);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(event->payload.data() + sizeof(EventHeader) + 4)),
+                  text);
+    }
 }

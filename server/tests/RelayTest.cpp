@@ -2,7 +2,7 @@
 // addressee's next login, across restarts, never twice.
 #include <cstring>
 
-#include "AccountStore.h"
+#include "SqliteStore.h"
 #include "Relay.h"
 #include "ServerFixture.h"
 #include "codes.h"
@@ -70,8 +70,8 @@ void ExpectNothingQueued(TestClient& client, uint32_t number)
 
 TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     Start();
     auto aliceClient = LoggedIn(alice, "secret1");
     auto bobClient = LoggedIn(bob, "secret2");
@@ -97,8 +97,8 @@ TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
 
 TEST_F(RelayTest, InvalidRequestsAreAnsweredNotRelayed)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     Start();
     auto client = LoggedIn(alice, "secret1");
 
@@ -122,13 +122,13 @@ TEST_F(RelayTest, InvalidRequestsAreAnsweredNotRelayed)
     };
     for (const Case& c : cases)
         EXPECT_EQ(RelayStatusOf(*client, c.request), c.status) << c.why;
-    EXPECT_EQ(AccountStore(config.databasePath).CountMessages(bob), 2u);
+    EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob), 2u);
 }
 
 TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     config.motd = "motd";
     Start();
     {
@@ -157,10 +157,10 @@ TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
 
 TEST_F(RelayTest, MailboxIsCapped)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     {
-        AccountStore store(config.databasePath);
+        SqliteStore store(config.storage.database);
         StoredMessage filler;
         filler.addressee = bob;
         filler.sender = alice;
@@ -176,11 +176,11 @@ TEST_F(RelayTest, MailboxIsCapped)
 
 TEST_F(RelayTest, ALongBacklogArrivesCompleteAndInOrder)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     const int count = 300; // several refills of the output queue
     {
-        AccountStore store(config.databasePath);
+        SqliteStore store(config.storage.database);
         for (int i = 0; i < count; ++i) {
             StoredMessage message;
             message.addressee = bob;

@@ -14,7 +14,7 @@ public:
     {
         config.listenAddress = "127.0.0.1";
         config.port = 0;
-        config.databasePath = dir.File("nuvd.db");
+        config.storage.database = dir.File("nuvd.db");
     }
 
     void Start() { server = std::make_unique<RunningServer>(config); }

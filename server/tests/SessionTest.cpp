@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "AccountStore.h"
+#include "SqliteStore.h"
 #include "ServerFixture.h"
 #include "codes.h"
 
@@ -62,7 +62,7 @@ TEST_F(SessionTest, VersionIsCheckedAgainstTheMinimumBuild)
         {154, 153, SERVER_VERSION_OLD},
     };
     for (const Case& c : cases) {
-        AccountStore(config.databasePath).SetMinimumBuild(c.minimum);
+        SqliteStore(config.storage.database).SetMinimumBuild(c.minimum);
         Start();
         auto client = Connect();
         client->SendRecord(SERVER_VERSION, c.build);
@@ -76,7 +76,7 @@ TEST_F(SessionTest, VersionIsCheckedAgainstTheMinimumBuild)
 TEST_F(SessionTest, LoginAnswersAndMessageOfTheDay)
 {
     config.motd = "Welcome to nuvd";
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
 
     struct Case {
@@ -105,7 +105,7 @@ TEST_F(SessionTest, LoginAnswersAndMessageOfTheDay)
 
 TEST_F(SessionTest, LoginAndSignupNeedTheVersionFirst)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
     auto client = Connect();
     uint8_t login[16] = {};
@@ -135,7 +135,7 @@ TEST_F(SessionTest, SignupCreatesAnAccountThatCanLogIn)
     EXPECT_GE(number, kFirstUserNumber);
 
     // Stored without the password in clear.
-    std::optional<Account> stored = AccountStore(config.databasePath).Find(number);
+    std::optional<Account> stored = SqliteStore(config.storage.database).Find(number);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->nickname, "newbie");
     EXPECT_EQ(stored->passwordHash.rfind("$argon2id$", 0), 0u);
@@ -174,13 +174,13 @@ TEST_F(SessionTest, SignupRefusesBadRecords)
         EXPECT_EQ(answer->type, SERVER_SIGNUP) << c.why;
         EXPECT_EQ(PayloadU32(*answer), 0u) << c.why;
     }
-    EXPECT_TRUE(AccountStore(config.databasePath).All().empty());
+    EXPECT_TRUE(SqliteStore(config.storage.database).All().empty());
 }
 
 TEST_F(SessionTest, AddressRequestGivesTheLiveAddressOrZero)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
-    uint32_t bob = MakeAccount(config.databasePath, "secret2");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
     Start();
     auto aliceClient = LoggedIn(alice, "secret1");
 
@@ -205,7 +205,7 @@ TEST_F(SessionTest, AddressRequestGivesTheLiveAddressOrZero)
 
 TEST_F(SessionTest, DetailsRequestAnswersKnownUsersOnly)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1", "Alice", "alice@example.org");
+    uint32_t alice = MakeAccount(config.storage, "secret1", "Alice", "alice@example.org");
     Start();
     auto client = LoggedIn(alice, "secret1");
 
@@ -231,10 +231,10 @@ TEST_F(SessionTest, DetailsRequestAnswersKnownUsersOnly)
 
 TEST_F(SessionTest, SearchByNumberThenEmailThenNames)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1", "Alice", "alice@example.org");
-    uint32_t alina = MakeAccount(config.databasePath, "secret1", "alice", "alina@example.org");
+    uint32_t alice = MakeAccount(config.storage, "secret1", "Alice", "alice@example.org");
+    uint32_t alina = MakeAccount(config.storage, "secret1", "alice", "alina@example.org");
     {
-        AccountStore store(config.databasePath);
+        SqliteStore store(config.storage.database);
         USER_INFO_STRUCT bob{};
         SetFieldText(bob.nickname, sizeof bob.nickname, "Bob");
         SetFieldText(bob.firstName, sizeof bob.firstName, "Robert");
@@ -270,13 +270,13 @@ TEST_F(SessionTest, SearchByNumberThenEmailThenNames)
 TEST_F(SessionTest, SearchHitsAreCapped)
 {
     {
-        AccountStore store(config.databasePath);
+        SqliteStore store(config.storage.database);
         USER_INFO_STRUCT common{};
         SetFieldText(common.lastName, sizeof common.lastName, "Common");
         for (int i = 0; i < 130; ++i)
             store.Create(common, "unused", 0);
     }
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
     auto client = LoggedIn(alice, "secret1");
     EXPECT_EQ(SearchHits(*client, SearchFor(0, "", "", "", "common")).size(), ServerLimits::kSearchHits);
@@ -284,7 +284,7 @@ TEST_F(SessionTest, SearchHitsAreCapped)
 
 TEST_F(SessionTest, SecondLoginReplacesTheFirst)
 {
-    uint32_t alice = MakeAccount(config.databasePath, "secret1");
+    uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
     auto first = LoggedIn(alice, "secret1");
     auto second = LoggedIn(alice, "secret1");

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "AccountStore.h"
+#include "Storage.h"
 #include "PasswordHasher.h"
 #include "Wire.h"
 #include "codes.h"
@@ -133,14 +133,13 @@ uint16_t TestClient::Login(uint32_t number, const std::string& password)
     return answer ? answer->type : 0;
 }
 
-uint32_t MakeAccount(const std::string& dbPath, const std::string& password, const std::string& nick,
+uint32_t MakeAccount(const StorageOptions& storage, const std::string& password, const std::string& nick,
                      const std::string& email, uint32_t number)
 {
     USER_INFO_STRUCT profile{};
     SetFieldText(profile.nickname, sizeof profile.nickname, nick);
     SetFieldText(profile.email, sizeof profile.email, email);
-    AccountStore store(dbPath);
-    return store.Create(profile, PasswordHasher::Hash(password), number);
+    return OpenStorage(storage)->Create(profile, PasswordHasher::Hash(password), number);
 }
 
 std::string PayloadText(const Message& message)

@@ -69,7 +69,7 @@ private:
 };
 
 // Accounts made straight in the store before a server opens it.
-uint32_t MakeAccount(const std::string& dbPath, const std::string& password, const std::string& nick = "",
+uint32_t MakeAccount(const StorageOptions& storage, const std::string& password, const std::string& nick = "",
                      const std::string& email = "", uint32_t number = 0);
 
 std::string PayloadText(const Message& message);

@@ -35,13 +35,17 @@ def nuvd_path():
 
 
 class Nuvd:
-    """The reference server on its own address, with its database in `folder`."""
+    """The reference server on its own address, with its database in `folder`;
+    or, given a PostgreSQL connection string, one node named `node` of a
+    network whose nodes share that database."""
 
-    def __init__(self, folder, address=None):
+    def __init__(self, folder, address=None, postgres=None, node=None):
         self.folder = Path(folder)
         self.folder.mkdir(parents=True, exist_ok=True)
         self.address = address or fresh_loopback_address()
         self.db = self.folder / "nuvd.db"
+        self.storage = ["--storage", "postgresql", "--db", postgres] if postgres else ["--db", str(self.db)]
+        self.node = ["--node", node] if node else []
         self.log_path = self.folder / "nuvd.log"
         self._process = None
 
@@ -51,16 +55,17 @@ class Nuvd:
             raise AssertionError(f"nuvd {' '.join(args)} failed: {done.stderr.strip()}")
         return done.stdout
 
-    def add_account(self, password, nick="Tester"):
-        return int(self._admin("add-account", "--db", str(self.db), "--password", password,
-                               "--nick", nick, "--email", f"{nick.lower()}@nuv.example"))
+    def add_account(self, password, nick="Tester", last=None):
+        names = ["--last", last] if last else []
+        return int(self._admin("add-account", *self.storage, "--password", password,
+                               "--nick", nick, "--email", f"{nick.lower()}@nuv.example", *names))
 
     def set_min_build(self, build):
-        self._admin("set-min-build", "--db", str(self.db), str(build))
+        self._admin("set-min-build", *self.storage, str(build))
 
     def start(self, motd=None):
         args = [str(nuvd_path()), "serve", "--listen", self.address, "--port", str(SERVER_PORT),
-                "--db", str(self.db)]
+                *self.storage, *self.node]
         if motd:
             args += ["--motd", motd]
         log = open(self.log_path, "ab")
@@ -86,6 +91,12 @@ class Nuvd:
         if self._process:
             stop_process(self._process)
 
+    def kill(self):
+        """Ends nuvd at once, as a crash would (SIGKILL)."""
+        if self._process and self._process.poll() is None:
+            self._process.kill()
+            self._process.wait()
+
     def log(self):
         return self.log_path.read_text(errors="replace") if self.log_path.exists() else ""
 
@@ -93,16 +104,16 @@ class Nuvd:
         return self.log().count(f"user {number} logged in")
 
 
-class ScriptedServer:
-    """Accepts clients on its own address and answers the client's version
-    message (1065) with `reply`, a byte string of whole frames sent in one
-    write. Records every frame it receives."""
+class FrameServer:
+    """Accepts clients on `address` and `port` and answers each frame whose
+    code is in `answers` with the bytes given for it (whole frames, sent in
+    one write). Records every frame it receives."""
 
-    def __init__(self, reply):
-        self.address = fresh_loopback_address()
-        self.reply = reply
+    def __init__(self, address, port, answers):
+        self.address = address
+        self.answers = answers
         self.received = []
-        self._listener = socket.create_server((self.address, SERVER_PORT))
+        self._listener = socket.create_server((self.address, port))
         self._listener.settimeout(0.2)
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._serve, daemon=True)
@@ -134,8 +145,8 @@ class ScriptedServer:
                     break
                 self.received.append((code, held[4:4 + length]))
                 held = held[4 + length:]
-                if code == 1065:
-                    connection.sendall(self.reply)
+                if code in self.answers:
+                    connection.sendall(self.answers[code])
 
     def codes(self):
         return [code for code, _ in self.received]
@@ -144,6 +155,14 @@ class ScriptedServer:
         self._stop.set()
         self._thread.join(5)
         self._listener.close()
+
+
+class ScriptedServer(FrameServer):
+    """A server on its own address that answers the client's version message
+    (1065) with `reply`, a byte string of whole frames."""
+
+    def __init__(self, reply):
+        super().__init__(fresh_loopback_address(), SERVER_PORT, {1065: reply})
 
 
 class ServerSession:

@@ -49,6 +49,28 @@ def hover_first_row(window):
     window.post(WM_MOUSEMOVE, 0, row_centre(0))
 
 
+def visible_windows(driver, nuv, cls):
+    return [driver.window(w["hwnd"]) for w in driver.windows(cls, pid=nuv.win_pid) if w["visible"]]
+
+
+def contact_command(driver, nuv, command, cls):
+    """The user of `nuv` right-clicks the first row of the list and picks
+    `command` in the contact menu; returns the window of class `cls` that
+    opens."""
+    window = nuv.main_window()
+    hover_first_row(window)
+    window.post(WM_RBUTTONUP, 0, row_centre(0))
+    wait_for(lambda: visible_windows(driver, nuv, MENU_CLASS), 30,
+             lambda: f"no contact menu: {driver.describe_windows()}")
+    # The menu's modal loop dispatches the command as a click on the item would.
+    window.post(WM_COMMAND, command)
+    opened = wait_for(lambda: (visible_windows(driver, nuv, cls) or [None])[0], 30,
+                      lambda: f"no {cls}: {driver.describe_windows()}")
+    window.post(WM_CANCELMODE)
+    wait_for(lambda: not visible_windows(driver, nuv, MENU_CLASS), 30, lambda: "the contact menu stayed open")
+    return opened
+
+
 class Pair:
     """Alice and Bob, each with a NUV.EXE in a namespace of their own, and
     nuvd on the bridge; each has the other in list.dat with the address of
@@ -66,8 +88,12 @@ class Pair:
         self.clients = {}
 
     def ini(self, name):
-        return (f"[Server]\n1={self.server.address}\n[User]\nID={self.numbers[name]}\nPW=secret\n"
+        return (f"[Server]\n1={self.server_of(name).address}\n[User]\nID={self.numbers[name]}\nPW=secret\n"
                 f"[Window]\nx={self.places[name]}\ny=40\nh=520\n")
+
+    def server_of(self, name):
+        """The server name's client logs in to."""
+        return self.server
 
     def contacts_of(self, name):
         other = "Bob" if name == "Alice" else "Alice"
@@ -95,8 +121,7 @@ class Pair:
         return self.peer_of[name].driver
 
     def windows(self, name, cls):
-        return [self.driver(name).window(w["hwnd"])
-                for w in self.driver(name).windows(cls, pid=self.clients[name].win_pid) if w["visible"]]
+        return visible_windows(self.driver(name), self.clients[name], cls)
 
     def wait_window(self, name, cls, timeout=30):
         return wait_for(lambda: (self.windows(name, cls) or [None])[0], timeout,
@@ -125,17 +150,7 @@ class Pair:
     def contact_command(self, name, command, cls):
         """name right-clicks the first row of its list and picks `command` in
         the contact menu; returns the window of class `cls` that opens."""
-        window = self.clients[name].main_window()
-        hover_first_row(window)
-        window.post(WM_RBUTTONUP, 0, row_centre(0))
-        wait_for(lambda: self.windows(name, MENU_CLASS), 30,
-                 lambda: f"no contact menu at {name}: {self.driver(name).describe_windows()}")
-        # The menu's modal loop dispatches the command as a click on the item would.
-        window.post(WM_COMMAND, command)
-        opened = self.wait_window(name, cls)
-        window.post(WM_CANCELMODE)
-        wait_for(lambda: not self.windows(name, MENU_CLASS), 30, lambda: "the contact menu stayed open")
-        return opened
+        return contact_command(self.driver(name), self.clients[name], command, cls)
 
     def invite(self, sender, subject):
         """The sender picks "Chat" in the contact menu of the first row,

@@ -1,4 +1,4 @@
-#include "AccountStore.h"
+#include "SqliteStore.h"
 
 #include <algorithm>
 #include <cstring>
@@ -26,7 +26,9 @@ const char kSchema[] =
     " time INTEGER NOT NULL,"
     " payload BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS messages_addressee ON messages(addressee, id);"
-    "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);";
+    "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+    // Who is logged in now; one node, so no node column.
+    "CREATE TABLE IF NOT EXISTS presence (number INTEGER PRIMARY KEY, address INTEGER NOT NULL);";
 
 const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
@@ -45,7 +47,7 @@ std::string Query(const char* tail)
 }
 }
 
-AccountStore::AccountStore(const std::string& path)
+SqliteStore::SqliteStore(const std::string& path)
     : db_(path),
       find_(Prepared(db_), Query("WHERE number = ?1").c_str()),
       insert_(db_, "INSERT INTO accounts (number, password_hash, email, nickname, first_name, last_name, profile)"
@@ -62,11 +64,14 @@ AccountStore::AccountStore(const std::string& path)
       countMessages_(db_, "SELECT COUNT(*) FROM messages WHERE addressee = ?1"),
       messagesAfter_(db_, "SELECT id, addressee, sender, type, time, payload FROM messages"
                           " WHERE addressee = ?1 AND id > ?2 ORDER BY id LIMIT ?3"),
-      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1")
+      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1"),
+      setOnline_(db_, "INSERT OR REPLACE INTO presence (number, address) VALUES (?1, ?2)"),
+      setOffline_(db_, "DELETE FROM presence WHERE number = ?1"),
+      onlineAddress_(db_, "SELECT address FROM presence WHERE number = ?1")
 {
 }
 
-Account AccountStore::ReadAccount(SqliteStatement& stmt)
+Account SqliteStore::ReadAccount(SqliteStatement& stmt)
 {
     Account account;
     account.number = static_cast<uint32_t>(stmt.Int(0));
@@ -78,7 +83,7 @@ Account AccountStore::ReadAccount(SqliteStatement& stmt)
     return account;
 }
 
-std::optional<Account> AccountStore::Find(uint32_t number)
+std::optional<Account> SqliteStore::Find(uint32_t number)
 {
     find_.Reset().Bind(1, number);
     if (!find_.Step())
@@ -88,7 +93,7 @@ std::optional<Account> AccountStore::Find(uint32_t number)
     return account;
 }
 
-uint32_t AccountStore::Create(const USER_INFO_STRUCT& profile, const std::string& passwordHash, uint32_t number)
+uint32_t SqliteStore::Create(const USER_INFO_STRUCT& profile, const std::string& passwordHash, uint32_t number)
 {
     SqliteTransaction transaction(db_);
     if (number == 0) {
@@ -123,7 +128,7 @@ uint32_t AccountStore::Create(const USER_INFO_STRUCT& profile, const std::string
     return number;
 }
 
-std::vector<Account> AccountStore::Search(const SearchCriteria& criteria, size_t limit)
+std::vector<Account> SqliteStore::Search(const SearchCriteria& criteria, size_t limit)
 {
     SqliteStatement* stmt;
     if (criteria.number != 0) {
@@ -146,7 +151,7 @@ std::vector<Account> AccountStore::Search(const SearchCriteria& criteria, size_t
     return hits;
 }
 
-std::vector<Account> AccountStore::All()
+std::vector<Account> SqliteStore::All()
 {
     std::vector<Account> accounts;
     all_.Reset();
@@ -156,7 +161,7 @@ std::vector<Account> AccountStore::All()
     return accounts;
 }
 
-uint32_t AccountStore::MinimumBuild()
+uint32_t SqliteStore::MinimumBuild()
 {
     getSetting_.Reset().Bind(1, std::string("min_build"));
     uint32_t build = getSetting_.Step() ? static_cast<uint32_t>(getSetting_.Int(0)) : 0;
@@ -164,12 +169,12 @@ uint32_t AccountStore::MinimumBuild()
     return build;
 }
 
-void AccountStore::SetMinimumBuild(uint32_t build)
+void SqliteStore::SetMinimumBuild(uint32_t build)
 {
     putSetting_.Reset().Bind(1, std::string("min_build")).Bind(2, build).Run();
 }
 
-int64_t AccountStore::StoreMessage(const StoredMessage& message)
+int64_t SqliteStore::StoreMessage(const StoredMessage& message)
 {
     storeMessage_.Reset()
         .Bind(1, message.addressee)
@@ -181,7 +186,7 @@ int64_t AccountStore::StoreMessage(const StoredMessage& message)
     return db_.LastInsertId();
 }
 
-size_t AccountStore::CountMessages(uint32_t addressee)
+size_t SqliteStore::CountMessages(uint32_t addressee)
 {
     countMessages_.Reset().Bind(1, addressee).Step();
     size_t count = static_cast<size_t>(countMessages_.Int(0));
@@ -189,7 +194,7 @@ size_t AccountStore::CountMessages(uint32_t addressee)
     return count;
 }
 
-std::vector<StoredMessage> AccountStore::MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit)
+std::vector<StoredMessage> SqliteStore::MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit)
 {
     messagesAfter_.Reset().Bind(1, addressee).Bind(2, afterId).Bind(3, static_cast<int64_t>(limit));
     std::vector<StoredMessage> messages;
@@ -207,7 +212,7 @@ std::vector<StoredMessage> AccountStore::MessagesAfter(uint32_t addressee, int64
     return messages;
 }
 
-void AccountStore::DeleteMessages(const std::vector<int64_t>& ids)
+void SqliteStore::DeleteMessages(const std::vector<int64_t>& ids)
 {
     if (ids.empty())
         return;
@@ -215,4 +220,33 @@ void AccountStore::DeleteMessages(const std::vector<int64_t>& ids)
     for (int64_t id : ids)
         deleteMessage_.Reset().Bind(1, id).Run();
     transaction.Commit();
+}
+
+void SqliteStore::StartNode()
+{
+    // Whoever was online when the last run ended is not any more.
+    db_.Execute("DELETE FROM presence");
+}
+
+void SqliteStore::StopNode()
+{
+    db_.Execute("DELETE FROM presence");
+}
+
+void SqliteStore::SetOnline(uint32_t user, uint32_t address)
+{
+    setOnline_.Reset().Bind(1, user).Bind(2, address).Run();
+}
+
+void SqliteStore::SetOffline(uint32_t user)
+{
+    setOffline_.Reset().Bind(1, user).Run();
+}
+
+uint32_t SqliteStore::OnlineAddress(uint32_t user)
+{
+    onlineAddress_.Reset().Bind(1, user);
+    uint32_t address = onlineAddress_.Step() ? static_cast<uint32_t>(onlineAddress_.Int(0)) : 0;
+    onlineAddress_.Reset();
+    return address;
 }

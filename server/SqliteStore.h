@@ -1,0 +1,54 @@
+// Storage in one SQLite file: the embedded default, for a network served by
+// a single node, which is then the only one that can be alive.
+#pragma once
+
+#include <string>
+
+#include "Sqlite.h"
+#include "Storage.h"
+
+class SqliteStore : public Storage {
+public:
+    explicit SqliteStore(const std::string& path);
+
+    std::optional<Account> Find(uint32_t number) override;
+    uint32_t Create(const USER_INFO_STRUCT& profile, const std::string& passwordHash, uint32_t number) override;
+    std::vector<Account> Search(const SearchCriteria& criteria, size_t limit) override;
+    std::vector<Account> All() override;
+
+    uint32_t MinimumBuild() override;
+    void SetMinimumBuild(uint32_t build) override;
+
+    int64_t StoreMessage(const StoredMessage& message) override;
+    size_t CountMessages(uint32_t addressee) override;
+    std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) override;
+    void DeleteMessages(const std::vector<int64_t>& ids) override;
+
+    void StartNode() override;
+    void NodeAlive() override {}
+    void StopNode() override;
+    void SetOnline(uint32_t user, uint32_t address) override;
+    void SetOffline(uint32_t user) override;
+    uint32_t OnlineAddress(uint32_t user) override;
+
+private:
+    Account ReadAccount(SqliteStatement& stmt);
+
+    SqliteDatabase db_;
+    SqliteStatement find_;
+    SqliteStatement insert_;
+    SqliteStatement exists_;
+    SqliteStatement nextNumber_;
+    SqliteStatement byEmail_;
+    SqliteStatement byNames_;
+    SqliteStatement all_;
+    SqliteStatement getSetting_;
+    SqliteStatement putSetting_;
+    SqliteStatement storeMessage_;
+    SqliteStatement countMessages_;
+    SqliteStatement messagesAfter_;
+    SqliteStatement deleteMessage_;
+    SqliteStatement setOnline_;
+    SqliteStatement setOffline_;
+    SqliteStatement onlineAddress_;
+};

@@ -1,0 +1,113 @@
+// Everything a nuvd node keeps beyond its connections: accounts, messages
+// waiting for their addressee, where each logged-in user is, and server
+// settings. SQLite serves one node; PostgreSQL lets several nodes share it.
+// Used from the event loop's thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records.h"
+
+struct Account {
+    uint32_t number = 0;
+    std::string passwordHash;
+    std::string email;
+    std::string nickname;
+    std::string firstName;
+    std::string lastName;
+};
+
+// What a search may match; empty texts and a zero number are not criteria.
+// Texts match whole and regardless of ASCII case.
+struct SearchCriteria {
+    uint32_t number = 0;
+    std::string email;
+    std::string nickname;
+    std::string firstName;
+    std::string lastName;
+};
+
+struct StoredMessage {
+    int64_t id = 0;
+    uint32_t addressee = 0;
+    uint32_t sender = 0;
+    uint16_t type = 0;
+    uint64_t time = 0;
+    std::string payload;
+};
+
+// What another node sharing the storage tells this one.
+struct NodeSignal {
+    enum class Kind {
+        MessageStored, // a message for `user` was stored: deliver it if the user is here
+        SessionTaken,  // `user` logged in on another node: end the session here
+        Resync,        // signals may have been missed: look at every session
+    };
+    Kind kind;
+    uint32_t user = 0;
+};
+
+// Numbers the client can show and type: at most nine digits.
+constexpr uint32_t kFirstUserNumber = 1000;
+constexpr uint32_t kLastUserNumber = 999999999;
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    virtual std::optional<Account> Find(uint32_t number) = 0;
+    // Creates an account from a validated record; `number` 0 takes the next
+    // free one. Returns the account's number, 0 when the number is taken.
+    virtual uint32_t Create(const USER_INFO_STRUCT& profile, const std::string& passwordHash, uint32_t number) = 0;
+    virtual std::vector<Account> Search(const SearchCriteria& criteria, size_t limit) = 0;
+    virtual std::vector<Account> All() = 0;
+
+    virtual uint32_t MinimumBuild() = 0;
+    virtual void SetMinimumBuild(uint32_t build) = 0;
+
+    // Stored messages come back in the order of their ids.
+    virtual int64_t StoreMessage(const StoredMessage& message) = 0;
+    virtual size_t CountMessages(uint32_t addressee) = 0;
+    virtual std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) = 0;
+    virtual void DeleteMessages(const std::vector<int64_t>& ids) = 0;
+
+    // Presence: which node a logged-in user is on, and from what address.
+    // A node starts by forgetting what an earlier run of it left behind,
+    // says it is alive every few seconds, and leaves on a clean stop; users
+    // of a node silent for longer than the node timeout count as offline.
+    virtual void StartNode() = 0;
+    virtual void NodeAlive() = 0;
+    virtual void StopNode() = 0;
+    virtual void SetOnline(uint32_t user, uint32_t address) = 0;
+    // Only while the user is still recorded on this node.
+    virtual void SetOffline(uint32_t user) = 0;
+    // The user's address (IPv4, network byte order) on any live node, else 0.
+    virtual uint32_t OnlineAddress(uint32_t user) = 0;
+
+    // Whether other nodes store messages in it too.
+    virtual bool Shared() const { return false; }
+    // Signals between nodes. A storage no other node shares has none: its
+    // NotifyFd is -1. AnnounceLogin tells the other nodes to end their
+    // session of `user`; StoreMessage signals by itself.
+    virtual int NotifyFd() const { return -1; }
+    virtual void AnnounceLogin(uint32_t /*user*/) {}
+    virtual std::vector<NodeSignal> TakeSignals() { return {}; }
+};
+
+struct StorageOptions {
+    enum class Engine { Sqlite, Postgresql };
+    Engine engine = Engine::Sqlite;
+    // The SQLite file, or a libpq connection string.
+    std::string database = "nuvd.db";
+    // This node's name among the nodes sharing the storage.
+    std::string node = "nuvd";
+    int nodeTimeoutSeconds = 30;
+};
+
+std::unique_ptr<Storage> OpenStorage(const StorageOptions& options);
+// "sqlite" or "postgresql"; nothing for any other word.
+std::optional<StorageOptions::Engine> EngineNamed(const std::string& name);
