@@ -4,6 +4,9 @@
 
 #include <zlib.h>
 
+#include <new>
+#include <stdexcept>
+
 namespace {
 
 const uint32_t kEndSignature = 0x06054b50;
@@ -16,6 +19,8 @@ const size_t kMaxComment = 0xffff;
 const uint16_t kEncrypted = 1;
 const uint16_t kStored = 0;
 const uint16_t kDeflated = 8;
+// Deflate codes 258 repeated bytes in two bits at best.
+const uint64_t kMaxDeflateRatio = 1032;
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return u16(p) | uint32_t(u16(p + 2)) << 16; }
@@ -98,10 +103,19 @@ ZipStatus ZipArchive::read(const ZipEntry& entry, std::vector<uint8_t>& data) co
     const uint8_t* packed = nullptr;
     if (!entryData(entry, packed))
         return ZipStatus::badData;
-    data.assign(entry.size, 0);
+    // The size is only a claim: room is made for it once the packed bytes
+    // could hold it, so a few bytes cannot ask for gigabytes.
+    if (entry.method == kStored ? entry.packedSize != entry.size
+                                : uint64_t(entry.size) > uint64_t(entry.packedSize) * kMaxDeflateRatio)
+        return ZipStatus::badData;
+    try {
+        data.assign(entry.size, 0);
+    } catch (const std::bad_alloc&) {
+        return ZipStatus::badData;
+    } catch (const std::length_error&) { // more than a 32-bit process can address
+        return ZipStatus::badData;
+    }
     if (entry.method == kStored) {
-        if (entry.packedSize != entry.size)
-            return ZipStatus::badData;
         data.assign(packed, packed + entry.size);
     } else if (!inflateRaw(packed, entry.packedSize, data)) {
         return ZipStatus::badData;

@@ -38,3 +38,17 @@ open(corrupt, "wb").write(data)
 
 good_bytes = open(good, "rb").read()
 open(os.path.join(out, "truncated.zip"), "wb").write(good_bytes[: len(good_bytes) // 2])
+
+# An entry claiming far more than its packed bytes could ever inflate to: a
+# reader that makes room for the claim first asks for gigabytes.
+claims = os.path.join(out, "claims.zip")
+with zipfile.ZipFile(claims, "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("claims.txt", "a few bytes")
+    z.writestr("ok.txt", "intact")
+data = bytearray(open(claims, "rb").read())
+huge = (0xFFFFFFF0).to_bytes(4, "little")
+local = data.index(b"PK\x03\x04")
+data[local + 22:local + 26] = huge
+central = data.index(b"PK\x01\x02")
+data[central + 24:central + 28] = huge
+open(claims, "wb").write(data)

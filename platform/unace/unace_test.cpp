@@ -97,6 +97,17 @@ TEST_F(Unace, DamagedEntryFailsItsTestAndLeavesTheOldFile)
     EXPECT_FALSE(exists("corrupt\\second.txt.part"));
 }
 
+TEST_F(Unace, EntryClaimingMoreThanItsDataCanHoldIsBadData)
+{
+    std::map<std::string, int> expected = {{"claims.txt", ACE_BAD_DATA}, {"ok.txt", ACE_OK}};
+    EXPECT_EQ(run("claims.zip", ACE_TEST, ".\\"), expected);
+
+    CreateDirectoryA("claims", nullptr);
+    EXPECT_EQ(run("claims.zip", ACE_EXTRACT, "claims\\"), expected);
+    EXPECT_FALSE(exists("claims\\claims.txt"));
+    EXPECT_EQ(contents("claims\\ok.txt"), "intact");
+}
+
 TEST_F(Unace, UnreadableArchivesDoNotOpen)
 {
     for (const char* path : {"truncated.zip", "no such archive.zip"}) {

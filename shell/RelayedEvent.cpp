@@ -1,0 +1,23 @@
+#include "RelayedEvent.h"
+
+#include <cstring>
+
+#include "records.h"
+
+namespace {
+const size_t kSkipped = 4;
+}
+
+std::string UnpackRelayedEvent(const char* payload, size_t length)
+{
+    if (!payload || length < sizeof(EventHeader) + kSkipped)
+        return std::string();
+    EventHeader header;
+    std::memcpy(&header, payload, sizeof header);
+    // The server's length is not trusted past the end of what arrived.
+    if (length - sizeof header - kSkipped < header.length)
+        return std::string();
+    std::string block(payload, sizeof header);
+    block.append(payload + sizeof header + kSkipped, header.length);
+    return block;
+}
