@@ -59,6 +59,11 @@ bool BinaryFile::seek(DWORD offset)
     return isOpen() && SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN);
 }
 
+bool BinaryFile::truncate()
+{
+    return isOpen() && SetEndOfFile(handle_);
+}
+
 DWORD BinaryFile::size() const
 {
     if (!isOpen())

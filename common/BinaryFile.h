@@ -28,6 +28,8 @@ public:
     bool write(const void* data, DWORD size);
     // Moves to an offset from the start.
     bool seek(DWORD offset);
+    // Ends the file at the current position.
+    bool truncate();
     // 0 when no file is open.
     DWORD size() const;
 

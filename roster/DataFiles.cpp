@@ -81,12 +81,26 @@ bool ReplaceFileContents(const char* path, const std::string& bytes)
     return true;
 }
 
-bool AppendToFile(const char* path, const std::string& bytes)
+bool AppendRecord(const char* path, const std::string& record,
+                  const std::function<uint32_t(BinaryFile&)>& wholeLength)
 {
     EnsureDataFolder(path);
     BinaryFile file;
-    return file.open(path, BinaryFile::Mode::OpenOrCreate) && file.seek(file.size())
-           && file.write(bytes.data(), static_cast<DWORD>(bytes.size()));
+    if (!file.open(path, BinaryFile::Mode::OpenOrCreate))
+        return false;
+    DWORD end = file.size();
+    if (wholeLength) {
+        const DWORD whole = wholeLength(file);
+        if (whole < end && file.seek(whole) && file.truncate())
+            end = whole;
+    }
+    if (!file.seek(end))
+        return false;
+    if (file.write(record.data(), static_cast<DWORD>(record.size())))
+        return true;
+    if (file.seek(end))
+        file.truncate();
+    return false;
 }
 
 bool DeleteDataFile(const char* path)

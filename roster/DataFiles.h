@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_set>
+
+class BinaryFile;
 
 // False when the file cannot be opened.
 bool ReadWholeFile(const char* path, std::string* bytes);
@@ -13,8 +16,14 @@ std::string ReadFileFront(const char* path, size_t limit);
 // Writes the new contents beside the file and only then puts them in its
 // place: a failed or interrupted write leaves the old file as it was.
 bool ReplaceFileContents(const char* path, const std::string& bytes);
-// Creates the file when missing. False when it cannot be opened or written.
-bool AppendToFile(const char* path, const std::string& bytes);
+// Appends one record to a file of records. `wholeLength`, when given, says
+// how much of the old contents is whole records: anything behind that (a
+// record cut short by a process killed while appending) goes first, as
+// records appended behind it could never be read. A failed write is cut
+// off again. Creates the file when missing; false when it cannot be opened
+// or written.
+bool AppendRecord(const char* path, const std::string& record,
+                  const std::function<uint32_t(BinaryFile&)>& wholeLength);
 bool DeleteDataFile(const char* path);
 
 // The data folder's files, listed once: loading or unloading a long list

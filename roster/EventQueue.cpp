@@ -177,19 +177,22 @@ void QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t s
 {
     auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), socket);
     const uint16_t code = event->header().type;
-    if (arrival == Arrival::LIVE) {
+    const bool answer = arrival == Arrival::LIVE && code == EVENT_MESSAGE;
+    if (arrival == Arrival::LIVE)
         StampEventTime(event->block.get(), event->receivedAt);
-        if (code == EVENT_MESSAGE) {
-            AnswerMessage(event->socket);
-            CloseEventSocket(event->socket);
-            event->socket = 0;
-        }
-    }
+    if (answer)
+        event->socket = 0;
     if (arrival != Arrival::RESTORED)
         PlayEventSound(code);
     contact.events.push_back(std::move(event));
+    // On disk before the sender hears that it arrived: a client killed in
+    // between must not have taken a message it then loses.
     if (arrival != Arrival::RESTORED)
         StoreMessages(contact);
+    if (answer) {
+        AnswerMessage(socket);
+        CloseEventSocket(socket);
+    }
 }
 
 NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr sender, bool relayed)

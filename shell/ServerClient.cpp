@@ -3,12 +3,14 @@
 #include <mmsystem.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ErrorReporter.h"
 #include "MainWindowMessages.h"
 #include "Network.h"
 #include "Program.h"
+#include "RelayedEvent.h"
 #include "SettingsFile.h"
 #include "TrayIcon.h"
 #include "conduit.h"
@@ -24,10 +26,6 @@ constexpr UINT kKeepAlivePeriodMs = 60000;
 constexpr uint32_t kClientBuild = Network::kBuild;
 constexpr int kPasswordField = 12;
 constexpr int kPasswordChars = 10; // read buffer: at most 9 characters
-
-// Bytes of a relayed event (server message 1330) as the server lays it out.
-constexpr int kRelayHeader = 16;
-constexpr int kRelaySkipped = 4;
 
 } // namespace
 
@@ -286,19 +284,11 @@ bool ServerClient::runUpdatePrompt()
 
 void ServerClient::relayedEvent(const PACKET_DATA& packet)
 {
-    if (packet.length < kRelayHeader + kRelaySkipped)
+    std::string block = UnpackRelayedEvent(packet.data, std::min<size_t>(packet.length, sizeof packet.data));
+    if (block.empty() || !relayed_.firstSight(block.data(), block.size()))
         return;
-    EventHeader header;
-    std::memcpy(&header, packet.data, sizeof header);
-    const int payload = header.length;
-    // The server's length is not trusted past the end of what arrived.
-    if (kRelayHeader + kRelaySkipped + payload > packet.length)
-        return;
-    char block[kRelayHeader + PACKET_MAX_PAYLOAD];
-    std::memcpy(block, packet.data, kRelayHeader);
-    std::memcpy(block + kRelayHeader, packet.data + kRelayHeader + kRelaySkipped, payload);
     in_addr nowhere = {};
-    DU_NewEvent(block, payload + kRelayHeader, 0, nowhere, true);
+    DU_NewEvent(&block[0], static_cast<int>(block.size()), 0, nowhere, true);
 }
 
 // A lost or failed connection: offline without a word. Peers keep reaching

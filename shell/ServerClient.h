@@ -1,12 +1,14 @@
 // The main program's side of the connection to the central server: own user
 // number and status, connect and version check, login or registration,
 // dispatch of server messages, reconnect after a loss, status changes.
-// Everything runs on the window thread, driven by window messages and timers.
+// Everything runs on the window thread, driven by window messages and timers;
+// docs/architecture.md follows one message from the socket to the screen.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
+#include "RelayedEventMemory.h"
 #include "SocketLink.h"
 #include "codes.h"
 #include "records.h"
@@ -73,4 +75,5 @@ private:
     SocketLink link_;
     DWORD launchTick_ = 0;
     GAME_INFO ownGame_ = {};
+    RelayedEventMemory relayed_;
 };

@@ -21,6 +21,7 @@ namespace {
 
 const u_short EVENT_PORT = 2655;
 const size_t MAX_HALF_READ = 64;
+const size_t ACCEPTS_PER_NOTICE = 16;
 const DWORD READ_TIMEOUT_MS = 10000;
 const UINT SWEEP_INTERVAL_MS = 1000;
 const UINT_PTR SWEEP_TIMER = 1;
@@ -73,9 +74,11 @@ private:
         return 0;
     }
 
+    // A bounded number per notification, so that a flood of connections
+    // cannot hold the window thread; Winsock notifies again while more wait.
     void OnAccept()
     {
-        for (;;) {
+        for (size_t accepted = 0; accepted < ACCEPTS_PER_NOTICE; ++accepted) {
             sockaddr_in from = {};
             int fromLength = sizeof from;
             const SOCKET s = accept(listener_.Get(), reinterpret_cast<sockaddr*>(&from), &fromLength);

@@ -24,6 +24,7 @@ const UINT MSG_OWN_STATUS = 1034;
 const UINT MSG_OWN_NUMBER = 1035;
 const uint16_t STATUS_OFFLINE = 100;
 const uint16_t STATUS_ONLINE = 300;
+const int DATAGRAMS_PER_NOTICE = 32;
 
 // Answers must echo it: a stray or forged answer does not count as one.
 uint32_t OwnToken()
@@ -72,9 +73,12 @@ private:
         return 0;
     }
 
+    // A bounded number per notification: under a flood, reading until the
+    // socket is empty would never give the window thread back to its other
+    // windows. Winsock posts the notification again while datagrams wait.
     void OnReadable()
     {
-        for (;;) {
+        for (int handled = 0; handled < DATAGRAMS_PER_NOTICE; ++handled) {
             char wire[PING_DATAGRAM_SIZE + 1];
             sockaddr_in from = {};
             int fromLength = sizeof from;

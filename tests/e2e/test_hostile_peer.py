@@ -1,0 +1,242 @@
+"""Hostile peers against the real NUV.EXE on its own address: floods of
+connections to port 2655 and of ping datagrams, event blocks that lie about
+their length or whose texts never end, and a sender that stalls in the
+middle of a file transfer. The client answers its window within a second
+throughout, keeps its stored data, writes nothing outside its folder, and
+still takes an honest message afterwards."""
+
+import os
+import random
+import socket
+import struct
+import threading
+import time
+
+import pytest
+
+from fileoffers import OFFER_ACCEPT_ID, OFFER_CLASS, TRANSFER_CLASS
+from hostile import (PEER_PORT, OutsideWrites, assert_responsive, event_block, message_block,
+                     parse_frames, send_peer_event)
+from nuvdriver import WM_CLOSE, Client, wait_for
+from servers import Nuvd
+from test_hostile_server import KEPT_LOG, log_texts
+from test_server import ONLINE, ini_for, wait_status
+from twoclients import record
+
+WM_NUV_TRAY, WM_LBUTTONDBLCLK = 1025, 0x0203
+PING_FORMAT = "<4sHHHHIII"  # magic, version, code, status, zero, sender, target, token
+
+
+class Victim:
+    """NUV.EXE logged in to nuvd inside a namespace of its own, with a
+    friend and another contact on its list and data from an earlier run."""
+
+    def __init__(self, peers, tmp_path):
+        network, (self.peer,) = peers("h")
+        self.server = Nuvd(tmp_path / "nuvd", network.server_address)
+        self.own = self.server.add_account("secret", nick="Victim")
+        self.friend = self.server.add_account("secret", nick="Friend")
+        self.other = self.server.add_account("secret", nick="Other")
+        self.server.start()
+        self.folder = tmp_path / "home" / "victim"  # alone in its parent
+        self.outside = OutsideWrites(self.peer.prefix.path, self.folder)
+        files = {"list.dat": record(self.friend, "friend") + record(self.other, "other"),
+                 f"Data/{self.friend}.tmp": event_block(1060, self.friend, b"kept from before\0",
+                                                        time_field=0x01D0000000000000),
+                 f"Data/{self.friend}.clg": KEPT_LOG}
+        self.nuv = Client(self.peer.driver, self.folder, ini_for(self.server.address, self.own, "secret"),
+                          files=files)
+        self.nuv.start()
+        self.window = self.nuv.main_window()
+        wait_status(self.window, ONLINE)
+        self.address = self.peer.address
+        self.kept_message = files[f"Data/{self.friend}.tmp"]
+
+    def honest_message(self, text):
+        """The friend sends a message the usual way: it is answered with one
+        zero byte and lands in the friend's comm log."""
+        assert send_peer_event(self.address, message_block(self.friend, text)) == b"\0"
+        log = self.folder / f"Data/{self.friend}.clg"
+        wait_for(lambda: text in log_texts(log.read_bytes()), 15,
+                 lambda: f"the friend's log holds {log_texts(log.read_bytes())}")
+
+    def finish(self, kept_message_read=False):
+        """Quits, then checks the stored data and the world outside."""
+        assert self.nuv.running, "NUV.EXE has died"
+        self.window.post(WM_CLOSE)
+        assert self.nuv.wait_exit() == 0
+        folder = self.folder
+        if not kept_message_read:
+            assert self.kept_message in (folder / f"Data/{self.friend}.tmp").read_bytes()
+        assert (folder / f"Data/{self.friend}.clg").read_bytes().startswith(KEPT_LOG)
+        listed = (folder / "list.dat").read_bytes()
+        numbers = {struct.unpack_from("<I", listed, at)[0] for at in range(0, len(listed), 604)}
+        assert {self.friend, self.other} <= numbers
+        assert self.outside.changes() == []
+
+    def stop(self):
+        self.nuv.kill()
+        self.server.stop()
+
+
+@pytest.fixture
+def victim(peers, tmp_path):
+    made = Victim(peers, tmp_path)
+    yield made
+    made.stop()
+
+
+def test_floods_of_connections_and_ping_datagrams(victim):
+    # Connections that never say a word, more than the listener reads at once.
+    silent = []
+    for _ in range(300):
+        silent.append(socket.create_connection((victim.address, PEER_PORT), timeout=10))
+    assert_responsive(victim.window, "with 300 silent connections open")
+    for connection in silent:
+        connection.sendall(b"\x24\x04")  # half a header
+    assert_responsive(victim.window, "with 300 half headers held")
+    for connection in silent:
+        connection.close()
+
+    # Connections opened and dropped as fast as they go.
+    for _ in range(300):
+        socket.create_connection((victim.address, PEER_PORT), timeout=10).close()
+    assert_responsive(victim.window, "after 300 dropped connections")
+
+    # Ping datagrams: noise, pings for someone else, pings for us, and status
+    # news from strangers and from a contact, as fast as they go.
+    stop = threading.Event()
+    sent = [0]
+
+    def flood():
+        rng = random.Random(7)
+        own, friend = victim.own, victim.friend
+        kinds = [
+            lambda: os.urandom(rng.randrange(0, 80)),
+            lambda: struct.pack(PING_FORMAT, b"NUVP", 1, 1020, 300, 0, rng.randrange(1, 1 << 32), 12345, 1),
+            lambda: struct.pack(PING_FORMAT, b"NUVP", 1, 1020, 300, 0, friend, own, rng.randrange(1 << 32)),
+            lambda: struct.pack(PING_FORMAT, b"NUVP", 1, rng.choice((1000, 1010, 1025)), 600, 0,
+                                rng.randrange(1, 1 << 32), own, 0),
+            lambda: struct.pack(PING_FORMAT, b"NUVP", 1, 1025, 300, 0, friend, own, rng.randrange(1 << 32)),
+            lambda: struct.pack(PING_FORMAT, b"NUVP", 9, 1020, 300, 0, friend, own, 0),
+        ]
+        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as pings:
+            while not stop.is_set():
+                for _ in range(200):
+                    pings.sendto(rng.choice(kinds)(), (victim.address, PEER_PORT))
+                    sent[0] += 1
+
+    flooder = threading.Thread(target=flood, daemon=True)
+    flooder.start()
+    try:
+        deadline = time.monotonic() + 8
+        while time.monotonic() < deadline:
+            assert_responsive(victim.window, f"during a flood of ping datagrams ({sent[0]} sent)")
+            time.sleep(0.2)
+    finally:
+        stop.set()
+        flooder.join(10)
+    assert sent[0] > 10000, f"only {sent[0]} datagrams went out"
+    assert_responsive(victim.window, "after the ping flood")
+
+    victim.honest_message("after the floods")
+    victim.finish()
+
+
+# Each goes on a connection of its own; the sender is a stranger, the friend
+# or nobody. Texts without their NUL must not be read past their end.
+def malformed_blocks(friend):
+    stranger = 777
+    offer_numbers = struct.pack("<II", 12345, 3)
+    return {
+        "header announcing more than 2048 bytes": struct.pack("<HHIQ", 1060, 0xFFFF, stranger, 0) + b"x" * 64,
+        "header announcing 2001 bytes": event_block(1060, stranger, b"y" * 2001),
+        "header cut short": struct.pack("<HHI", 1060, 6, stranger),
+        "payload cut short": event_block(1060, stranger, b"abc", length=100),
+        "message without its NUL": event_block(1060, stranger, b"m" * 500),
+        "message of the friend without its NUL": event_block(1060, friend, b"f" * 1999),
+        "empty message": event_block(1060, stranger, b""),
+        "chat invitation without its NUL": event_block(1115, stranger, b"c" * 1500),
+        "file offer without its NUL": event_block(1120, stranger, offer_numbers + b"d" * 400),
+        "file offer cut inside its numbers": event_block(1120, stranger, b"\x01\x02"),
+        "system message without its NUL": event_block(1340, stranger, b"s" * 300),
+        "game request with a payload": event_block(1345, stranger, b"g" * 40),
+        "event of no known kind": event_block(9999, stranger, b"?\0"),
+        "sender zero": event_block(1060, 0, b"from nobody\0"),
+        "block with garbage behind it": event_block(1060, stranger, b"ok\0") + os.urandom(3000),
+        "random bytes": os.urandom(2052),
+    }
+
+
+def test_malformed_event_blocks(victim):
+    for name, block in malformed_blocks(victim.friend).items():
+        # Invitations and offers stay open until the user looks at them.
+        send_peer_event(victim.address, block, timeout=2)
+        assert_responsive(victim.window, f"after {name}")
+
+    # A peer that stalls in the middle of its block, while others go on.
+    stalled = socket.create_connection((victim.address, PEER_PORT), timeout=10)
+    stalled.sendall(message_block(victim.friend, "never finished")[:20])
+    assert_responsive(victim.window, "with a stalled block held")
+    victim.honest_message("past the stalled one")
+    stalled.close()
+    assert_responsive(victim.window, "after the stalled block")
+    victim.finish()
+
+
+def receive_frames(connection, wanted, timeout=30):
+    """Reads frames until one of code `wanted` arrives; returns it."""
+    held = b""
+    deadline = time.monotonic() + timeout
+    connection.settimeout(1)
+    while time.monotonic() < deadline:
+        frames, held = parse_frames(held)
+        for code, payload in frames:
+            if code == wanted:
+                return payload
+        try:
+            chunk = connection.recv(4096)
+        except socket.timeout:
+            continue
+        assert chunk, f"the client closed the connection before sending {wanted}"
+        held += chunk
+    raise AssertionError(f"no message {wanted} from the client in {timeout} s")
+
+
+def find_data(name, size):
+    """A WIN32_FIND_DATAA in its 320-byte form."""
+    head = struct.pack("<I8x8x8xII8x", 0x20, 0, size)
+    return (head + name.encode().ljust(260, b"\0")).ljust(320, b"\0")
+
+
+def test_a_sender_that_stalls_mid_transfer(victim):
+    size = 50000
+    offer = event_block(1120, victim.friend, struct.pack("<II", size, 1) + b"a stalling offer\0" + bytes(4))
+    with socket.create_connection((victim.address, PEER_PORT), timeout=10) as sender:
+        sender.sendall(offer)
+        # The friend's unread message from before comes first, then the offer.
+        victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+        victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+        offered = victim.peer.driver.wait_window(OFFER_CLASS, pid=victim.nuv.win_pid)
+        offered.click_id(OFFER_ACCEPT_ID)
+        receive_frames(sender, 1124)
+        transfer = victim.peer.driver.wait_window(TRANSFER_CLASS, pid=victim.nuv.win_pid)
+
+        # The start, the first block, then half of the second, and silence.
+        start = struct.pack("<II", size, 1) + find_data("stalled.bin", size)
+        sender.sendall(struct.pack("<HH", 1375, len(start)) + start)
+        receive_frames(sender, 1355)
+        sender.sendall(struct.pack("<HH", 1360, 2040) + b"\x5a" * 2040)
+        receive_frames(sender, 1360)
+        sender.sendall(struct.pack("<HH", 1360, 2040) + b"\x5a" * 1000)
+        deadline = time.monotonic() + 4
+        while time.monotonic() < deadline:
+            assert_responsive(victim.window, "while a transfer stalls")
+            assert_responsive(transfer, "(the transfer window) while its sender stalls")
+            time.sleep(0.3)
+    # The sender is gone: the client lets go of the half file and carries on.
+    assert_responsive(victim.window, "after the stalled sender left")
+    victim.honest_message("after the stalled transfer")
+    received = list((victim.folder / "Received Files").rglob("*"))
+    assert all(path.is_relative_to(victim.folder) for path in received)
+    victim.finish(kept_message_read=True)
