@@ -157,6 +157,13 @@ NUV_EXPORT void DU_AddUser(USER_INFO_STRUCT info, bool loading)
     if (AddContact(std::move(contact)) < 0 || loading)
         return;
     PingContact(info.userNumber);
+    {
+        // That ping went to the address the record came with, none for a
+        // search hit: the address the server is asked for next is pinged too.
+        std::lock_guard<std::mutex> guard(Roster().lock);
+        if (Contact* added = Roster().table.find(info.userNumber))
+            added->pingOnAddress = true;
+    }
     RequestDetails(info.userNumber);
     SortAndRepaint();
     SaveContactList();

@@ -103,9 +103,23 @@ void StartQuery(HWND window)
     SetStatus(window, "Connecting to user...");
 }
 
+// The picture keeps its own size in pixels, whatever the dialog units
+// come to on this system: centre it across the dialog.
+void CentreArt(HWND window)
+{
+    HWND art = GetDlgItem(window, IDC_GAME_ART);
+    RECT client, place;
+    GetClientRect(window, &client);
+    GetWindowRect(art, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    SetWindowPos(art, nullptr, (client.right - (place.right - place.left)) / 2, place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void OnInit(HWND window, GameQuery* query)
 {
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(query));
+    CentreArt(window);
     DW_Center(window, true);
     SetStatus(window, "Ready.");
     const std::string nick(query->info.nickname, strnlen(query->info.nickname, sizeof query->info.nickname));

@@ -36,6 +36,10 @@
 #define IDE_GAME_ZONE 1010
 #define IDE_GAME_PLAYER 1011
 #define IDE_GAME_NICK 1025
+// The Quake II banner and the Subspace icon, both shown in control 1009.
+#define IDB_GAME_BANNER 103
+#define IDI_GAME_SUBSPACE 104
+#define IDC_GAME_ART 1009
 
 // User Info; Done is IDCANCEL.
 #define IDD_USER_INFO 119

@@ -14,6 +14,16 @@
 namespace {
 constexpr int kMainWindowWidth = 199;
 constexpr const char* kFolders[] = {"Ads", "Data", "Logs"};
+
+// A scanner window left open stops its scan and waits for the scan's threads
+// as it is destroyed; that has to happen while the libraries are loaded.
+BOOL CALLBACK DestroyScanner(HWND window, LPARAM)
+{
+    char name[16];
+    if (GetClassNameA(window, name, sizeof name) && lstrcmpiA(name, "NUVSpy") == 0)
+        DestroyWindow(window);
+    return TRUE;
+}
 } // namespace
 
 Application::Application(HINSTANCE instance) : instance_(instance)
@@ -40,6 +50,7 @@ int Application::run()
         mainWindow_->setDockState(dock);
     mainWindow_->initialise(window_);
     int exitCode = DW_MSGLoop();
+    EnumThreadWindows(GetCurrentThreadId(), DestroyScanner, 0);
     savePlace();
     return exitCode;
 }

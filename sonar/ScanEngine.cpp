@@ -32,12 +32,8 @@ void makeMessageQueue() {
 
 bool stopPending(HWND window) { return SendMessageA(window, SCAN_STOP_PENDING, 0, 0) != 0; }
 
-bool startThread(LPTHREAD_START_ROUTINE routine, void* start, DWORD* id) {
-    HANDLE thread = CreateThread(nullptr, 0, routine, start, 0, id);
-    if (!thread)
-        return false;
-    CloseHandle(thread);
-    return true;
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, void* start, DWORD* id) {
+    return CreateThread(nullptr, 0, routine, start, 0, id);
 }
 
 // Handles one query; false when a stop was seen and the thread must end.
@@ -90,17 +86,27 @@ std::string readServerList() {
     return bytes;
 }
 
-int startQueryThreads(const CoordinatorStart& start, DWORD* ids) {
+int startQueryThreads(const CoordinatorStart& start, DWORD* ids, HANDLE* handles) {
     int started = 0;
     for (int i = 0; i < start.settings.queryThreads; ++i) {
         QueryThreadStart* query = new QueryThreadStart{start.window, GetCurrentThreadId(), start.settings};
-        if (!startThread(queryThread, query, &ids[started])) {
+        handles[started] = startThread(queryThread, query, &ids[started]);
+        if (!handles[started]) {
             delete query;
             continue;
         }
         ++started;
     }
     return started;
+}
+
+// A query thread has said it finishes before it has returned: wait until
+// it has, so that the scan's end means that none of its threads runs.
+void joinAll(HANDLE* handles, int count) {
+    if (count > 0)
+        WaitForMultipleObjects(count, handles, TRUE, INFINITE);
+    for (int i = 0; i < count; ++i)
+        CloseHandle(handles[i]);
 }
 
 void handOutWork(const CoordinatorStart& start, ServerListReader& list, DWORD asker) {
@@ -124,7 +130,8 @@ DWORD WINAPI coordinatorThread(void* parameter) {
     delete static_cast<CoordinatorStart*>(parameter);
     makeMessageQueue();
     DWORD ids[kMaxQueryThreads];
-    int threads = startQueryThreads(start, ids);
+    HANDLE handles[kMaxQueryThreads];
+    int threads = startQueryThreads(start, ids, handles);
     std::string bytes = readServerList();
     ServerListReader list(bytes.data(), bytes.size());
     int finished = 0;
@@ -139,6 +146,7 @@ DWORD WINAPI coordinatorThread(void* parameter) {
         else if (msg.message == SCAN_STOP)
             finishAll(ids, threads);
     }
+    joinAll(handles, threads);
     SendMessageA(start.window, SCAN_ENDED, 0, 0);
     return 0;
 }
@@ -155,7 +163,8 @@ bool StartScan(HWND window, ScanState& state) {
     state.scanning = true;
     state.stopPending = false;
     CoordinatorStart* start = new CoordinatorStart{window, state.settings};
-    if (startThread(coordinatorThread, start, &state.coordinator))
+    state.coordinatorThread.reset(startThread(coordinatorThread, start, &state.coordinator));
+    if (state.coordinatorThread.get())
         return true;
     delete start;
     state.scanning = false;
@@ -167,4 +176,18 @@ bool StartScan(HWND window, ScanState& state) {
 void RequestStop(ScanState& state) {
     state.stopPending = true;
     PostThreadMessageA(state.coordinator, SCAN_STOP, 0, 0);
+}
+
+// The threads send to the window while they end, so the window's thread
+// answers sent messages as it waits.
+void StopScanAndWait(ScanState& state) {
+    HANDLE thread = state.coordinatorThread.get();
+    if (!thread)
+        return;
+    if (state.scanning)
+        RequestStop(state);
+    MSG msg;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    state.coordinatorThread.reset();
 }

@@ -13,5 +13,8 @@ bool StartScan(HWND window, ScanState& state);
 // Window thread: sets the stop flag and has the coordinator tell every query
 // thread to finish.
 void RequestStop(ScanState& state);
+// Window thread: stops a running scan and returns once none of its threads
+// runs any more; for a window going away while the program ends.
+void StopScanAndWait(ScanState& state);
 
 extern const char kServerListFile[];

@@ -195,6 +195,15 @@ void Close(HWND window, SpyWindow* spy) {
     DestroyWindow(window);
 }
 
+// Destroyed without a close, as the program ends with the window open: the
+// scan's threads must be gone before the library is.
+void OnDestroyedOpen(HWND window, SpyWindow* spy) {
+    StopScanAndWait(spy->state);
+    FreeRows(*spy);
+    delete spy;
+    DW_CloseDlg(window);
+}
+
 void OnScanEnded(SpyWindow& spy) {
     ScanState& state = spy.state;
     state.scanning = false;
@@ -439,6 +448,9 @@ LRESULT CALLBACK ScanWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     case WM_COMMAND: OnCommand(window, *spy, LOWORD(wParam)); return 0;
     case WM_CLOSE: Close(window, spy); return 0;
+    case WM_DESTROY:
+        OnDestroyedOpen(window, spy);
+        return DefDlgProcA(window, message, wParam, lParam);
     default: return DefDlgProcA(window, message, wParam, lParam);
     }
 }

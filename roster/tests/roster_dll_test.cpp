@@ -199,6 +199,30 @@ TEST_F(RosterDll, AddressReplyUpdatesOnlyThatContact)
     EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")) + Bytes(bravo));
 }
 
+// A contact added from a search comes without a usable address: its first
+// ping goes nowhere, so the address the server gives next is pinged too.
+TEST_F(RosterDll, InteractiveAddPingsTheAddressTheServerGives)
+{
+    const DWORD id = GetCurrentProcessId();
+    const std::string where = "127.9." + std::to_string((id >> 8) & 0xFF) + "." + std::to_string((id & 0xFF) | 1);
+    SOCKET pings = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(2655);
+    local.sin_addr.s_addr = inet_addr(where.c_str());
+    ASSERT_EQ(0, bind(pings, reinterpret_cast<sockaddr*>(&local), sizeof local));
+    load();
+    addUser(Record(8, "new"), false);
+    IP_INFO_STRUCT reply = {8, local.sin_addr.s_addr};
+    get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&reply);
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(pings, &readable);
+    timeval wait = {5, 0};
+    EXPECT_EQ(1, select(0, &readable, nullptr, nullptr, &wait));
+    closesocket(pings);
+}
+
 TEST_F(RosterDll, StatusNewsSortsOnlineContactsFirstAndAnswersQueries)
 {
     loadWith({Record(3, "alpha"), Record(4, "bravo")});
@@ -303,6 +327,44 @@ TEST_F(RosterDll, RelayedMessageFromAContactKeepsItsTimeAndIsWrittenAtOnce)
     EXPECT_TRUE(Exists(".\\data\\42.clg"));
     unload();
     EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()), block);
+}
+
+// A run killed in the middle of an append leaves a cut record; records
+// appended behind it could never be read, so the first append of the next
+// run cuts it off. Records the readers stop at go the same way.
+TEST_F(RosterDll, ACommLogCutByAKilledRunIsMendedAtTheNextAppend)
+{
+    auto record = [](const std::string& text) {
+        std::string bytes(16, '\0');
+        const uint32_t length = static_cast<uint32_t>(text.size() + 1);
+        std::memcpy(&bytes[0], &length, 4);
+        return bytes + text + std::string(5, '\0');
+    };
+    std::string unreadable(16, '\0');
+    unreadable[1] = 0x10; // 4096 bytes of text
+    const std::string whole = record("first") + record("second");
+    const struct {
+        const char* why;
+        std::string tail;
+    } cases[] = {
+        {"cut in the head", record("third").substr(0, 10)},
+        {"cut in the text", record("third").substr(0, 19)},
+        {"cut in the zero tail", record("third").substr(0, 23)},
+        {"a head announcing too long a text", unreadable + "rest"},
+    };
+    for (const auto& c : cases) {
+        CreateDirectoryA(".\\data", nullptr);
+        WriteBytes(".\\data\\42.clg", whole + c.tail);
+        loadWith({Record(CONTACT, "alpha")});
+        newEvent(Message(CONTACT, "after"), 0, true);
+        newEvent(Message(CONTACT, "again"), 0, true);
+        const std::string log = ReadBytes(".\\data\\42.clg");
+        ASSERT_EQ(log.size(), whole.size() + 2 * record("after").size()) << c.why;
+        EXPECT_EQ(log.substr(0, whole.size()), whole) << c.why;
+        EXPECT_EQ(log.substr(whole.size() + 16, 6), std::string("after", 6)) << c.why;
+        EXPECT_EQ(log.substr(log.size() - 10, 6), std::string("again", 6)) << c.why;
+        unload();
+    }
 }
 
 TEST_F(RosterDll, UnknownSenderBecomesATemporaryContactThatIsNotSaved)

@@ -5,6 +5,7 @@
 
 #include <winsock2.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <map>
@@ -167,6 +168,45 @@ TEST_F(ScanEngineTest, StopsWithoutQueryingTheRest) {
     EXPECT_TRUE(window_.ended);
     EXPECT_EQ(1u, window_.rows.size());
     EXPECT_LE(server.requests(), 2);
+}
+
+int ThreadsOfThisProcess() {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+// As when the program ends with a scan running: the wait answers the
+// threads' messages and returns once none of them runs.
+TEST_F(ScanEngineTest, StopAndWaitOutlastsEveryThreadOfTheScan) {
+    StatusResponder silent(kHeader + "\\hostname\\Silent\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::string list;
+    for (int i = 0; i < 20; ++i)
+        list += entry(silent.port());
+    writeList(list);
+    const int before = ThreadsOfThisProcess();
+    window_.state.settings = scanSettingsFrom(1, 2, 5);
+    ASSERT_TRUE(StartScan(handle_, window_.state));
+    // Until every query thread waits for an answer; they ask the window
+    // first whether to stop, so its messages are answered meanwhile.
+    MSG sent;
+    for (int tries = 0; tries < 100 && silent.requests() < 5; ++tries) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+        PeekMessageA(&sent, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    StopScanAndWait(window_.state);
+    MSG quit;  // left by the scan's end for a loop this test does not run
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    EXPECT_TRUE(window_.ended);
+    EXPECT_EQ(before, ThreadsOfThisProcess());
+    EXPECT_EQ(nullptr, window_.state.coordinatorThread.get());
+    // The queries under way ran to their end: two requests each.
+    EXPECT_EQ(10, silent.requests());
 }
 
 }  // namespace

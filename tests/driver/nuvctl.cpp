@@ -7,6 +7,7 @@
 // process ids travel as decimal numbers. Anything that could block on a busy
 // target is posted or sent with a timeout, so the driver never hangs.
 #include <windows.h>
+#include <commctrl.h>
 #include <psapi.h>
 #include <tlhelp32.h>
 
@@ -276,6 +277,40 @@ bool sendWithTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD_PT
     return SendMessageTimeoutW(hwnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, kSendTimeoutMs, result) != 0;
 }
 
+// Memory in the process of a window, for the control messages whose
+// arguments point to structures: the system copies those only within one
+// process, so they must live where the control does.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND hwnd, size_t size)
+        : process_(windowProcess(hwnd), PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE),
+          address_(VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT, PAGE_READWRITE))
+    {
+        if (!address_) throw CommandError("VirtualAllocEx failed, error " + std::to_string(GetLastError()));
+    }
+    ~RemoteBuffer() { VirtualFreeEx(process_.get(), address_, 0, MEM_RELEASE); }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    char* at(size_t offset) const { return static_cast<char*>(address_) + offset; }
+
+    void write(size_t offset, const void* data, size_t size) const
+    {
+        if (!WriteProcessMemory(process_.get(), at(offset), data, size, nullptr))
+            throw CommandError("WriteProcessMemory failed");
+    }
+
+    void read(size_t offset, void* data, size_t size) const
+    {
+        if (!ReadProcessMemory(process_.get(), at(offset), data, size, nullptr))
+            throw CommandError("ReadProcessMemory failed");
+    }
+
+private:
+    ProcessHandle process_;
+    void* address_;
+};
+
 void post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (!PostMessageW(hwnd, msg, wParam, lParam))
@@ -468,6 +503,69 @@ void onShow(const Args& args, JsonObject& answer)
     if (!ShowWindowAsync(hwnd, (int)args.number(2))) throw CommandError("ShowWindowAsync failed");
 }
 
+// itemtexts hwnd column: the texts of one column of a list view, in the
+// order the rows are shown.
+void onItemTexts(const Args& args, JsonObject& answer)
+{
+    HWND list = args.window(1);
+    const int column = (int)args.number(2);
+    DWORD_PTR rows = 0;
+    if (!sendWithTimeout(list, LVM_GETITEMCOUNT, 0, 0, &rows)) throw CommandError("LVM_GETITEMCOUNT timed out");
+    const int textRoom = 512;
+    RemoteBuffer remote(list, sizeof(LVITEMW) + textRoom * sizeof(wchar_t));
+    std::vector<std::string> texts;
+    for (DWORD_PTR row = 0; row < rows; ++row) {
+        LVITEMW item = {};
+        item.iSubItem = column;
+        item.pszText = (LPWSTR)remote.at(sizeof item);
+        item.cchTextMax = textRoom;
+        remote.write(0, &item, sizeof item);
+        DWORD_PTR length = 0;
+        if (!sendWithTimeout(list, LVM_GETITEMTEXTW, row, (LPARAM)remote.at(0), &length))
+            throw CommandError("LVM_GETITEMTEXT timed out");
+        std::wstring text(length, L'\0');
+        if (length) remote.read(sizeof item, &text[0], length * sizeof(wchar_t));
+        texts.push_back(quoted(toUtf8(text)));
+    }
+    answer.raw("texts", jsonArray(texts));
+}
+
+// headeritem hwnd index: where a list view's column header is on the
+// screen, as a rect [left, top, right, bottom].
+void onHeaderItem(const Args& args, JsonObject& answer)
+{
+    HWND list = args.window(1);
+    DWORD_PTR header = 0;
+    if (!sendWithTimeout(list, LVM_GETHEADER, 0, 0, &header) || !header) throw CommandError("no header");
+    RemoteBuffer remote(list, sizeof(RECT));
+    DWORD_PTR found = 0;
+    if (!sendWithTimeout((HWND)header, HDM_GETITEMRECT, (WPARAM)args.number(2), (LPARAM)remote.at(0), &found))
+        throw CommandError("HDM_GETITEMRECT timed out");
+    if (!found) throw CommandError("no header item " + args.text(2));
+    RECT r;
+    remote.read(0, &r, sizeof r);
+    MapWindowPoints((HWND)header, nullptr, (POINT*)&r, 2);
+    answer.raw("rect", jsonArray({std::to_string(r.left), std::to_string(r.top), std::to_string(r.right),
+                                  std::to_string(r.bottom)}));
+}
+
+// spystatus hwnd: from now on, the status bar texts that the window's thread
+// sets are appended to "statustexts.log" in its program's current folder
+// (see textspy.cpp). The hook lasts as long as nuvctl runs.
+void onSpyStatus(const Args& args, JsonObject&)
+{
+    const DWORD thread = GetWindowThreadProcessId(args.window(1), nullptr);
+    wchar_t path[MAX_PATH];
+    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    while (length > 0 && path[length - 1] != L'\\') --length;
+    std::wstring dll = std::wstring(path, length) + L"textspy.dll";
+    HMODULE spy = LoadLibraryW(dll.c_str());
+    if (!spy) throw CommandError("cannot load " + toUtf8(dll));
+    HOOKPROC hook = (HOOKPROC)(void*)GetProcAddress(spy, "StatusTextHook");
+    if (!hook || !SetWindowsHookExW(WH_CALLWNDPROC, hook, spy, thread))
+        throw CommandError("SetWindowsHookEx failed, error " + std::to_string(GetLastError()));
+}
+
 void onForeground(const Args&, JsonObject& answer) { answer.raw("hwnd", handleText(GetForegroundWindow())); }
 
 void onProcesses(const Args&, JsonObject& answer)
@@ -526,6 +624,9 @@ const std::map<std::string, Command> kCommands = {
     {"hold", {onHold, "hold hwnd vk 0|1"}},
     {"clipboard", {onClipboard, "clipboard text"}},
     {"show", {onShow, "show hwnd sw-command"}},
+    {"itemtexts", {onItemTexts, "itemtexts hwnd column"}},
+    {"headeritem", {onHeaderItem, "headeritem hwnd index"}},
+    {"spystatus", {onSpyStatus, "spystatus hwnd"}},
     {"foreground", {onForeground, "foreground"}},
     {"processes", {onProcesses, "processes"}},
     {"wait", {onWait, "wait pid [ms]"}},

@@ -4,14 +4,17 @@ which lets a test give each contact the ping time it wants.
 
 Run inside a network namespace:
     fakepeer.py SERVER NUMBER PASSWORD DELAY_MS
-It prints "ready" once logged in and listening, and runs until killed.
+It prints "ready" once logged in and listening, and runs until killed;
+start() does that for a test.
 """
 
 import socket
 import struct
+import subprocess
 import sys
 import threading
 import time
+from pathlib import Path
 
 from servers import ServerSession
 
@@ -29,6 +32,20 @@ def answer(request, own_number):
     if magic != b"NUVP" or version != 1 or code != PING_REQUEST or target != own_number:
         return None
     return struct.pack(PING_FORMAT, b"NUVP", 1, PING_ANSWER, ONLINE, 0, own_number, sender, token)
+
+
+def start(netns, server, number, password, delay_ms=0):
+    """The stand-in in a namespace, once it is ready; the caller stops it."""
+    here = Path(__file__).resolve().parent
+    process = subprocess.Popen(
+        ["ip", "netns", "exec", netns, sys.executable, str(here / "fakepeer.py"), server, str(number), password,
+         str(delay_ms)],
+        cwd=here, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    if process.stdout.readline().strip() != b"ready":
+        process.kill()
+        process.wait()
+        raise AssertionError(f"the stand-in for {number} did not start")
+    return process
 
 
 def main(server, number, password, delay_ms):

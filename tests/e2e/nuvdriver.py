@@ -101,6 +101,14 @@ def screenshot(path, display=None):
     return done.returncode == 0
 
 
+def mouse_click(x, y, display=None):
+    """A real left click at a point of the X screen (Wine's screen
+    coordinates are the X screen's)."""
+    env = dict(os.environ, DISPLAY=display or os.environ.get("DISPLAY", ""))
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], env=env, check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+
+
 class XServer:
     """A private Xvfb for runs without a display; stopped by stop()."""
 
@@ -343,6 +351,22 @@ class Window:
 
     def click_id(self, control_id):
         self.driver.call("clickid", self.hwnd, control_id)
+
+    def item_texts(self, column=0):
+        """A list view's texts of one column, in the order the rows show."""
+        return self.driver.call("itemtexts", self.hwnd, column)["texts"]
+
+    def spy_status(self):
+        """From now on, the texts that this window's thread gives status
+        bars are appended to "statustexts.log" in its program's current
+        folder, "part<TAB>text" a line: for texts that stand too briefly to
+        be read."""
+        self.driver.call("spystatus", self.hwnd)
+
+    def header_item(self, index):
+        """Where a list view's column header is on the screen:
+        (left, top, right, bottom)."""
+        return tuple(self.driver.call("headeritem", self.hwnd, index)["rect"])
 
     def set_text(self, text):
         self.driver.call("settext", self.hwnd, text)

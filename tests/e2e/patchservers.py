@@ -3,12 +3,13 @@
 
 import http.server
 import os
+import struct
 import subprocess
 import threading
 from pathlib import Path
 
 from nuvdriver import build_dir, stop_process, wait_for
-from servers import fresh_loopback_address
+from servers import FrameServer, fresh_loopback_address, frame
 
 PATCH_PORT = 2670
 
@@ -33,34 +34,50 @@ class WebServer:
 
 
 class PatchServers:
-    """Servers.txt with `servers_txt` and nuvpatchd serving `archive`."""
+    """Servers.txt with `servers_txt` and nuvpatchd serving `archive`; with
+    `stall`, a patch server that announces `size` and then sends nothing;
+    with neither, no patch server at all."""
 
-    def __init__(self, folder, servers_txt, archive, size=None, patcher_build=None):
+    def __init__(self, folder, servers_txt, archive, size=None, patcher_build=None, stall=False):
         self.folder = Path(folder)
         self.address = fresh_loopback_address()
         web = self.folder / "web"
         web.mkdir(parents=True, exist_ok=True)
         (web / "Servers.txt").write_text(servers_txt.replace("{address}", self.address))
         self.web = WebServer(web, self.address)
+        self.log_path = self.folder / "nuvpatchd.log"
+        self._process = None
+        self._stalled = None
+        if stall:
+            self._stalled = FrameServer(self.address, PATCH_PORT,
+                                        {1065: frame(1070), 1080: frame(1090, struct.pack("<I", size))})
+        if archive is not None and not stall:
+            self._start_nuvpatchd(archive, size, patcher_build)
+
+    def _start_nuvpatchd(self, archive, size, patcher_build):
         args = [str(nuvpatchd_path()), "--archive", str(archive), "--listen", self.address,
                 "--port", str(PATCH_PORT)]
         if size is not None:
             args += ["--size", str(size)]
         if patcher_build is not None:
             args += ["--patcher-build", str(patcher_build)]
-        self.log_path = self.folder / "nuvpatchd.log"
         with open(self.log_path, "ab") as log:
             self._process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         wait_for(lambda: "serving" in self.log() or self._process.poll() is not None, 15,
                  lambda: f"nuvpatchd did not start: {self.log()}")
 
-    def ini(self):
-        """The [Patch] settings that point a patcher at these servers."""
-        return f"[Patch]\r\nHost={self.address}\r\nWeb={self.address}\r\nWebPort={self.web.port}\r\n"
+    def ini(self, host=None):
+        """The [Patch] settings that point a patcher at these servers (or,
+        given a host, at that one for the patch)."""
+        return (f"[Patch]\r\nHost={host or self.address}\r\nWeb={self.address}\r\n"
+                f"WebPort={self.web.port}\r\n")
 
     def log(self):
         return self.log_path.read_text(errors="replace") if self.log_path.exists() else ""
 
     def stop(self):
-        stop_process(self._process)
+        if self._process:
+            stop_process(self._process)
+        if self._stalled:
+            self._stalled.stop()
         self.web.stop()

@@ -10,7 +10,7 @@ import subprocess
 import time
 
 from nuvdriver import build_dir, wait_for
-from pictures import row_centre
+from pictures import count, is_yellow, row_centre, window_shot
 from test_server import ONLINE, status_of, wait_status
 from twoclients import hover_first_row
 
@@ -22,6 +22,7 @@ QUAKE2_TITLE, SUBSPACE_TITLE = "NUV - Quake2 Game Info", "NUV - Subspace Game In
 IDB_JOIN, IDB_UPDATE = 1000, 1001
 IDE_SERVER, IDE_GAME, IDE_MAP, IDE_ADDRESS, IDE_USERS, IDT_STATUS = 1002, 1003, 1005, 1006, 1007, 1008
 IDE_ZONE, IDE_PLAYER = 1010, 1011
+IDC_ART = 1009  # the Quake II banner, the Subspace icon
 USER_INFO_CLASS = "NUVUInfo"
 IDE_INFO_NUMBER, IDE_INFO_NICK = 1018, 1025
 IDCANCEL = 2
@@ -63,6 +64,20 @@ def game_dialog(pair, name, title):
 
 def texts(window):
     return {i: c["text"] for i, c in window.children_by_id().items()}
+
+
+def is_orange(pixel):
+    return pixel[0] > 200 and 100 < pixel[1] < 200 and pixel[2] < 60
+
+
+def art_pixels(dialog, test, shot, display):
+    """Pixels of the dialog's picture for which test((r, g, b)) holds, on
+    the screen."""
+    image = window_shot(dialog, "games", shot, display)
+    art = dialog.driver.window(dialog.children_by_id()[IDC_ART]["hwnd"])
+    left, top, right, bottom = art.rect
+    dialog_left, dialog_top, _, _ = dialog.rect
+    return count(image, (left - dialog_left, top - dialog_top, right - left, bottom - top), test)
 
 
 def wait_query(dialog, expected):
@@ -122,12 +137,16 @@ def test_join_a_contacts_quake2_game_and_come_back_online(pair, display):
         shown = texts(dialog)
         assert (shown[IDE_SERVER], shown[IDE_GAME], shown[IDE_MAP]) == ("Frag Pit", "baseq2", "q2dm1")
         assert (shown[IDE_ADDRESS], shown[IDE_USERS]) == ("198.18.0.7:27910", "3/16")
+        # The banner's title is orange on rust.
+        assert art_pixels(dialog, is_orange, "quake2-info", display) > 300
 
         dialog.click_id(IDB_JOIN)
         dialog.wait_gone()
         wait_status(bob_window, QUAKE2)
         arguments = pair.clients["Bob"].folder / "quake2-args.txt"
-        wait_for(arguments.exists, 30, lambda: "the game was not started")
+        # The game creates the file, then writes it.
+        wait_for(lambda: arguments.exists() and arguments.read_text().strip(), 30,
+                 lambda: "the game was not started")
         assert arguments.read_text().strip() == "+connect 198.18.0.7:27910"
 
         # The watch leaves a game alone for its first ten seconds.
@@ -157,6 +176,7 @@ def test_read_a_contacts_subspace_zone_and_player(pair, display):
         wait_query(dialog, "Got Information!")
         assert (texts(dialog)[IDE_ZONE], texts(dialog)[IDE_PLAYER]) == ("Trench Wars", "Alice")
         assert game.title == "Subspace [NUV]"
+        assert art_pixels(dialog, is_yellow, "subspace-info", display) > 100
 
         # A second read marks the title no further.
         dialog.click_id(IDB_UPDATE)

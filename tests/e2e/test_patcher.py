@@ -3,6 +3,7 @@ fetches the server list over HTTP, downloads an archive from nuvpatchd and
 unpacks it; and what the patcher does when the list is empty, the transfer
 ends short or the patcher itself is out of date."""
 
+import re
 import shutil
 import subprocess
 
@@ -140,6 +141,38 @@ def test_empty_list_connects_to_the_default_host_and_a_short_transfer_changes_no
     window.wait_gone()
     wait_for(lambda: not (folder / "NUVPatch.ini").exists(), 30, lambda: "NUVPatch.ini is left after a cancel")
     assert (folder / "temp.lst").exists()
+
+
+def test_announced_size_shows_in_kilobytes(patch_servers, patcher, driver, display, tmp_path):
+    # The server announces 1,048,576 bytes and sends none: the size stays on show.
+    servers = patch_servers("", None, size=1048576, stall=True)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini())
+    patcher(folder)
+
+    driver.wait_window(title=LIST_TITLE, timeout=60).click_id(CONNECT_ID)
+    window = driver.wait_window(title=PATCHER_TITLE)
+    wait_status(window, lambda s: s == "Update size: 1024.00KB", "the announced size is not shown")
+    window_shot(window, "patcher", "update-size", display)
+    window.click("Cancel")
+    window.wait_gone()
+
+
+def test_a_connect_refused_at_once_shows_the_winsock_error(patch_servers, patcher, driver, tmp_path):
+    # A TCP connect to a multicast address fails before it starts.
+    servers = patch_servers("", None)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini(host="224.0.0.1"))
+    patcher(folder)
+
+    driver.wait_window(title=LIST_TITLE, timeout=60).click_id(CONNECT_ID)
+    report = message_box(driver, "NUVPatch")
+    assert re.fullmatch(r"\[S \d\d:\d\d:\d\d\]\tUnable to connect\.\n"
+                        r"\t\tWSAENETUNREACH \(Network is unreachable\.\) \(EC:10051\)\n?", report.message), \
+        repr(report.message)
+    report.answer("OK")
+    window = driver.wait_window(title=PATCHER_TITLE)
+    assert status_text(window) == "Connecting.."
+    window.click("Cancel")
+    window.wait_gone()
 
 
 def test_damaged_archive_changes_nothing(patch_servers, patcher, driver, display, tmp_path):

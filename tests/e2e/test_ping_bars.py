@@ -2,17 +2,13 @@
 different delays (stand-in peers in namespaces of their own), and each row
 shows a bar of the colour its time calls for."""
 
-import subprocess
-import sys
-from pathlib import Path
-
+import fakepeer
 from nuvdriver import Client, stop_process, wait_for
 from pictures import LIST_LEFT, LIST_TOP, LIST_WIDTH, ROW_PITCH, count, is_green, is_red, is_yellow, window_shot
 from servers import Nuvd
 from test_server import ONLINE, ini_for, wait_status
 from twoclients import record
 
-HERE = Path(__file__).resolve().parent
 # Delay of each stand-in's answers, and the bar colour that ping time gets:
 # up to 8 pixels (320 ms) green, up to 16 (640 ms) yellow, beyond red.
 # The delays sit well inside their bands, as a busy machine adds to the
@@ -39,12 +35,7 @@ def test_ping_bars_take_the_colour_of_the_ping_time(peers, tmp_path, display):
         for (name, delay, _), number, letter in zip(CONTACTS, numbers, "xyz"):
             netns, address = network.add_host(letter)
             addresses.append(address)
-            process = subprocess.Popen(
-                ["ip", "netns", "exec", netns, sys.executable, str(HERE / "fakepeer.py"),
-                 server.address, str(number), "secret", str(delay)],
-                cwd=HERE, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-            stand_ins.append(process)
-            assert process.stdout.readline().strip() == b"ready", f"stand-in {name} did not start"
+            stand_ins.append(fakepeer.start(netns, server.address, number, "secret", delay))
         contacts = b"".join(record(number, name, address)
                             for (name, _, _), number, address in zip(CONTACTS, numbers, addresses))
         nuv = Client(alice.driver, tmp_path / "alice", ini_for(server.address, own, "secret"),

@@ -1,12 +1,14 @@
 """The Quake II scanner opened from NUV.EXE's Quake II menu, scanning the
-test servers; each scan is photographed under $NUV_BUILD/e2e-scanner for a
-look by eye."""
+test servers; a scan is photographed under $NUV_BUILD/e2e-artifacts/scanner
+for a look by eye."""
 
-from nuvdriver import build_dir, read_ini, screenshot, wait_for
+from nuvdriver import build_dir, mouse_click, read_ini, wait_for
+from pictures import window_shot
 from q2servers import Player, Q2Servers, ServerSetup
 from test_games import QUAKE2, QUAKE2_STAND_IN, windows_path
 from test_server import ONLINE, ini_for, wait_status
 
+WM_CLOSE = 0x0010
 WM_COMMAND = 0x0111
 LVM_GETITEMCOUNT = 0x1004
 CMD_QUAKE2_SCAN = 37
@@ -51,17 +53,63 @@ def test_scan_lists_the_servers_and_remembers_the_place(client, driver, display)
         wait_for(lambda: server_rows(scanner) == len(servers_wanted), 60,
                  lambda: f"{server_rows(scanner)} rows of {len(servers_wanted)}")
         assert servers.requests == [2] * len(servers_wanted)
-        assert screenshot(build_dir() / "e2e-scanner" / "scan.png", display)
+        window_shot(scanner, "scanner", "scan", display, readme="scanner")
         scanner.post(WM_COMMAND, SCAN_EXIT)
         scanner.wait_gone(30)
     place = read_ini(nuv.ini_path)["Scanner"]
     assert {"x", "y", "w", "h"} <= set(place)
 
 
+def click_header(scanner, column, display):
+    left, top, right, bottom = server_list(scanner).header_item(column)
+    mouse_click((left + right) // 2, (top + bottom) // 2, display)
+
+
+def scan_to_the_end(scanner, rows):
+    scanner.post(WM_COMMAND, SCAN_UPDATE)
+    wait_for(lambda: server_rows(scanner) == rows, 60, lambda: f"{server_rows(scanner)} rows of {rows}")
+
+
+def test_header_clicks_sort_and_the_order_is_kept_for_the_next_scan(client, driver, display):
+    answering = [("Slow", 400), ("Fast", 0), ("Middle", 150)]
+    servers_wanted = [ServerSetup(hostname=name, delay_ms=delay) for name, delay in answering]
+    servers_wanted.append(ServerSetup(silent=True))
+    with Q2Servers(servers_wanted) as servers:
+        nuv = client(ini=ini(), files={"q2serv.txt": list_bytes(servers)})
+        scanner = open_scanner(driver, nuv)
+        scan_to_the_end(scanner, 4)
+        names = lambda: server_list(scanner).item_texts(0)
+        # No stored order: by name, the server that did not answer last.
+        wait_for(lambda: names()[:3] == ["Fast", "Middle", "Slow"], 30, lambda: f"rows: {names()}")
+        silent = names()[3]
+
+        # The rows move first, then the column and direction are stored.
+        stored = lambda: tuple(read_ini(nuv.ini_path).get("Scanner", key, fallback=None)
+                               for key in ("SortServers", "SortServersD"))
+        click_header(scanner, 1, display)  # "Ping", ascending first
+        wait_for(lambda: names() == ["Fast", "Middle", "Slow", silent], 30, lambda: f"rows: {names()}")
+        wait_for(lambda: stored() == ("1", "1"), 30, lambda: f"stored: {stored()}")
+        click_header(scanner, 1, display)
+        by_ping_falling = [silent, "Slow", "Middle", "Fast"]
+        wait_for(lambda: names() == by_ping_falling, 30, lambda: f"rows: {names()}")
+        wait_for(lambda: stored() == ("1", "0"), 30, lambda: f"stored: {stored()}")
+        window_shot(scanner, "scanner", "sorted-by-ping", display)
+        scanner.post(WM_COMMAND, SCAN_EXIT)
+        scanner.wait_gone(30)
+
+        # A new window sorts its scan the stored way.
+        scanner = open_scanner(driver, nuv)
+        scan_to_the_end(scanner, 4)
+        wait_for(lambda: names() == by_ping_falling, 30, lambda: f"rows: {names()}")
+        scanner.post(WM_COMMAND, SCAN_EXIT)
+        scanner.wait_gone(30)
+
+
 def test_closing_during_a_scan_asks_first(client, driver, display):
     with Q2Servers([ServerSetup(silent=True) for _ in range(40)]) as servers:
         nuv = client(ini=ini(), files={"q2serv.txt": list_bytes(servers)})
         scanner = open_scanner(driver, nuv)
+        scanner.spy_status()
         scanner.post(WM_COMMAND, SCAN_UPDATE)
         scanner.post(WM_COMMAND, SCAN_EXIT)
         box = nuv.message_box("Scan In Progress", timeout=30)
@@ -70,6 +118,24 @@ def test_closing_during_a_scan_asks_first(client, driver, display):
         scanner.wait_gone(60)
         assert sum(servers.requests) < 40 * 2
         assert nuv.running
+        # The window closes as soon as it has said so.
+        said = (nuv.folder / "statustexts.log").read_text().splitlines()
+        assert [line for line in said if line.startswith("0\t")][-2:] == ["0\tScanning...", "0\tExiting..."]
+
+
+def test_quitting_during_a_scan_lets_its_queries_finish(client, driver):
+    with Q2Servers([ServerSetup(silent=True) for _ in range(40)]) as servers:
+        nuv = client(ini=ini(), files={"q2serv.txt": list_bytes(servers)})
+        scanner = open_scanner(driver, nuv)
+        scanner.post(WM_COMMAND, SCAN_UPDATE)
+        # Each of the ten query threads waits for the answer to its first
+        # of two requests.
+        wait_for(lambda: servers.requests.count(1) == 10, 30, lambda: f"requests: {servers.requests}")
+        nuv.main_window().post(WM_CLOSE)
+        assert nuv.wait_exit(60) == 0
+        # No thread was cut off: every server asked was asked twice.
+        assert set(servers.requests) == {0, 2}, servers.requests
+        assert not [p for p in driver.processes() if p["exe"].lower() == "winedbg.exe"]
 
 
 def test_launch_connects_the_game_and_turns_the_client_to_quake2(client, nuvd, driver, display,

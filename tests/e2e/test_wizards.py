@@ -2,9 +2,13 @@
 an account made at first connect, an existing account taken, and users
 found and added to the contact list."""
 
-from nuvdriver import screenshot, wait_for
-from servers import frame
+import fakepeer
+from nuvdriver import Client, screenshot, stop_process, wait_for
+from pictures import count, is_green, window_shot
+from servers import Nuvd, frame
+from test_ping_bars import ping_box
 from test_server import ONLINE, WM_GET_OWN_NUMBER, ini_for, wait_status
+from twoclients import contact_command
 from wizards import BACK, FINISH, NEXT, Wizard
 
 WM_COMMAND, BM_CLICK, LVM_GETITEMCOUNT = 0x0111, 0x00F5, 0x1004
@@ -13,6 +17,8 @@ VK_HOME, VK_DOWN, VK_SHIFT = 0x24, 0x28, 0x10
 LVM_GETSELECTEDCOUNT = 0x1032
 BY_EMAIL, BY_NAME, BY_NUMBER = 1021, 1022, 1023
 RESULT_LIST, RESULT_STATUS = 1019, 1016
+COMMAND_USER_INFO, USER_INFO_CLASS = 61, "NUVUInfo"
+IDE_INFO_NUMBER, IDE_INFO_NICK = 1018, 1025
 
 
 def use_existing_account(wizard, number, password):
@@ -161,3 +167,47 @@ def test_wizard_replies_with_no_wizard_open_are_dropped(client, scripted, driver
     assert window.send(WM_GET_OWN_NUMBER) == 1234
     assert nuv.running
     assert not nuv.message_boxes()
+
+
+def test_added_contacts_are_pinged_and_get_their_details(peers, tmp_path, display):
+    network, (seeker,) = peers("a")
+    server = Nuvd(tmp_path / "nuvd", network.server_address)
+    own = server.add_account("mypass", nick="Seeker")
+    # One-letter nicknames: the wizard adds such a hit under its number, so
+    # a letter in the contact list can only come from the server's details.
+    numbers = {nick: server.add_account("pw12", nick=nick, last="Twin") for nick in "ABC"}
+    server.start()
+    stand_ins = []
+    try:
+        # The two newest accounts are on line, in namespaces of their own.
+        for nick, letter in (("B", "x"), ("C", "y")):
+            netns, _ = network.add_host(letter)
+            stand_ins.append(fakepeer.start(netns, server.address, numbers[nick], "pw12", 120))
+        nuv = Client(seeker.driver, tmp_path / "seeker", ini_for(server.address, own, "mypass")).start()
+        window = nuv.main_window()
+        wait_status(window, ONLINE)
+        window.post(WM_COMMAND, CMD_ADD_NEW_USERS)
+        wizard = Wizard(seeker.driver, nuv)
+        search(wizard, BY_NAME, i1003="Twin")
+        assert row_count(wizard) == 3
+        add_top_two(wizard)
+        added = {numbers["B"]: "B", numbers["C"]: "C"}
+        wait_for(lambda: saved_numbers(nuv) == set(added), 15, lambda: f"list.dat holds {saved_numbers(nuv)}")
+        wizard.press(FINISH)
+        wizard.sheet.wait_gone()
+
+        def bars():
+            image = window_shot(window, "wizards", "added-contacts", display)
+            return [count(image, ping_box(row), is_green) for row in (0, 1)]
+
+        # Pinged as soon as the server has told where they are, long before
+        # the next round of pings a minute after the login.
+        wait_for(lambda: all(pixels > 0 for pixels in bars()), 30,
+                 lambda: f"green ping bar pixels of the two rows: {bars()}")
+        info = contact_command(seeker.driver, nuv, COMMAND_USER_INFO, USER_INFO_CLASS)
+        shown = {c["id"]: c["text"] for c in info.children()}
+        assert shown[IDE_INFO_NICK] == added[int(shown[IDE_INFO_NUMBER])]
+    finally:
+        for process in stand_ins:
+            stop_process(process)
+        server.stop()

@@ -154,8 +154,7 @@ def draw_bottom():
 def main(outdir):
     for part, canvas in (("T", draw_top()), ("M", draw_middle()), ("B", draw_bottom())):
         bmp.write_bmp(os.path.join(outdir, "HiDef-%s.bmp" % part), canvas.rows)
-        indexed = [[webpal.nearest(rgb) for rgb in row] for row in canvas.rows]
-        bmp.write_bmp(os.path.join(outdir, "LoDef-%s.bmp" % part), indexed, 8, webpal.COLOURS)
+        webpal.write_bmp(os.path.join(outdir, "LoDef-%s.bmp" % part), canvas)
 
 
 if __name__ == "__main__":

@@ -6,7 +6,6 @@ usage: make_wizard.py OUTFILE
 """
 import sys
 
-import bmp
 import webpal
 from canvas import Canvas
 
@@ -29,9 +28,7 @@ def draw():
 
 
 def main(path):
-    canvas = draw()
-    indexed = [[webpal.nearest(rgb) for rgb in row] for row in canvas.rows]
-    bmp.write_bmp(path, indexed, 8, webpal.COLOURS)
+    webpal.write_bmp(path, draw())
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@ nine dark shades. Every colour's red/blue mirror is in the set too, so the
 palette means the same whichever order a reader takes the bytes in."""
 import struct
 
+import bmp
+
 _CUBE = [(r, g, b) for r in range(0, 256, 51) for g in range(0, 256, 51)
          for b in range(0, 256, 51)]
 _GREYS = [(v, v, v) for v in range(8, 256, 8)]
@@ -28,3 +30,10 @@ def riff_pal():
     data = struct.pack("<HH", 0x300, 256) + entries
     return (b"RIFF" + struct.pack("<I", 12 + len(data)) + b"PAL "
             + b"data" + struct.pack("<I", len(data)) + data)
+
+
+def write_bmp(path, canvas):
+    """Writes the canvas as an 8-bit bitmap in this palette, each colour
+    taken to its nearest."""
+    indexed = [[nearest(rgb) for rgb in row] for row in canvas.rows]
+    bmp.write_bmp(path, indexed, 8, COLOURS)
