@@ -9,6 +9,9 @@ through the Load button. The dialogs are photographed under
 $NUV_BUILD/e2e-artifacts/files."""
 
 import hashlib
+import os
+import signal
+from contextlib import contextmanager
 
 import pytest
 
@@ -129,6 +132,16 @@ def test_receiver_that_cannot_create_a_file_stops_the_transfer(pair, display, tm
     assert pair.windows("Alice", TRANSFER_CLASS) and pair.windows("Bob", TRANSFER_CLASS)
 
 
+@contextmanager
+def held_still(client):
+    """Stops a client's process (every thread of it) until the block ends."""
+    os.kill(client.pid, signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(client.pid, signal.SIGCONT)
+
+
 @pytest.mark.parametrize("closer, other", [("Alice", "Bob"), ("Bob", "Alice")])
 def test_closing_one_window_half_way(pair, display, tmp_path, closer, other):
     sent = make_files(tmp_path / "outbox", {"big.bin": 12 * 1024 * 1024})
@@ -136,10 +149,13 @@ def test_closing_one_window_half_way(pair, display, tmp_path, closer, other):
     windows = dict(zip(("Alice", "Bob"), accept(pair, offered)))
     partial = save_folder(pair) / "big.bin"
     wait_for(lambda: partial.exists() and partial.stat().st_size > 100_000, 60,
-             lambda: "nothing arrives at Bob")
+             lambda: "nothing arrives at Bob", interval=0.01)
 
-    windows[closer].post(WM_CLOSE)
-    windows[closer].wait_gone()
+    # On a fast machine the rest of the file goes over before the close is
+    # handled; with the other side held still, the close comes half-way.
+    with held_still(pair.clients[other]):
+        windows[closer].post(WM_CLOSE)
+        windows[closer].wait_gone()
     pair.wait_notice(other, XFER_TITLE, "Other party has closed connection.")
     wait_text(windows[other], XFER_STATUS_ID, f"{closer} (User Disconnected)")
 
