@@ -1,9 +1,8 @@
 #include "ChatSounds.h"
 
-#include <windows.h>
-#include <mmsystem.h>
+#include "AsyncSound.h"
 
 void PlayBeep()
 {
-    PlaySoundA(".\\sounds\\beep.wav", nullptr, SND_ASYNC | SND_FILENAME | SND_NODEFAULT);
+    PlaySoundFileAsync(".\\sounds\\beep.wav");
 }

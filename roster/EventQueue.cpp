@@ -4,12 +4,12 @@
 
 #include <winsock2.h>
 #include <windows.h>
-#include <mmsystem.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "AsyncSound.h"
 #include "ContactRows.h"
 #include "ContactStore.h"
 #include "DataFiles.h"
@@ -58,7 +58,7 @@ void AnswerMessage(unsigned socket)
 void PlayEventSound(uint16_t code)
 {
     if (const char* sound = LookOfEvent(code).sound)
-        PlaySoundA(sound, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
+        PlaySoundFileAsync(sound);
 }
 
 void AnswerGameInfoRequest(unsigned socket)

@@ -25,6 +25,18 @@ nuv_wine_prefix() {
             wineserver -w </dev/null >/dev/null 2>&1
             touch "$WINEPREFIX/.nuv-prefix-1"
         fi
+        # A crashing program ends at once, its exit status failing the test,
+        # after Wine's "Unhandled ... at address ... (thread ...)" line. The
+        # debugger Wine would start instead hangs until the test's timeout:
+        # its crash dialog waits for a click under Xvfb, and attaching never
+        # ends when the crash comes while the loader lock is held (a thread
+        # left running in an unloaded DLL). Backtraces: run under winedbg.
+        if [ ! -f "$WINEPREFIX/.nuv-prefix-crash-1" ]; then
+            wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' \
+                /v Debugger /d '' /f </dev/null >/dev/null 2>&1 \
+                && wineserver -w </dev/null >/dev/null 2>&1 \
+                && touch "$WINEPREFIX/.nuv-prefix-crash-1"
+        fi
     ) 9>"$WINEPREFIX.lock"
     wineserver -p30 </dev/null >/dev/null 2>&1 &
     wait $! 2>/dev/null || true

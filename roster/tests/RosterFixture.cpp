@@ -81,6 +81,30 @@ std::string Message(uint32_t sender, const char* text)
     return Block(1060, sender, std::string(text, std::strlen(text) + 1));
 }
 
+namespace {
+
+BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+} // namespace
+
+void CloseLibraryWindows()
+{
+    std::vector<HWND> windows;
+    EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&windows));
+    const char* const libraries[] = {"roster.dll", "courier.dll", "parley.dll", "facade.dll",
+                                     "conduit.dll", "iconpack.dll"};
+    for (HWND window : windows) {
+        const auto instance = reinterpret_cast<HMODULE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
+        for (const char* library : libraries)
+            if (instance && instance == GetModuleHandleA(library) && IsWindow(window))
+                DestroyWindow(window);
+    }
+}
+
 MainWindowDouble::MainWindowDouble()
 {
     WNDCLASSA wc = {};

@@ -37,6 +37,11 @@ std::string Message(uint32_t sender, const char* text);
 
 // ---- the main window and the library -----------------------------------
 
+// Closes, as the user would, the windows the libraries opened on this
+// thread (messages, chats, dialogs): left open, they would outlive their
+// window procedures when the libraries are unloaded.
+void CloseLibraryWindows();
+
 // Answers the library's questions as the main program does.
 class MainWindowDouble {
 public:
@@ -81,8 +86,10 @@ protected:
     }
     void unload()
     {
-        if (module_)
+        if (module_) {
+            CloseLibraryWindows();
             FreeLibrary(module_);
+        }
         module_ = nullptr;
     }
     template <typename Function>
