@@ -14,6 +14,7 @@
 #include "frame.h"
 #include "hidden_window.h"
 #include "nuv_export.h"
+#include "paused_notices.h"
 #include "roster_hooks.h"
 #include "socket_handle.h"
 
@@ -75,9 +76,10 @@ private:
     }
 
     // A bounded number per notification, so that a flood of connections
-    // cannot hold the window thread; Winsock notifies again while more wait.
+    // cannot hold the window thread; one notification follows while more wait.
     void OnAccept()
     {
+        const PausedNotices paused(listener_.Get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT);
         for (size_t accepted = 0; accepted < ACCEPTS_PER_NOTICE; ++accepted) {
             sockaddr_in from = {};
             int fromLength = sizeof from;

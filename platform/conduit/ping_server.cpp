@@ -13,6 +13,7 @@
 
 #include "hidden_window.h"
 #include "nuv_export.h"
+#include "paused_notices.h"
 #include "ping_datagram.h"
 #include "roster_hooks.h"
 #include "socket_handle.h"
@@ -75,9 +76,10 @@ private:
 
     // A bounded number per notification: under a flood, reading until the
     // socket is empty would never give the window thread back to its other
-    // windows. Winsock posts the notification again while datagrams wait.
+    // windows. One notification follows while datagrams wait.
     void OnReadable()
     {
+        const PausedNotices paused(socket_.Get(), window_.Handle(), MSG_DATAGRAM, FD_READ);
         for (int handled = 0; handled < DATAGRAMS_PER_NOTICE; ++handled) {
             char wire[PING_DATAGRAM_SIZE + 1];
             sockaddr_in from = {};

@@ -17,7 +17,7 @@ import pytest
 from fileoffers import OFFER_ACCEPT_ID, OFFER_CLASS, TRANSFER_CLASS
 from hostile import (PEER_PORT, OutsideWrites, assert_responsive, event_block, message_block,
                      parse_frames, send_peer_event)
-from nuvdriver import WM_CLOSE, Client, wait_for
+from nuvdriver import WM_CLOSE, Client, Window, wait_for
 from servers import Nuvd
 from test_hostile_server import KEPT_LOG, log_texts
 from test_server import ONLINE, ini_for, wait_status
@@ -209,15 +209,24 @@ def find_data(name, size):
     return (head + name.encode().ljust(260, b"\0")).ljust(320, b"\0")
 
 
+def offer_window(victim):
+    """The offer's window, or None after one more double click on the tray icon."""
+    shown = [w for w in victim.peer.driver.windows(OFFER_CLASS, pid=victim.nuv.win_pid) if w["visible"]]
+    if shown:
+        return Window(victim.peer.driver, shown[0]["hwnd"])
+    victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+    return None
+
+
 def test_a_sender_that_stalls_mid_transfer(victim):
     size = 50000
     offer = event_block(1120, victim.friend, struct.pack("<II", size, 1) + b"a stalling offer\0" + bytes(4))
     with socket.create_connection((victim.address, PEER_PORT), timeout=10) as sender:
         sender.sendall(offer)
-        # The friend's unread message from before comes first, then the offer.
-        victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
-        victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
-        offered = victim.peer.driver.wait_window(OFFER_CLASS, pid=victim.nuv.win_pid)
+        # The friend's unread message from before comes first, then the offer
+        # once it has arrived; until then a double click only shows the list.
+        offered = wait_for(lambda: offer_window(victim), 30,
+                           lambda: f"no offer shown; {victim.peer.driver.describe_windows()}", interval=0.5)
         offered.click_id(OFFER_ACCEPT_ID)
         receive_frames(sender, 1124)
         transfer = victim.peer.driver.wait_window(TRANSFER_CLASS, pid=victim.nuv.win_pid)

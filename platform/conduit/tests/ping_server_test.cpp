@@ -162,6 +162,30 @@ TEST_F(PingServer, ReportsAnnouncementsAndAnswersToOurRequests)
     }
 }
 
+// Several batches' worth of datagrams, read one notice at a time: once all
+// are read, no pile of notices is left for the window to wade through
+// before whatever comes next, a peer's connection for one.
+TEST_F(PingServer, FloodLeavesNoPileOfNoticesBehind)
+{
+    const size_t flood = 100;
+    for (size_t i = 0; i < flood; ++i)
+        ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_ONLINE, 0, static_cast<uint32_t>(1000 + i), OWN, 0),
+                            PING_PORT_NUMBER));
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (g_reports.size() < flood && GetTickCount() - start < LOOPBACK_WAIT_MS) {
+        if (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        else
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    ASSERT_EQ(g_reports.size(), flood);
+    size_t leftOver = 0;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        leftOver += message.hwnd != window.Handle() && message.message == WM_APP + 1 ? 1 : 0;
+    EXPECT_LE(leftOver, 1u);
+}
+
 TEST_F(PingServer, PingsLeaveFromTheServersPort)
 {
     ASSERT_TRUE(DS_Ping(Loopback(), OWN, PING_ONLINE, 0, OWN));
