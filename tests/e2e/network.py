@@ -31,6 +31,8 @@ class TestNetwork:
         self.bridge = f"nuvbr{self.run}"
         self.server_address = f"198.18.{self.run}.1"
         self.hosts = []
+        # A run that was killed leaves its bridge behind; its name is ours now.
+        subprocess.run(["ip", "link", "del", self.bridge], stderr=subprocess.DEVNULL, check=False)
         ip("link", "add", self.bridge, "type", "bridge")
         ip("addr", "add", f"{self.server_address}/24", "dev", self.bridge)
         ip("link", "set", self.bridge, "up")
