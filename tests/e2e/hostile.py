@@ -9,7 +9,7 @@ import struct
 import time
 from pathlib import Path
 
-from servers import SERVER_PORT, FrameServer, frame, fresh_loopback_address
+from servers import SERVER_PORT, FrameServer, frame, fresh_loopback_address, parse_frames
 
 WM_GET_STATUS = 1034
 WM_COMMAND = 0x0111
@@ -57,18 +57,6 @@ def send_peer_event(address, block, wait_answer=True, timeout=10):
             return answer
 
 
-def parse_frames(data):
-    """(code, payload) of every whole frame, and the bytes left over."""
-    frames = []
-    while len(data) >= 4:
-        code, length = struct.unpack("<HH", data[:4])
-        if len(data) < 4 + length:
-            break
-        frames.append((code, data[4:4 + length]))
-        data = data[4 + length:]
-    return frames, data
-
-
 class ScriptServer(FrameServer):
     """A server on port 2600 that plays one script per connection, in the
     order given (the last one again for any further connection). A script
@@ -94,7 +82,7 @@ class ScriptServer(FrameServer):
 
     def _play(self, connection, script):
         held = b""
-        connection.settimeout(0.2)
+        chunks = self._chunks(connection)
         for step in script:
             if isinstance(step, bytes):
                 connection.sendall(step)
@@ -102,16 +90,13 @@ class ScriptServer(FrameServer):
             if isinstance(step, float):
                 time.sleep(step)
                 continue
-            while not self._stop.is_set():
+            while True:
                 frames, held = parse_frames(held)
                 self.received += frames
                 if step in (code for code, _ in frames):
                     break
-                try:
-                    chunk = connection.recv(4096)
-                except socket.timeout:
-                    continue
-                if not chunk:
+                chunk = next(chunks, None)
+                if chunk is None:
                     return
                 held += chunk
 

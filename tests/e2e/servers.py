@@ -30,6 +30,18 @@ def frame(code, payload=b""):
     return struct.pack("<HH", code, len(payload)) + payload
 
 
+def parse_frames(data):
+    """(code, payload) of every whole frame, and the bytes left over."""
+    frames = []
+    while len(data) >= 4:
+        code, length = struct.unpack("<HH", data[:4])
+        if len(data) < 4 + length:
+            break
+        frames.append((code, data[4:4 + length]))
+        data = data[4 + length:]
+    return frames, data
+
+
 def nuvd_path():
     return Path(os.environ.get("NUVD", build_dir() / "host" / "server" / "nuvd"))
 
@@ -128,9 +140,10 @@ class FrameServer:
             with connection:
                 self._talk(connection)
 
-    def _talk(self, connection):
+    def _chunks(self, connection):
+        """The bytes the client sends, as they come, until it hangs up or
+        the server stops."""
         connection.settimeout(0.2)
-        held = b""
         while not self._stop.is_set():
             try:
                 chunk = connection.recv(4096)
@@ -138,13 +151,14 @@ class FrameServer:
                 continue
             if not chunk:
                 return
-            held += chunk
-            while len(held) >= 4:
-                code, length = struct.unpack("<HH", held[:4])
-                if len(held) < 4 + length:
-                    break
-                self.received.append((code, held[4:4 + length]))
-                held = held[4 + length:]
+            yield chunk
+
+    def _talk(self, connection):
+        held = b""
+        for chunk in self._chunks(connection):
+            frames, held = parse_frames(held + chunk)
+            for code, payload in frames:
+                self.received.append((code, payload))
                 if code in self.answers:
                     connection.sendall(self.answers[code])
 
