@@ -225,10 +225,11 @@ private:
     size_t connecting_ = 0;
 };
 
-std::vector<uint8_t> RelayFrame(uint32_t addressee)
+// nuvd takes an event only when it names the session's own account.
+std::vector<uint8_t> RelayFrame(uint32_t sender, uint32_t addressee)
 {
     std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + sizeof kText);
-    EventHeader header{EVENT_MESSAGE, sizeof kText, 0, {0, 0}};
+    EventHeader header{EVENT_MESSAGE, sizeof kText, sender, {0, 0}};
     std::memcpy(bytes.data(), &addressee, 4);
     std::memcpy(bytes.data() + 4, &header, sizeof header);
     std::memcpy(bytes.data() + 4 + sizeof header, kText, sizeof kText);
@@ -300,7 +301,7 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
     size_t answered = 0;
     bool messaging = false;
 
-    auto onFrame = [&](size_t, const Frame& frame) {
+    auto onFrame = [&](size_t i, const Frame& frame) {
         if (!messaging) {
             if (frame.type == (echo ? SERVER_VERSION : SERVER_LOGIN_OK))
                 ++loggedIn;
@@ -308,8 +309,12 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
                 throw std::runtime_error("login refused");
             return;
         }
-        if (frame.type == (echo ? SERVER_RELAY : SERVER_EVENT))
+        if (frame.type == (echo ? SERVER_RELAY : SERVER_EVENT)) {
             ++relayed;
+            // As NUV.EXE does once the message is on disk: nuvd then forgets it.
+            if (!echo && frame.length >= sizeof(EventHeader) + 4)
+                crowd.Send(i, SERVER_EVENT_RECEIVED, frame.data + sizeof(EventHeader), 4);
+        }
         else if (frame.type == SERVER_RELAY_RESULT)
             ++answered;
     };
@@ -339,7 +344,7 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
     start = Clock::now();
     for (size_t i = 0; i < crowd.Size(); ++i) {
         for (int m = 0; m < options.messages; ++m) {
-            std::vector<uint8_t> frame = RelayFrame(numbers[random() % numbers.size()]);
+            std::vector<uint8_t> frame = RelayFrame(numbers[i], numbers[random() % numbers.size()]);
             crowd.Send(i, SERVER_RELAY, frame.data(), frame.size());
         }
     }

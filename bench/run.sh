@@ -42,7 +42,12 @@ start_node() {
     local name=$1
     shift
     node_port=$(free_port)
-    "$nuvd" serve --listen 127.0.0.1 --port "$node_port" --idle-timeout 600 "$@" 2>"$work/$name.log" &
+    # Every client of the load comes from one address and sends as fast as
+    # it can: the limits against abuse are lifted.
+    "$nuvd" serve --listen 127.0.0.1 --port "$node_port" --idle-timeout 600 \
+        --connections-per-address 1000000 --hashes-per-address 1000000 --signups-per-hour 1000000 \
+        --relays-per-minute 1000000 --mailbox-cap 1000000 --mailbox-cap-per-sender 1000000 \
+        "$@" 2>"$work/$name.log" &
     node_pid=$!
     pids+=($node_pid)
     for _ in $(seq 100); do

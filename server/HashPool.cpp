@@ -60,6 +60,7 @@ void HashPool::Work()
         }
         HashResult result;
         result.ticket = job.ticket;
+        result.address = job.address;
         result.kind = job.kind;
         if (job.kind == HashJob::Kind::Verify) {
             result.ok = PasswordHasher::Verify(job.encodedHash, job.password);

@@ -16,6 +16,7 @@
 struct HashJob {
     enum class Kind { Verify, Create };
     uint64_t ticket = 0; // tells the caller whose job it was
+    uint32_t address = 0; // the client's, whose share of the pool it takes
     Kind kind = Kind::Verify;
     std::string password;
     std::string encodedHash; // Verify: the stored hash
@@ -23,6 +24,7 @@ struct HashJob {
 
 struct HashResult {
     uint64_t ticket = 0;
+    uint32_t address = 0;
     HashJob::Kind kind = HashJob::Kind::Verify;
     bool ok = false;          // Verify: password matches; Create: hash made
     std::string encodedHash;  // Create: the new hash

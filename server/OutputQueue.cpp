@@ -8,17 +8,10 @@
 
 void OutputQueue::AppendFrame(uint16_t type, const void* payload, size_t length)
 {
-    size_t before = buffer_.size();
     ::AppendFrame(buffer_, type, payload, length);
-    totalQueued_ += buffer_.size() - before;
 }
 
-void OutputQueue::MarkStoredMessage(int64_t id)
-{
-    markers_.push_back(Marker{totalQueued_, id});
-}
-
-OutputQueue::FlushResult OutputQueue::Flush(int fd, std::vector<int64_t>& delivered)
+OutputQueue::FlushResult OutputQueue::Flush(int fd)
 {
     FlushResult result = FlushResult::Done;
     while (sent_ < buffer_.size()) {
@@ -30,11 +23,6 @@ OutputQueue::FlushResult OutputQueue::Flush(int fd, std::vector<int64_t>& delive
             break;
         }
         sent_ += static_cast<size_t>(n);
-        totalSent_ += static_cast<uint64_t>(n);
-    }
-    while (!markers_.empty() && markers_.front().end <= totalSent_) {
-        delivered.push_back(markers_.front().id);
-        markers_.pop_front();
     }
     if (sent_ == buffer_.size()) {
         buffer_.clear();

@@ -32,6 +32,8 @@ const char kSchema[] =
     " payload BYTEA NOT NULL);"
     "CREATE INDEX IF NOT EXISTS messages_addressee ON messages(addressee, id);"
     "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value BIGINT NOT NULL);"
+    // A table of its own, so that a database made before the flag needs no change.
+    "CREATE TABLE IF NOT EXISTS operators (number BIGINT PRIMARY KEY);"
     "CREATE TABLE IF NOT EXISTS nodes (name TEXT PRIMARY KEY, seen TIMESTAMPTZ NOT NULL);"
     "CREATE TABLE IF NOT EXISTS presence ("
     " number BIGINT PRIMARY KEY,"
@@ -166,6 +168,19 @@ std::vector<Account> PostgresStore::All()
     return Accounts(db_.Run(Query("ORDER BY number").c_str()));
 }
 
+bool PostgresStore::IsOperator(uint32_t number)
+{
+    return db_.Run("SELECT 1 FROM operators WHERE number = $1", {number}).Rows() > 0;
+}
+
+void PostgresStore::SetOperator(uint32_t number, bool isOperator)
+{
+    if (isOperator)
+        db_.Run("INSERT INTO operators (number) VALUES ($1) ON CONFLICT DO NOTHING", {number});
+    else
+        db_.Run("DELETE FROM operators WHERE number = $1", {number});
+}
+
 uint32_t PostgresStore::MinimumBuild()
 {
     PgResult row = db_.Run("SELECT value FROM settings WHERE name = $1", {PgParam::Text("min_build")});
@@ -190,6 +205,12 @@ int64_t PostgresStore::StoreMessage(const StoredMessage& message)
 size_t PostgresStore::CountMessages(uint32_t addressee)
 {
     return static_cast<size_t>(db_.Run("SELECT COUNT(*) FROM messages WHERE addressee = $1", {addressee}).Int(0, 0));
+}
+
+size_t PostgresStore::CountMessagesFrom(uint32_t addressee, uint32_t sender)
+{
+    return static_cast<size_t>(
+        db_.Run("SELECT COUNT(*) FROM messages WHERE addressee = $1 AND sender = $2", {addressee, sender}).Int(0, 0));
 }
 
 std::vector<StoredMessage> PostgresStore::MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit)

@@ -18,11 +18,15 @@ public:
     std::vector<Account> Search(const SearchCriteria& criteria, size_t limit) override;
     std::vector<Account> All() override;
 
+    bool IsOperator(uint32_t number) override;
+    void SetOperator(uint32_t number, bool isOperator) override;
+
     uint32_t MinimumBuild() override;
     void SetMinimumBuild(uint32_t build) override;
 
     int64_t StoreMessage(const StoredMessage& message) override;
     size_t CountMessages(uint32_t addressee) override;
+    size_t CountMessagesFrom(uint32_t addressee, uint32_t sender) override;
     std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) override;
     void DeleteMessages(const std::vector<int64_t>& ids) override;
 

@@ -1,16 +1,20 @@
 // SERVER_RELAY in, SERVER_EVENT out. Every accepted message is written to the
-// store first and deleted only once the addressee's socket took all of it,
-// so a message survives a restart and a connection that dies mid-send.
+// store first and deleted only once the addressee's client acknowledges it
+// (SERVER_EVENT_RECEIVED), which NUV.EXE sends when the event is on its disk.
+// A message sent but not acknowledged when the connection ends, or when
+// nuvd dies, is sent again after the addressee's next login: at least once,
+// never lost. The copy is the same to the byte (sender, type, stored time,
+// text, and the number after the header), and every stored time is unique,
+// so NUV.EXE recognises and drops it; the addressee never sees a message
+// twice. The other order (forget first, then write) would lose the message.
 //
-// "Delivered" means handed whole to the addressee's socket; the client sends
-// no acknowledgement. The write and the deletion cannot be one step, so a
-// nuvd killed between them sends the message again after the next login:
-// at least once, never lost. The copy is the same to the byte (sender, type,
-// stored time, text), and every stored time is unique, so NUV.EXE recognises
-// and drops it; the addressee never sees a message twice. The other order
-// (forget first, then write) would lose the message instead.
+// A relay request is checked before it is stored: its event names the
+// session's own account as sender, system messages come from operators
+// only, and the sender's rate and the addressee's mailbox stay within the
+// configured quotas. A refusal says why in words the client shows.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "Log.h"
 #include "Relay.h"
@@ -19,13 +23,39 @@
 
 namespace {
 constexpr size_t kRelayPrefix = 4 + sizeof(EventHeader);
-constexpr size_t kUnusedBytes = 4; // between the event header and its payload in SERVER_EVENT
+// Between the event header and its payload in SERVER_EVENT: the low 32 bits
+// of the stored message's id, which the acknowledgement gives back.
+constexpr size_t kMessageName = 4;
 
 bool RelayableEvent(const EventHeader& header, const uint8_t* payload, size_t length)
 {
     bool textType = header.type == EVENT_MESSAGE || header.type == EVENT_SYSTEM_MESSAGE;
     return textType && header.length == length && length >= 1 && length <= EVENT_MAX_STORED_PAYLOAD &&
            payload[length - 1] == 0;
+}
+}
+
+namespace {
+// Why a relay request was refused, for the sender's user to read.
+std::string RefusalText(RelayStatus status, uint32_t addressee)
+{
+    std::string number = std::to_string(addressee);
+    switch (status) {
+    case RELAY_NO_SUCH_USER:
+        return "There is no NUV# " + number + ".";
+    case RELAY_MAILBOX_FULL:
+        return "NUV# " + number + " has too many unread messages waiting on the server. Try again later.";
+    case RELAY_SENDER_FULL:
+        return "NUV# " + number + " has too many unread messages from you waiting on the server. Try again later.";
+    case RELAY_TOO_FAST:
+        return "You are sending messages too fast. Wait a minute and try again.";
+    case RELAY_NOT_OPERATOR:
+        return "Only NUV operators may send system messages.";
+    case RELAY_WRONG_SENDER:
+        return "The message names another sender than your own NUV#.";
+    default:
+        return "The NUV server cannot relay this message.";
+    }
 }
 }
 
@@ -41,16 +71,28 @@ void Server::OnRelay(Session& session, const Frame& frame)
     const uint8_t* payload = frame.data + kRelayPrefix;
     size_t length = frame.length - kRelayPrefix;
 
+    // Cheapest checks first: a flood of refused requests costs the store nothing.
     if (!RelayableEvent(header, payload, length)) {
         answer.status = RELAY_INVALID_EVENT;
+    } else if (header.sender != session.user) {
+        LogLine("session %llu: user %u relays an event naming %u as its sender",
+                static_cast<unsigned long long>(session.id), session.user, header.sender);
+        answer.status = RELAY_WRONG_SENDER;
+    } else if (!relaysBy_.TryTake(session.user, Clock::now())) {
+        answer.status = RELAY_TOO_FAST;
+    } else if (header.type == EVENT_SYSTEM_MESSAGE && !store_.IsOperator(session.user)) {
+        answer.status = RELAY_NOT_OPERATOR;
     } else if (!store_.Find(answer.addressee)) {
         answer.status = RELAY_NO_SUCH_USER;
-    } else if (store_.CountMessages(answer.addressee) >= ServerLimits::kMailboxCap) {
+    } else if (store_.CountMessages(answer.addressee) >= static_cast<size_t>(config_.mailboxCap)) {
         answer.status = RELAY_MAILBOX_FULL;
+    } else if (store_.CountMessagesFrom(answer.addressee, session.user) >=
+               static_cast<size_t>(config_.mailboxCapPerSender)) {
+        answer.status = RELAY_SENDER_FULL;
     } else {
         StoredMessage message;
         message.addressee = answer.addressee;
-        message.sender = session.user; // never the client's own claim
+        message.sender = session.user;
         message.type = header.type;
         // Unique per message: it is what tells a resent copy from a new
         // message with the same text.
@@ -74,25 +116,51 @@ void Server::OnRelay(Session& session, const Frame& frame)
                 Flush(*addressee);
         }
     }
-    session.output.AppendFrame(SERVER_RELAY_RESULT, &answer, sizeof answer);
+    if (answer.status == RELAY_DELIVERING || answer.status == RELAY_STORED) {
+        session.output.AppendFrame(SERVER_RELAY_RESULT, &answer, sizeof answer);
+        return;
+    }
+    std::string refusal(reinterpret_cast<const char*>(&answer), sizeof answer);
+    refusal += RefusalText(static_cast<RelayStatus>(answer.status), answer.addressee);
+    refusal += '\0';
+    session.output.AppendFrame(SERVER_RELAY_RESULT, refusal.data(), refusal.size());
+}
+
+// The number after the header names the message on this connection only, so
+// a client can acknowledge its own messages and nobody else's.
+void Server::OnEventReceived(Session& session, const Frame& frame)
+{
+    if (frame.length != 4) {
+        Close(session, "acknowledgement of the wrong length");
+        return;
+    }
+    auto found = session.unacknowledged.find(ReadU32(frame.data));
+    if (found == session.unacknowledged.end())
+        return; // a copy acknowledged twice, or a number never sent: nothing to forget
+    delivered_.push_back(found->second);
+    session.unacknowledged.erase(found);
 }
 
 void Server::QueueStoredMessage(Session& session, const StoredMessage& message)
 {
-    uint8_t frame[sizeof(EventHeader) + kUnusedBytes + EVENT_MAX_STORED_PAYLOAD] = {};
+    uint8_t frame[sizeof(EventHeader) + kMessageName + EVENT_MAX_STORED_PAYLOAD] = {};
     EventHeader header{message.type, static_cast<uint16_t>(message.payload.size()), message.sender,
                        ToFileTimeRaw(message.time)};
+    // The same number for every copy of the message, so a copy sent again
+    // is identical to the byte.
+    uint32_t name = static_cast<uint32_t>(message.id);
     std::memcpy(frame, &header, sizeof header);
-    std::memcpy(frame + sizeof header + kUnusedBytes, message.payload.data(), message.payload.size());
-    session.output.AppendFrame(SERVER_EVENT, frame, sizeof header + kUnusedBytes + message.payload.size());
-    session.output.MarkStoredMessage(message.id);
+    std::memcpy(frame + sizeof header, &name, sizeof name);
+    std::memcpy(frame + sizeof header + kMessageName, message.payload.data(), message.payload.size());
+    session.output.AppendFrame(SERVER_EVENT, frame, sizeof header + kMessageName + message.payload.size());
+    session.unacknowledged[name] = message.id;
     session.lastQueuedMessage = message.id;
 }
 
 void Server::PumpBacklog(Session& session)
 {
     while (session.backlog && session.user != 0 && session.output.Pending() < ServerLimits::kBacklogRefill) {
-        // Messages already sent elsewhere (a replaced session) must not come again.
+        // Messages acknowledged on another connection (a replaced session) must not come again.
         FlushDeliveredMessages();
         std::vector<StoredMessage> batch =
             store_.MessagesAfter(session.user, session.lastQueuedMessage, ServerLimits::kBacklogBatch);

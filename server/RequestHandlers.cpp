@@ -4,6 +4,8 @@
 // gets a refusal the client understands.
 #include <arpa/inet.h>
 
+#include <sodium.h>
+
 #include <cstring>
 
 #include "Log.h"
@@ -60,6 +62,7 @@ bool Server::NeedsLogin(uint16_t type) const
     case SERVER_USER_INFO_REQUEST:
     case SERVER_SEARCH:
     case SERVER_RELAY:
+    case SERVER_EVENT_RECEIVED:
         return true;
     default:
         return false;
@@ -93,6 +96,9 @@ void Server::Dispatch(Session& session, const Frame& frame)
         break;
     case SERVER_RELAY:
         OnRelay(session, frame);
+        break;
+    case SERVER_EVENT_RECEIVED:
+        OnEventReceived(session, frame);
         break;
     case SERVER_KEEPALIVE:
         if (frame.length != 0)
@@ -130,35 +136,101 @@ void Server::OnLogin(Session& session, const Frame& frame)
     if (session.user != 0)
         return; // already in; the client never asks twice
     if (!session.versionAccepted) {
-        RefuseLogin(session, false);
+        RefuseLogin(session);
         return;
     }
-    if (throttle_.Blocked(session.address, Clock::now())) {
-        RefuseLogin(session, false);
-        return;
-    }
-    uint32_t number = ReadU32(frame.data);
     const char* field = reinterpret_cast<const char*>(frame.data + 4);
-    std::optional<Account> account = store_.Find(number);
-    if (!IsTerminatedText(field, kMaxPasswordChars + 1) || !account) {
-        RefuseLogin(session, true);
-        return;
+    session.pendingLogin = ReadU32(frame.data);
+    session.pendingPasswordValid = IsTerminatedText(field, kMaxPasswordChars + 1);
+    session.pendingPassword = session.pendingPasswordValid ? FieldText(field, kLoginPasswordField) : std::string();
+    if (!StartLogin(session))
+        WaitForTurn(session);
+}
+
+// Starts checking the pending login: false when it must wait for one of the
+// address's password checks to end first. The guess counts now, before its
+// password is checked, so guesses sent at once on parallel connections share
+// the address's few tries.
+bool Server::StartLogin(Session& session)
+{
+    if (!hashesFrom_.TryTake(session.address))
+        return false;
+    switch (throttle_.TryGuess(session.address, Clock::now())) {
+    case LoginThrottle::Guess::Wait:
+        hashesFrom_.Give(session.address);
+        return false;
+    case LoginThrottle::Guess::Refused:
+        hashesFrom_.Give(session.address);
+        EndLogin(session);
+        RefuseLogin(session);
+        return true;
+    case LoginThrottle::Guess::Counted:
+        break;
+    }
+    std::optional<Account> account = store_.Find(session.pendingLogin);
+    if (!session.pendingPasswordValid || !account) {
+        throttle_.Resolve(session.address, false);
+        hashesFrom_.Give(session.address);
+        EndLogin(session);
+        RefuseLogin(session);
+        return true;
     }
     HashJob job;
     job.ticket = session.id;
+    job.address = session.address;
     job.kind = HashJob::Kind::Verify;
-    job.password = FieldText(field, kLoginPasswordField);
+    job.password = std::move(session.pendingPassword);
     job.encodedHash = account->passwordHash;
     session.awaitingHash = true;
-    session.pendingLogin = number;
     hashes_.Submit(std::move(job));
+    return true;
 }
 
-void Server::RefuseLogin(Session& session, bool countAsFailure)
+void Server::EndLogin(Session& session)
 {
-    if (countAsFailure)
-        throttle_.RecordFailure(session.address, Clock::now());
+    sodium_memzero(&session.pendingPassword[0], session.pendingPassword.size());
+    session.pendingPassword.clear();
+    session.pendingLogin = 0;
+}
+
+void Server::RefuseLogin(Session& session)
+{
     session.output.AppendFrame(SERVER_LOGIN_REFUSED, nullptr, 0);
+}
+
+// Its input waits, so its requests keep their order, until the address's
+// earlier password checks make room.
+void Server::WaitForTurn(Session& session)
+{
+    session.awaitingHash = true;
+    waitingTurn_[session.address].push_back(session.id);
+    UpdateInterest(session);
+}
+
+// A password check of `address` ended: its waiting requests start, in order,
+// as far as there is room.
+void Server::ServeWaiting(uint32_t address)
+{
+    auto found = waitingTurn_.find(address);
+    if (found == waitingTurn_.end())
+        return;
+    std::deque<uint64_t>& waiting = found->second;
+    while (!waiting.empty()) {
+        Session* session = FindSession(waiting.front());
+        if (session) {
+            session->awaitingHash = false;
+            bool started = session->pendingSignup ? StartSignup(*session) : StartLogin(*session);
+            if (!started) {
+                session->awaitingHash = true;
+                break;
+            }
+            if (!session->awaitingHash)
+                ProcessInput(*session); // answered at once: go on with its input
+        }
+        waiting.pop_front();
+    }
+    if (waiting.empty())
+        waitingTurn_.erase(found);
 }
 
 void Server::OnSignup(Session& session, const Frame& frame)
@@ -169,23 +241,45 @@ void Server::OnSignup(Session& session, const Frame& frame)
     }
     auto record = std::make_unique<USER_INFO_STRUCT>();
     std::memcpy(record.get(), frame.data, sizeof *record);
+    uint32_t refused = 0;
     if (!session.versionAccepted || !SignupRecordValid(*record)) {
-        uint32_t refused = 0;
         session.output.AppendFrame(SERVER_SIGNUP, &refused, sizeof refused);
         return;
     }
+    // Counted when asked for, like a login guess: parallel requests share it.
+    if (!signupsFrom_.TryTake(session.address, Clock::now())) {
+        LogLine("session %llu: signups from its address over the hourly limit",
+                static_cast<unsigned long long>(session.id));
+        session.output.AppendFrame(SERVER_SIGNUP, &refused, sizeof refused);
+        return;
+    }
+    session.pendingSignup = std::move(record);
+    if (!StartSignup(session))
+        WaitForTurn(session);
+}
+
+bool Server::StartSignup(Session& session)
+{
+    if (!hashesFrom_.TryTake(session.address))
+        return false;
     HashJob job;
     job.ticket = session.id;
+    job.address = session.address;
     job.kind = HashJob::Kind::Create;
-    job.password = record->password;
+    job.password = session.pendingSignup->password;
     session.awaitingHash = true;
-    session.pendingSignup = std::move(record);
     hashes_.Submit(std::move(job));
+    return true;
 }
 
 void Server::OnHashResults()
 {
+    std::vector<uint32_t> freed;
     for (const HashResult& result : hashes_.TakeResults()) {
+        hashesFrom_.Give(result.address);
+        if (result.kind == HashJob::Kind::Verify)
+            throttle_.Resolve(result.address, result.ok);
+        freed.push_back(result.address);
         Session* session = FindSession(result.ticket);
         if (!session)
             continue; // gone while hashing: nothing to answer, nothing created
@@ -201,16 +295,23 @@ void Server::OnHashResults()
             Close(*session, "internal error");
         }
     }
+    for (uint32_t address : freed) {
+        try {
+            ServeWaiting(address);
+        } catch (const std::exception& error) {
+            LogLine("cannot start waiting requests: %s", error.what());
+        }
+    }
 }
 
 void Server::FinishLogin(Session& session, bool passwordMatches)
 {
     uint32_t user = session.pendingLogin;
-    session.pendingLogin = 0;
+    EndLogin(session);
     if (passwordMatches)
         AcceptLogin(session, user);
     else
-        RefuseLogin(session, true);
+        RefuseLogin(session);
 }
 
 void Server::AcceptLogin(Session& session, uint32_t user)

@@ -78,8 +78,12 @@ Server::Server(const ServerConfig& config)
       storage_(OpenStorage(NamedNode(config.storage, BoundPort(listener_.Get())))),
       store_(*storage_),
       hashes_(HashWorkers()),
-      throttle_(ServerLimits::kLoginFailures, std::chrono::seconds(ServerLimits::kLoginWindowSeconds),
+      throttle_(ServerLimits::kLoginGuesses, std::chrono::seconds(ServerLimits::kLoginWindowSeconds),
                 std::chrono::seconds(ServerLimits::kLoginPenaltySeconds)),
+      connectionsFrom_(config.connectionsPerAddress),
+      hashesFrom_(config.hashesPerAddress),
+      signupsFrom_(config.signupsPerAddressHour, std::chrono::hours(1)),
+      relaysBy_(config.relaysPerMinute, std::chrono::minutes(1)),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
       stop_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       nextSessionId_(kFirstSession)
@@ -206,7 +210,7 @@ void Server::FlushDeliveredMessages()
         delivered_.clear();
     } catch (const std::exception& error) {
         // Kept for the next round; at worst a message is sent twice, never lost.
-        LogLine("cannot delete delivered messages: %s", error.what());
+        LogLine("cannot delete acknowledged messages: %s", error.what());
     }
 }
 
@@ -225,6 +229,11 @@ void Server::AcceptAll()
             }
             return;
         }
+        if (!connectionsFrom_.TryTake(peer.sin_addr.s_addr)) {
+            // One address may not take every descriptor the server has.
+            close(fd);
+            continue;
+        }
         int on = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 
@@ -239,6 +248,7 @@ void Server::AcceptAll()
         event.data.u64 = session->id;
         if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event) != 0) {
             LogLine("cannot watch a new connection: %s", std::strerror(errno));
+            connectionsFrom_.Give(session->address);
             continue; // the session's destructor closes the socket
         }
         sessions_.emplace(session->id, std::move(session));
@@ -319,7 +329,7 @@ void Server::Flush(Session& session)
 {
     if (session.closing)
         return;
-    if (session.output.Flush(session.socket.Get(), delivered_) == OutputQueue::FlushResult::Failed) {
+    if (session.output.Flush(session.socket.Get()) == OutputQueue::FlushResult::Failed) {
         Close(session, "send failed");
         return;
     }
@@ -348,6 +358,7 @@ void Server::Close(Session& session, const char* reason)
     if (session.closing)
         return;
     session.closing = true;
+    connectionsFrom_.Give(session.address);
     if (session.user != 0) {
         auto found = online_.find(session.user);
         if (found != online_.end() && found->second == session.id) {
@@ -387,6 +398,8 @@ void Server::OnTick(Clock::time_point now)
             Close(session, "silent too long");
     }
     throttle_.Prune(now);
+    signupsFrom_.Prune(now);
+    relaysBy_.Prune(now);
     OnNodeSignals(); // also retries a lost connection to the other nodes
     if (++ticksSinceAlive_ >= kTicksPerAlive) {
         ticksSinceAlive_ = 0;

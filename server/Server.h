@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "HashPool.h"
 #include "LoginThrottle.h"
+#include "Quotas.h"
 #include "Session.h"
 #include "Storage.h"
 #include "UniqueFd.h"
@@ -22,6 +24,15 @@ struct ServerConfig {
     std::string motd;
     int idleTimeoutSeconds = 180;
     int loginTimeoutSeconds = 30;
+
+    // What one client address may do (docs/operator.md, "Limits against abuse").
+    int connectionsPerAddress = 32;      // open connections at once
+    int hashesPerAddress = 4;            // logins and signups whose password is being checked
+    int signupsPerAddressHour = 10;      // accounts created per hour
+    // What one account may send through the server, and what waits for one.
+    int relaysPerMinute = 60;            // relay requests per sender and minute
+    int mailboxCap = 1000;               // undelivered messages per addressee
+    int mailboxCapPerSender = 100;       // of those, from any one sender
 };
 
 // Limits a client meets; docs/protocol.md lists them too.
@@ -29,9 +40,8 @@ struct ServerLimits {
     static constexpr size_t kOutputCap = 256 * 1024;       // unread output before we hang up
     static constexpr size_t kBacklogRefill = 64 * 1024;    // stored messages queue below this
     static constexpr size_t kBacklogBatch = 32;
-    static constexpr size_t kMailboxCap = 1000;            // undelivered messages per addressee
     static constexpr size_t kSearchHits = 100;
-    static constexpr int kLoginFailures = 5;
+    static constexpr int kLoginGuesses = 5;
     static constexpr int kLoginWindowSeconds = 60;
     static constexpr int kLoginPenaltySeconds = 60;
 };
@@ -81,11 +91,17 @@ private:
     void OnHashResults();
     void FinishLogin(Session& session, bool passwordMatches);
     void FinishSignup(Session& session, const HashResult& result);
-    void RefuseLogin(Session& session, bool countAsFailure);
+    void RefuseLogin(Session& session);
+    bool StartLogin(Session& session);
+    void EndLogin(Session& session);
+    bool StartSignup(Session& session);
+    void WaitForTurn(Session& session);
+    void ServeWaiting(uint32_t address);
     void AcceptLogin(Session& session, uint32_t user);
 
     // Store and forward (Relay.cpp).
     void OnRelay(Session& session, const Frame& frame);
+    void OnEventReceived(Session& session, const Frame& frame);
     void QueueStoredMessage(Session& session, const StoredMessage& message);
     void PumpBacklog(Session& session);
 
@@ -95,6 +111,10 @@ private:
     Storage& store_;
     HashPool hashes_;
     LoginThrottle throttle_;
+    HeldCount connectionsFrom_;
+    HeldCount hashesFrom_;
+    WindowCount signupsFrom_;
+    WindowCount relaysBy_;
     UniqueFd epoll_;
     UniqueFd stop_;
     uint16_t port_ = 0;
@@ -106,7 +126,9 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<Session>> sessions_;
     std::unordered_map<uint32_t, uint64_t> online_;
     std::vector<uint64_t> closed_;
-    std::vector<int64_t> delivered_;
+    // Logins and signups waiting for their address's password checks, in order.
+    std::unordered_map<uint32_t, std::deque<uint64_t>> waitingTurn_;
+    std::vector<int64_t> delivered_; // acknowledged by their addressee: to delete
     uint64_t lastStoredTime_ = 0;
     Clock::time_point nextTick_;
 };

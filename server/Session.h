@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 #include "OutputQueue.h"
 #include "UniqueFd.h"
@@ -26,13 +28,19 @@ struct Session {
     bool versionAccepted = false;
     uint32_t user = 0;             // the logged-in account, 0 before login
 
-    // A password job is out: input waits so requests keep their order.
+    // A password job is out, or waits for room among its address's: input
+    // waits so requests keep their order.
     bool awaitingHash = false;
     uint32_t pendingLogin = 0;
+    std::string pendingPassword;   // until its check starts
+    bool pendingPasswordValid = false;
     std::unique_ptr<USER_INFO_STRUCT> pendingSignup;
 
     // Stored messages for this user: all up to lastQueuedMessage are in the
     // output queue; `backlog` says more may wait in the store.
     int64_t lastQueuedMessage = 0;
     bool backlog = false;
+    // Sent on this connection and not yet acknowledged, by the number the
+    // SERVER_EVENT frame carries: the store's id of each.
+    std::unordered_map<uint32_t, int64_t> unacknowledged;
 };

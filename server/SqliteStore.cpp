@@ -27,6 +27,8 @@ const char kSchema[] =
     " payload BLOB NOT NULL);"
     "CREATE INDEX IF NOT EXISTS messages_addressee ON messages(addressee, id);"
     "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+    // A table of its own, so that a database made before the flag needs no change.
+    "CREATE TABLE IF NOT EXISTS operators (number INTEGER PRIMARY KEY);"
     // Who is logged in now; one node, so no node column.
     "CREATE TABLE IF NOT EXISTS presence (number INTEGER PRIMARY KEY, address INTEGER NOT NULL);";
 
@@ -62,6 +64,10 @@ SqliteStore::SqliteStore(const std::string& path)
       putSetting_(db_, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)"),
       storeMessage_(db_, "INSERT INTO messages (addressee, sender, type, time, payload) VALUES (?1, ?2, ?3, ?4, ?5)"),
       countMessages_(db_, "SELECT COUNT(*) FROM messages WHERE addressee = ?1"),
+      countMessagesFrom_(db_, "SELECT COUNT(*) FROM messages WHERE addressee = ?1 AND sender = ?2"),
+      isOperator_(db_, "SELECT 1 FROM operators WHERE number = ?1"),
+      addOperator_(db_, "INSERT OR IGNORE INTO operators (number) VALUES (?1)"),
+      removeOperator_(db_, "DELETE FROM operators WHERE number = ?1"),
       messagesAfter_(db_, "SELECT id, addressee, sender, type, time, payload FROM messages"
                           " WHERE addressee = ?1 AND id > ?2 ORDER BY id LIMIT ?3"),
       deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1"),
@@ -161,6 +167,18 @@ std::vector<Account> SqliteStore::All()
     return accounts;
 }
 
+bool SqliteStore::IsOperator(uint32_t number)
+{
+    bool found = isOperator_.Reset().Bind(1, number).Step();
+    isOperator_.Reset();
+    return found;
+}
+
+void SqliteStore::SetOperator(uint32_t number, bool isOperator)
+{
+    (isOperator ? addOperator_ : removeOperator_).Reset().Bind(1, number).Run();
+}
+
 uint32_t SqliteStore::MinimumBuild()
 {
     getSetting_.Reset().Bind(1, std::string("min_build"));
@@ -191,6 +209,14 @@ size_t SqliteStore::CountMessages(uint32_t addressee)
     countMessages_.Reset().Bind(1, addressee).Step();
     size_t count = static_cast<size_t>(countMessages_.Int(0));
     countMessages_.Reset();
+    return count;
+}
+
+size_t SqliteStore::CountMessagesFrom(uint32_t addressee, uint32_t sender)
+{
+    countMessagesFrom_.Reset().Bind(1, addressee).Bind(2, sender).Step();
+    size_t count = static_cast<size_t>(countMessagesFrom_.Int(0));
+    countMessagesFrom_.Reset();
     return count;
 }
 

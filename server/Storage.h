@@ -66,12 +66,18 @@ public:
     virtual std::vector<Account> Search(const SearchCriteria& criteria, size_t limit) = 0;
     virtual std::vector<Account> All() = 0;
 
+    // Operator accounts may relay system messages; the operator's command
+    // sets the flag (nuvd set-operator).
+    virtual bool IsOperator(uint32_t number) = 0;
+    virtual void SetOperator(uint32_t number, bool isOperator) = 0;
+
     virtual uint32_t MinimumBuild() = 0;
     virtual void SetMinimumBuild(uint32_t build) = 0;
 
     // Stored messages come back in the order of their ids.
     virtual int64_t StoreMessage(const StoredMessage& message) = 0;
     virtual size_t CountMessages(uint32_t addressee) = 0;
+    virtual size_t CountMessagesFrom(uint32_t addressee, uint32_t sender) = 0;
     virtual std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) = 0;
     virtual void DeleteMessages(const std::vector<int64_t>& ids) = 0;
 

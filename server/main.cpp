@@ -28,18 +28,26 @@ const char kUsage[] =
     "  nuvd serve [--config FILE] [--listen ADDR] [--port N] [--db FILE] [--motd TEXT]\n"
     "             [--idle-timeout SECONDS] [--login-timeout SECONDS]\n"
     "             [--storage sqlite|postgresql] [--node NAME] [--node-timeout SECONDS]\n"
+    "             [--connections-per-address N] [--hashes-per-address N]\n"
+    "             [--signups-per-hour N] [--relays-per-minute N]\n"
+    "             [--mailbox-cap N] [--mailbox-cap-per-sender N]\n"
     "  nuvd add-account --db FILE --password PW [--number N] [--nick NICK]\n"
     "             [--email E] [--first F] [--last L]\n"
     "  nuvd list-accounts --db FILE\n"
     "  nuvd set-min-build --db FILE N\n"
+    "  nuvd set-operator --db FILE N yes|no\n"
     "With --storage postgresql, --db is a PostgreSQL connection string, and\n"
     "several nodes, each with a --node name of its own, may share the database.\n"
     "Every command takes --config FILE: \"name = value\" lines named like the\n"
     "options of serve; an option on the command line wins over the file.\n";
 
 // The options of serve, which are also the settings of the configuration file.
-const std::vector<std::string> kServeOptions = {"listen",        "port",    "db",   "motd",        "idle-timeout",
-                                                "login-timeout", "storage", "node", "node-timeout"};
+const std::vector<std::string> kServeOptions = {
+    "listen",       "port",           "db",
+    "motd",         "idle-timeout",   "login-timeout",
+    "storage",      "node",           "node-timeout",
+    "connections-per-address", "hashes-per-address", "signups-per-hour",
+    "relays-per-minute", "mailbox-cap", "mailbox-cap-per-sender"};
 
 bool IsOneOf(const std::string& name, const std::vector<std::string>& names)
 {
@@ -179,6 +187,15 @@ int Serve(const Arguments& args)
         throw UsageError("--motd is longer than 2047 bytes");
     config.idleTimeoutSeconds = static_cast<int>(ParseNumber(args.Get("idle-timeout", "180"), "idle timeout", 1, 86400));
     config.loginTimeoutSeconds = static_cast<int>(ParseNumber(args.Get("login-timeout", "30"), "login timeout", 1, 86400));
+    auto limit = [&](const char* name, int fallback, const char* what) {
+        return static_cast<int>(ParseNumber(args.Get(name, std::to_string(fallback)), what, 1, 1000000));
+    };
+    config.connectionsPerAddress = limit("connections-per-address", config.connectionsPerAddress, "connection limit");
+    config.hashesPerAddress = limit("hashes-per-address", config.hashesPerAddress, "password check limit");
+    config.signupsPerAddressHour = limit("signups-per-hour", config.signupsPerAddressHour, "signup limit");
+    config.relaysPerMinute = limit("relays-per-minute", config.relaysPerMinute, "relay limit");
+    config.mailboxCap = limit("mailbox-cap", config.mailboxCap, "mailbox cap");
+    config.mailboxCapPerSender = limit("mailbox-cap-per-sender", config.mailboxCapPerSender, "mailbox cap per sender");
 
     RaiseFileLimit();
     signal(SIGPIPE, SIG_IGN);
@@ -238,6 +255,18 @@ int SetMinimumBuild(const Arguments& args)
     return 0;
 }
 
+int SetOperator(const Arguments& args)
+{
+    if (args.words.size() != 2 || (args.words[1] != "yes" && args.words[1] != "no"))
+        throw UsageError("set-operator takes a user number and yes or no");
+    uint32_t number = ParseNumber(args.words[0], "number", 1, kLastUserNumber);
+    std::unique_ptr<Storage> store = OpenStorage(StorageFrom(args, true));
+    if (!store->Find(number))
+        throw std::runtime_error("there is no account " + std::to_string(number));
+    store->SetOperator(number, args.words[1] == "yes");
+    return 0;
+}
+
 int RunCommand(int argc, char** argv)
 {
     if (argc < 2)
@@ -252,6 +281,8 @@ int RunCommand(int argc, char** argv)
         return ListAccounts(Parse(argc, argv, {"db", "storage"}));
     if (command == "set-min-build")
         return SetMinimumBuild(Parse(argc, argv, {"db", "storage"}));
+    if (command == "set-operator")
+        return SetOperator(Parse(argc, argv, {"db", "storage"}));
     throw UsageError("unknown command " + command);
 }
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <string>
 
 #include "BuiltInAds.h"
 #include "ErrorReporter.h"
@@ -193,6 +195,16 @@ LRESULT MainWindow::onShowBox(WPARAM text, LPARAM title)
 {
     MessageBoxA(GetActiveWindow(), reinterpret_cast<const char*>(text),
                 reinterpret_cast<const char*>(title), MB_OK);
+    return 0;
+}
+
+// Posted by the server connection, so the notice opens from the message loop
+// and never inside socket dispatch.
+LRESULT MainWindow::onShowRefusal(WPARAM, LPARAM text)
+{
+    std::unique_ptr<std::string> reason(reinterpret_cast<std::string*>(text));
+    if (reason)
+        DW_Info("(NUV) Message Not Delivered", reason->c_str(), DR_Icon("Del"));
     return 0;
 }
 

@@ -5,7 +5,7 @@
 #include "records.h"
 
 namespace {
-const size_t kSkipped = 4;
+const size_t kSkipped = 4; // the message's name, not part of the block
 }
 
 std::string UnpackRelayedEvent(const char* payload, size_t length)
@@ -20,4 +20,12 @@ std::string UnpackRelayedEvent(const char* payload, size_t length)
     std::string block(payload, sizeof header);
     block.append(payload + sizeof header + kSkipped, header.length);
     return block;
+}
+
+bool RelayedEventName(const char* payload, size_t length, uint32_t& name)
+{
+    if (!payload || length < sizeof(EventHeader) + sizeof name)
+        return false;
+    std::memcpy(&name, payload + sizeof(EventHeader), sizeof name);
+    return true;
 }

@@ -41,3 +41,15 @@ TEST(RelayedEvent, JoinsHeaderAndPayloadOnlyWhenTheMessageHoldsThem)
         EXPECT_EQ(UnpackRelayedEvent(c.message.data(), c.message.size()), c.block) << c.what;
     EXPECT_EQ(UnpackRelayedEvent(nullptr, 40), "");
 }
+
+TEST(RelayedEvent, NamesTheMessageByTheFourBytesAfterItsHeader)
+{
+    uint32_t name = 0;
+    ASSERT_TRUE(RelayedEventName(Relayed(6, "\x01\x02\x03\x04", std::string("hello\0", 6)).data(), 26, name));
+    EXPECT_EQ(name, 0x04030201u);
+    const std::string five("\x05\x00\x00\x00", 4);
+    EXPECT_TRUE(RelayedEventName(Relayed(0, five, "").data(), 20, name)) << "an empty event";
+    EXPECT_EQ(name, 5u);
+    EXPECT_FALSE(RelayedEventName(Relayed(0, five, "").data(), 19, name));
+    EXPECT_FALSE(RelayedEventName(nullptr, 40, name));
+}

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "ErrorReporter.h"
 #include "MainWindowMessages.h"
 #include "Network.h"
 #include "Program.h"
+#include "RelayAnswer.h"
 #include "RelayedEvent.h"
 #include "SettingsFile.h"
 #include "TrayIcon.h"
@@ -205,6 +207,9 @@ bool ServerClient::dispatch(const PACKET_DATA& packet)
     case SERVER_EVENT:
         relayedEvent(packet);
         break;
+    case SERVER_RELAY_RESULT:
+        relayAnswer(packet);
+        break;
     default:
         break;
     }
@@ -282,13 +287,33 @@ bool ServerClient::runUpdatePrompt()
     return true;
 }
 
+// The server keeps the message until told it is on disk: DU_NewEvent has
+// written it when it returns. A copy of one already handed on was stored
+// then, and an event that can never be stored would otherwise come back at
+// every login, so both are acknowledged too.
 void ServerClient::relayedEvent(const PACKET_DATA& packet)
 {
-    std::string block = UnpackRelayedEvent(packet.data, std::min<size_t>(packet.length, sizeof packet.data));
-    if (block.empty() || !relayed_.firstSight(block.data(), block.size()))
+    const size_t length = std::min<size_t>(packet.length, sizeof packet.data);
+    std::string block = UnpackRelayedEvent(packet.data, length);
+    if (!block.empty() && relayed_.firstSight(block.data(), block.size())) {
+        in_addr nowhere = {};
+        DU_NewEvent(&block[0], static_cast<int>(block.size()), 0, nowhere, true);
+    }
+    uint32_t name = 0;
+    if (RelayedEventName(packet.data, length, name))
+        link_.send(SERVER_EVENT_RECEIVED, &name, sizeof name);
+}
+
+// A refusal is shown with the server's reason; acceptances need no word,
+// the sending window already said the message went to the server.
+void ServerClient::relayAnswer(const PACKET_DATA& packet)
+{
+    RelayAnswer answer = ReadRelayAnswer(packet.data, std::min<size_t>(packet.length, sizeof packet.data));
+    if (!answer.readable || answer.accepted)
         return;
-    in_addr nowhere = {};
-    DU_NewEvent(&block[0], static_cast<int>(block.size()), 0, nowhere, true);
+    auto* reason = new std::string(answer.reason);
+    if (!PostMessageA(mainWindow_, WM_NUV_SHOW_REFUSAL, 0, reinterpret_cast<LPARAM>(reason)))
+        delete reason;
 }
 
 // A lost or failed connection: offline without a word. Peers keep reaching

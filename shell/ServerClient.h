@@ -63,6 +63,7 @@ private:
     void loginRefused();
     void loginAccepted();
     void relayedEvent(const PACKET_DATA& packet);
+    void relayAnswer(const PACKET_DATA& packet);
     void goOffline();
     void showLost();
 

@@ -45,6 +45,10 @@ enum ServerCode : uint16_t {
     // an event block to another user and hears whether it was accepted.
     SERVER_RELAY = 1400,
     SERVER_RELAY_RESULT = 1405,
+    // The client has stored a relayed event (SERVER_EVENT) on disk; it names
+    // the event by the four bytes after its header. Only then does the
+    // server forget the message.
+    SERVER_EVENT_RECEIVED = 1410,
     // Codes from the server that belong to the account wizards.
     SERVER_WIZARD_FIRST = 1200,
     SERVER_WIZARD_LAST = 1300,

@@ -104,10 +104,10 @@ TEST_F(HostileInputTest, WrongPasswordsFromOneAddressAreThrottled)
     Start();
 
     // Good logins never count against the address.
-    for (int i = 0; i < ServerLimits::kLoginFailures + 2; ++i)
+    for (int i = 0; i < ServerLimits::kLoginGuesses + 2; ++i)
         EXPECT_EQ(Connect()->Login(alice, "secret1"), SERVER_LOGIN_OK);
 
-    for (int i = 0; i < ServerLimits::kLoginFailures; ++i)
+    for (int i = 0; i < ServerLimits::kLoginGuesses; ++i)
         EXPECT_EQ(Connect()->Login(alice, "guess" + std::to_string(i)), SERVER_LOGIN_REFUSED);
     EXPECT_EQ(Connect()->Login(alice, "secret1"), SERVER_LOGIN_REFUSED) << "the right password waits out the penalty";
 }
@@ -163,7 +163,7 @@ TEST_F(HostileInputTest, ImpersonatorsGetNeitherTheSessionNorTheMail)
         for (const char* text : {"for bob 1", "for bob 2"}) {
             std::string payload = std::string(text) + '\0';
             std::string request(4 + sizeof(EventHeader), '\0');
-            EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), 0, {}};
+            EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), alice, {}};
             std::memcpy(&request[0], &bob, 4);
             std::memcpy(&request[4], &header, sizeof header);
             request += payload;
@@ -182,7 +182,7 @@ TEST_F(HostileInputTest, ImpersonatorsGetNeitherTheSessionNorTheMail)
         {"unterminated field", std::string("secret2secre")},
         {"empty password", std::string(12, '\0')},
     };
-    static_assert(sizeof cases / sizeof cases[0] < ServerLimits::kLoginFailures, "below the throttle");
+    static_assert(sizeof cases / sizeof cases[0] < ServerLimits::kLoginGuesses, "below the throttle");
     for (const Case& c : cases) {
         auto impostor = Connect();
         impostor->CheckVersion();

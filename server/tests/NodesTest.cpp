@@ -56,11 +56,11 @@ protected:
     uint32_t bob = 0;
 };
 
-std::vector<uint8_t> TextRelay(uint32_t addressee, const std::string& text)
+std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text)
 {
     std::string payload = text + '\0';
     std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
-    EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), 0, {0, 0}};
+    EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), sender, {0, 0}};
     std::memcpy(bytes.data(), &addressee, 4);
     std::memcpy(bytes.data() + 4, &header, sizeof header);
     std::memcpy(bytes.data() + 4 + sizeof header, payload.data(), payload.size());
@@ -76,7 +76,7 @@ TEST_F(NodesTest, MessageStoredOnOneNodeReachesItsAddresseeOnAnotherAtOnce)
     auto bobClient = LoggedIn(*node2, bob, "secret2");
 
     for (const char* text : {"first from node 2", "second from node 2"}) {
-        std::vector<uint8_t> request = TextRelay(alice, text);
+        std::vector<uint8_t> request = TextRelay(bob, alice, text);
         bobClient->Send(SERVER_RELAY, request.data(), request.size());
         std::optional<Message> answer = bobClient->Receive();
         ASSERT_TRUE(answer);
@@ -92,11 +92,44 @@ TEST_F(NodesTest, MessageStoredOnOneNodeReachesItsAddresseeOnAnotherAtOnce)
         std::memcpy(&header, event->payload.data(), sizeof header);
         EXPECT_EQ(header.sender, bob);
         EXPECT_STREQ(reinterpret_cast<const char*>(event->payload.data() + sizeof header + 4), text);
+        aliceClient->Send(SERVER_EVENT_RECEIVED, event->payload.data() + sizeof header, 4);
     }
-    // Delivered, so deleted: a later login on either node gets nothing again.
+    // Acknowledged, so deleted: a later login on either node gets nothing again.
+    EXPECT_EQ(AddressOf(*aliceClient, bob), htonl(INADDR_LOOPBACK)) << "the acknowledgements were read";
     aliceClient.reset();
     auto again = LoggedIn(*node2, alice, "secret1");
     EXPECT_EQ(AddressOf(*again, bob), htonl(INADDR_LOOPBACK)) << "no stored message came first";
+}
+
+// Stored by one node, handed out by another, acknowledged on a third
+// connection: the shared store forgets it only then.
+TEST_F(NodesTest, AMessageNotAcknowledgedComesAgainOnAnyNode)
+{
+    auto node1 = StartNode("node1");
+    auto node2 = StartNode("node2");
+    auto bobClient = LoggedIn(*node2, bob, "secret2");
+    std::vector<uint8_t> request = TextRelay(bob, alice, "keep me");
+    bobClient->Send(SERVER_RELAY, request.data(), request.size());
+    ASSERT_EQ(bobClient->Receive()->type, SERVER_RELAY_RESULT);
+
+    std::vector<uint8_t> first;
+    for (RunningServer* node : {node1.get(), node2.get()}) {
+        auto aliceClient = LoggedIn(*node, alice, "secret1");
+        std::optional<Message> event = aliceClient->Receive();
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->type, SERVER_EVENT);
+        if (first.empty())
+            first = event->payload;
+        EXPECT_EQ(event->payload, first) << "each copy is the same to the byte";
+        if (node == node2.get()) {
+            aliceClient->Send(SERVER_EVENT_RECEIVED, event->payload.data() + sizeof(EventHeader), 4);
+            EXPECT_EQ(AddressOf(*aliceClient, bob), htonl(INADDR_LOOPBACK));
+            aliceClient.reset();
+            auto again = LoggedIn(*node1, alice, "secret1");
+            EXPECT_EQ(AddressOf(*again, bob), htonl(INADDR_LOOPBACK)) << "acknowledged, yet sent again";
+            return;
+        }
+    }
 }
 
 TEST_F(NodesTest, MessagesFromBothNodesAtOnceAllArrive)
@@ -113,7 +146,8 @@ TEST_F(NodesTest, MessagesFromBothNodesAtOnceAllArrive)
     constexpr int kEach = 30;
     for (int i = 0; i < kEach; ++i) {
         for (TestClient* sender : {bobClient.get(), carolClient.get()}) {
-            std::vector<uint8_t> request = TextRelay(alice, "message " + std::to_string(i));
+            std::vector<uint8_t> request =
+                TextRelay(sender == bobClient.get() ? bob : carol, alice, "message " + std::to_string(i));
             sender->Send(SERVER_RELAY, request.data(), request.size());
         }
     }

@@ -11,7 +11,7 @@ namespace {
 using RelayTest = ServerFixture;
 
 std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
-                                  uint16_t claimedLength, uint32_t claimedSender = 0)
+                                  uint16_t claimedLength, uint32_t claimedSender)
 {
     std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
     EventHeader header{type, claimedLength, claimedSender, {0x11111111, 0x01111111}};
@@ -21,24 +21,49 @@ std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::
     return bytes;
 }
 
-std::vector<uint8_t> TextRelay(uint32_t addressee, const std::string& text, uint16_t type = EVENT_MESSAGE)
+// A well-formed request whose event names `sender`, as an honest client's does.
+std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text,
+                               uint16_t type = EVENT_MESSAGE)
 {
     std::string payload = text + '\0';
-    return RelayRequest(addressee, type, payload, static_cast<uint16_t>(payload.size()));
+    return RelayRequest(addressee, type, payload, static_cast<uint16_t>(payload.size()), sender);
+}
+
+struct Answer {
+    uint32_t status = 0xFFFFFFFF;
+    std::string reason; // empty for an acceptance
+};
+
+Answer RelayAnswerOf(TestClient& client, const std::vector<uint8_t>& request)
+{
+    client.Send(SERVER_RELAY, request.data(), request.size());
+    std::optional<Message> answer = client.Receive();
+    Answer result;
+    if (!answer || answer->type != SERVER_RELAY_RESULT || answer->payload.size() < sizeof(RelayResult))
+        return result;
+    result.status = PayloadU32(*answer, 4);
+    bool accepted = result.status == RELAY_DELIVERING || result.status == RELAY_STORED;
+    if (accepted) {
+        EXPECT_EQ(answer->payload.size(), sizeof(RelayResult)) << "an acceptance stays 8 bytes";
+    } else {
+        EXPECT_GT(answer->payload.size(), sizeof(RelayResult) + 1) << "a refusal says why";
+        EXPECT_EQ(answer->payload.back(), 0) << "the reason ends in its NUL";
+        const char* text = reinterpret_cast<const char*>(answer->payload.data() + sizeof(RelayResult));
+        result.reason = std::string(text, strnlen(text, answer->payload.size() - sizeof(RelayResult)));
+    }
+    return result;
 }
 
 uint32_t RelayStatusOf(TestClient& client, const std::vector<uint8_t>& request)
 {
-    client.Send(SERVER_RELAY, request.data(), request.size());
-    std::optional<Message> answer = client.Receive();
-    if (!answer || answer->type != SERVER_RELAY_RESULT || answer->payload.size() != sizeof(RelayResult))
-        return 0xFFFFFFFF;
-    return PayloadU32(*answer, 4);
+    return RelayAnswerOf(client, request).status;
 }
 
 struct Relayed {
     EventHeader header;
+    uint32_t name = 0; // what the acknowledgement gives back
     std::string text;
+    std::vector<uint8_t> bytes;
 };
 
 // Reads one SERVER_EVENT and checks its frame layout.
@@ -52,10 +77,16 @@ Relayed ExpectEvent(TestClient& client)
     EXPECT_EQ(message->type, SERVER_EVENT);
     std::memcpy(&relayed.header, message->payload.data(), sizeof relayed.header);
     EXPECT_EQ(message->payload.size(), sizeof(EventHeader) + 4 + relayed.header.length);
-    EXPECT_EQ(PayloadU32(*message, sizeof(EventHeader)), 0u) << "unused bytes";
+    relayed.name = PayloadU32(*message, sizeof(EventHeader));
     const char* text = reinterpret_cast<const char*>(message->payload.data() + sizeof(EventHeader) + 4);
     relayed.text = std::string(text, strnlen(text, relayed.header.length));
+    relayed.bytes = message->payload;
     return relayed;
+}
+
+void Acknowledge(TestClient& client, const Relayed& relayed)
+{
+    client.SendRecord(SERVER_EVENT_RECEIVED, relayed.name);
 }
 
 // Proves nothing else was queued: the next answer is the address reply.
@@ -65,6 +96,18 @@ void ExpectNothingQueued(TestClient& client, uint32_t number)
     std::optional<Message> next = client.Receive();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->type, SERVER_ADDRESS_INFO);
+}
+
+void FillMailbox(const std::string& database, uint32_t addressee, uint32_t sender, size_t count)
+{
+    SqliteStore store(database);
+    StoredMessage filler;
+    filler.addressee = addressee;
+    filler.sender = sender;
+    filler.type = EVENT_MESSAGE;
+    filler.payload = std::string("x") + '\0';
+    for (size_t i = 0; i < count; ++i)
+        store.StoreMessage(filler);
 }
 }
 
@@ -77,22 +120,64 @@ TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
     auto bobClient = LoggedIn(bob, "secret2");
 
     uint64_t before = FileTimeNow();
-    std::string payload = std::string("hi bob") + '\0';
-    auto forged = RelayRequest(bob, EVENT_MESSAGE, payload, static_cast<uint16_t>(payload.size()), 31337);
-    EXPECT_EQ(RelayStatusOf(*aliceClient, forged), RELAY_DELIVERING);
+    EXPECT_EQ(RelayStatusOf(*aliceClient, TextRelay(alice, bob, "hi bob")), RELAY_DELIVERING);
 
     Relayed relayed = ExpectEvent(*bobClient);
     EXPECT_EQ(relayed.header.type, EVENT_MESSAGE);
-    EXPECT_EQ(relayed.header.sender, alice) << "the sender comes from the login, not the request";
+    EXPECT_EQ(relayed.header.sender, alice);
     EXPECT_EQ(relayed.text, "hi bob");
     uint64_t stamped = (uint64_t(relayed.header.time.high) << 32) | relayed.header.time.low;
     EXPECT_GE(stamped, before);
     EXPECT_LE(stamped, FileTimeNow());
 
-    // Handed over, so nothing is left for the next login.
+    // Acknowledged, so nothing is left for the next login.
+    Acknowledge(*bobClient, relayed);
+    ExpectNothingQueued(*bobClient, bob);
     bobClient.reset();
     auto again = LoggedIn(bob, "secret2");
     ExpectNothingQueued(*again, bob);
+}
+
+// A message leaves the store only when its addressee's client says it is on
+// disk: one handed to a client that dies first, or to a connection nuvd
+// loses by dying itself, comes again at the next login, to the byte.
+TEST_F(RelayTest, OnlyAnAcknowledgedMessageIsForgotten)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
+    uint32_t mallory = MakeAccount(config.storage, "secret3");
+    Start();
+    auto aliceClient = LoggedIn(alice, "secret1");
+    auto bobClient = LoggedIn(bob, "secret2");
+    EXPECT_EQ(RelayStatusOf(*aliceClient, TextRelay(alice, bob, "keep me")), RELAY_DELIVERING);
+    Relayed first = ExpectEvent(*bobClient);
+    ASSERT_EQ(first.text, "keep me");
+
+    // Another client naming the message acknowledges nothing of Bob's.
+    auto malloryClient = LoggedIn(mallory, "secret3");
+    Acknowledge(*malloryClient, first);
+    ExpectNothingQueued(*malloryClient, mallory);
+
+    // Bob's client dies before it acknowledges.
+    bobClient.reset();
+    bobClient = LoggedIn(bob, "secret2");
+    Relayed second = ExpectEvent(*bobClient);
+    EXPECT_EQ(second.bytes, first.bytes) << "the copy must be identical, so the client can drop it";
+
+    // nuvd dies before the acknowledgement.
+    Restart();
+    bobClient = LoggedIn(bob, "secret2");
+    Relayed third = ExpectEvent(*bobClient);
+    EXPECT_EQ(third.bytes, first.bytes);
+
+    // Acknowledged: gone, across a restart too.
+    Acknowledge(*bobClient, third);
+    ExpectNothingQueued(*bobClient, bob);
+    bobClient.reset();
+    Restart();
+    bobClient = LoggedIn(bob, "secret2");
+    ExpectNothingQueued(*bobClient, bob);
+    EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob), 0u);
 }
 
 TEST_F(RelayTest, InvalidRequestsAreAnsweredNotRelayed)
@@ -109,20 +194,116 @@ TEST_F(RelayTest, InvalidRequestsAreAnsweredNotRelayed)
         std::vector<uint8_t> request;
         uint32_t status;
     } cases[] = {
-        {"system message", TextRelay(bob, "sys", EVENT_SYSTEM_MESSAGE), RELAY_STORED},
-        {"longest text", TextRelay(bob, longest), RELAY_STORED},
-        {"text over 2000 bytes", TextRelay(bob, tooLong), RELAY_INVALID_EVENT},
-        {"chat invitation type", TextRelay(bob, "x", EVENT_CHAT_INVITE), RELAY_INVALID_EVENT},
-        {"game request type", RelayRequest(bob, EVENT_GAME_INFO_REQUEST, "", 0), RELAY_INVALID_EVENT},
-        {"length says more", RelayRequest(bob, EVENT_MESSAGE, std::string("ab\0", 3), 4), RELAY_INVALID_EVENT},
-        {"length says less", RelayRequest(bob, EVENT_MESSAGE, std::string("ab\0", 3), 2), RELAY_INVALID_EVENT},
-        {"text without NUL", RelayRequest(bob, EVENT_MESSAGE, "abc", 3), RELAY_INVALID_EVENT},
-        {"empty text", RelayRequest(bob, EVENT_MESSAGE, "", 0), RELAY_INVALID_EVENT},
-        {"no such user", TextRelay(987654321, "hello"), RELAY_NO_SUCH_USER},
+        {"longest text", TextRelay(alice, bob, longest), RELAY_STORED},
+        {"text over 2000 bytes", TextRelay(alice, bob, tooLong), RELAY_INVALID_EVENT},
+        {"chat invitation type", TextRelay(alice, bob, "x", EVENT_CHAT_INVITE), RELAY_INVALID_EVENT},
+        {"game request type", RelayRequest(bob, EVENT_GAME_INFO_REQUEST, "", 0, alice), RELAY_INVALID_EVENT},
+        {"length says more", RelayRequest(bob, EVENT_MESSAGE, std::string("ab\0", 3), 4, alice), RELAY_INVALID_EVENT},
+        {"length says less", RelayRequest(bob, EVENT_MESSAGE, std::string("ab\0", 3), 2, alice), RELAY_INVALID_EVENT},
+        {"text without NUL", RelayRequest(bob, EVENT_MESSAGE, "abc", 3, alice), RELAY_INVALID_EVENT},
+        {"empty text", RelayRequest(bob, EVENT_MESSAGE, "", 0, alice), RELAY_INVALID_EVENT},
+        {"no such user", TextRelay(alice, 987654321, "hello"), RELAY_NO_SUCH_USER},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RelayStatusOf(*client, c.request), c.status) << c.why;
-    EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob), 2u);
+    EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob), 1u);
+}
+
+// The event's sender is checked against the login, never taken on trust,
+// and system messages are for the operator's accounts.
+TEST_F(RelayTest, SendersAreWhoTheyLoggedInAsAndOnlyOperatorsSendSystemMessages)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
+    uint32_t admin = MakeAccount(config.storage, "secret3");
+    SqliteStore(config.storage.database).SetOperator(admin, true);
+    Start();
+    auto aliceClient = LoggedIn(alice, "secret1");
+    auto adminClient = LoggedIn(admin, "secret3");
+
+    struct Case {
+        const char* why;
+        TestClient* client;
+        std::vector<uint8_t> request;
+        uint32_t status;
+        const char* reason;
+    } cases[] = {
+        {"naming the addressee as sender", aliceClient.get(), TextRelay(bob, bob, "it is me"), RELAY_WRONG_SENDER,
+         "names another sender"},
+        {"naming the operator as sender", aliceClient.get(), TextRelay(admin, bob, "obey"), RELAY_WRONG_SENDER,
+         "names another sender"},
+        {"naming nobody", aliceClient.get(), TextRelay(0, bob, "anonymous"), RELAY_WRONG_SENDER,
+         "names another sender"},
+        {"system message from a user", aliceClient.get(), TextRelay(alice, bob, "reboot now", EVENT_SYSTEM_MESSAGE),
+         RELAY_NOT_OPERATOR, "Only NUV operators"},
+        {"system message naming the operator", aliceClient.get(),
+         TextRelay(admin, bob, "reboot now", EVENT_SYSTEM_MESSAGE), RELAY_WRONG_SENDER, "names another sender"},
+        {"system message from the operator", adminClient.get(),
+         TextRelay(admin, bob, "maintenance at nine", EVENT_SYSTEM_MESSAGE), RELAY_STORED, ""},
+        {"plain message from the user", aliceClient.get(), TextRelay(alice, bob, "hello"), RELAY_STORED, ""},
+    };
+    for (const Case& c : cases) {
+        Answer answer = RelayAnswerOf(*c.client, c.request);
+        EXPECT_EQ(answer.status, c.status) << c.why;
+        EXPECT_NE(answer.reason.find(c.reason), std::string::npos) << c.why << ": " << answer.reason;
+    }
+
+    // Only the two accepted ones wait for Bob, each under its true sender.
+    auto bobClient = LoggedIn(bob, "secret2");
+    Relayed system = ExpectEvent(*bobClient);
+    EXPECT_EQ(system.header.type, EVENT_SYSTEM_MESSAGE);
+    EXPECT_EQ(system.header.sender, admin);
+    Relayed plain = ExpectEvent(*bobClient);
+    EXPECT_EQ(plain.header.sender, alice);
+    EXPECT_EQ(plain.text, "hello");
+    ExpectNothingQueued(*bobClient, bob);
+
+    // The flag is the operator's to take away.
+    SqliteStore(config.storage.database).SetOperator(admin, false);
+    EXPECT_EQ(RelayStatusOf(*adminClient, TextRelay(admin, bob, "again", EVENT_SYSTEM_MESSAGE)), RELAY_NOT_OPERATOR);
+}
+
+TEST_F(RelayTest, QuotasRefuseWithAReason)
+{
+    struct Case {
+        const char* why;
+        int mailboxCap;
+        int mailboxCapPerSender;
+        int relaysPerMinute;
+        size_t waitingFromOthers; // already in Bob's mailbox
+        size_t waitingFromAlice;
+        int accepted;             // of the requests Alice sends now
+        uint32_t status;          // the answer to the one after those
+        const char* reason;
+    } cases[] = {
+        {"full mailbox", 5, 100, 60, 5, 0, 0, RELAY_MAILBOX_FULL, "too many unread messages waiting"},
+        {"mailbox fills up", 5, 100, 60, 2, 0, 3, RELAY_MAILBOX_FULL, "too many unread messages waiting"},
+        {"sender's share of the mailbox", 50, 3, 60, 10, 1, 2, RELAY_SENDER_FULL, "unread messages from you"},
+        {"sender's rate", 50, 50, 4, 0, 0, 4, RELAY_TOO_FAST, "too fast"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TempDirectory fresh;
+        config.storage.database = fresh.File("nuvd.db");
+        config.mailboxCap = c.mailboxCap;
+        config.mailboxCapPerSender = c.mailboxCapPerSender;
+        config.relaysPerMinute = c.relaysPerMinute;
+        uint32_t alice = MakeAccount(config.storage, "secret1");
+        uint32_t bob = MakeAccount(config.storage, "secret2");
+        FillMailbox(config.storage.database, bob, 4242, c.waitingFromOthers);
+        FillMailbox(config.storage.database, bob, alice, c.waitingFromAlice);
+        Start();
+        auto client = LoggedIn(alice, "secret1");
+        for (int i = 0; i < c.accepted; ++i)
+            EXPECT_EQ(RelayStatusOf(*client, TextRelay(alice, bob, "fits " + std::to_string(i))), RELAY_STORED);
+        Answer refused = RelayAnswerOf(*client, TextRelay(alice, bob, "one too many"));
+        EXPECT_EQ(refused.status, c.status);
+        EXPECT_NE(refused.reason.find(c.reason), std::string::npos) << refused.reason;
+        client.reset();
+        Stop();
+        EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob),
+                  c.waitingFromOthers + c.waitingFromAlice + c.accepted);
+    }
 }
 
 TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
@@ -135,7 +316,7 @@ TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
         auto aliceClient = LoggedIn(alice, "secret1");
         ASSERT_EQ(aliceClient->Receive()->type, SERVER_TEXT);
         for (const char* text : {"first", "second", "third"})
-            EXPECT_EQ(RelayStatusOf(*aliceClient, TextRelay(bob, text)), RELAY_STORED);
+            EXPECT_EQ(RelayStatusOf(*aliceClient, TextRelay(alice, bob, text)), RELAY_STORED);
     }
     Restart();
 
@@ -145,6 +326,7 @@ TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
         Relayed relayed = ExpectEvent(*bobClient);
         EXPECT_EQ(relayed.text, text);
         EXPECT_EQ(relayed.header.sender, alice);
+        Acknowledge(*bobClient, relayed);
     }
     ExpectNothingQueued(*bobClient, bob);
     bobClient.reset();
@@ -153,25 +335,6 @@ TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
     auto later = LoggedIn(bob, "secret2");
     ASSERT_EQ(later->Receive()->type, SERVER_TEXT);
     ExpectNothingQueued(*later, bob);
-}
-
-TEST_F(RelayTest, MailboxIsCapped)
-{
-    uint32_t alice = MakeAccount(config.storage, "secret1");
-    uint32_t bob = MakeAccount(config.storage, "secret2");
-    {
-        SqliteStore store(config.storage.database);
-        StoredMessage filler;
-        filler.addressee = bob;
-        filler.sender = alice;
-        filler.type = EVENT_MESSAGE;
-        filler.payload = std::string("x") + '\0';
-        for (size_t i = 0; i < ServerLimits::kMailboxCap; ++i)
-            store.StoreMessage(filler);
-    }
-    Start();
-    auto client = LoggedIn(alice, "secret1");
-    EXPECT_EQ(RelayStatusOf(*client, TextRelay(bob, "one more")), RELAY_MAILBOX_FULL);
 }
 
 TEST_F(RelayTest, ALongBacklogArrivesCompleteAndInOrder)

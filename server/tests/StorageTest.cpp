@@ -132,6 +132,13 @@ TEST_P(StorageTest, MessagesComeBackInOrderUntilDeleted)
     EXPECT_LT(second, third);
     EXPECT_EQ(store->CountMessages(7), 3u);
     EXPECT_EQ(store->CountMessages(9), 0u);
+    StoredMessage fromAnother = Message(7, std::string("four") + '\0');
+    fromAnother.sender = 4343;
+    int64_t fourth = store->StoreMessage(fromAnother);
+    EXPECT_EQ(store->CountMessagesFrom(7, 4242), 3u);
+    EXPECT_EQ(store->CountMessagesFrom(7, 4343), 1u);
+    EXPECT_EQ(store->CountMessagesFrom(8, 4343), 0u);
+    store->DeleteMessages({fourth});
 
     std::vector<StoredMessage> batch = store->MessagesAfter(7, 0, 2);
     ASSERT_EQ(batch.size(), 2u);
@@ -152,6 +159,19 @@ TEST_P(StorageTest, MessagesComeBackInOrderUntilDeleted)
     ASSERT_EQ(batch.size(), 1u);
     EXPECT_EQ(batch[0].id, second);
     EXPECT_EQ(store->MessagesAfter(8, 0, 10).front().id, other);
+}
+
+TEST_P(StorageTest, OperatorFlagIsSetAndClearedAndKept)
+{
+    uint32_t user = store->Create(USER_INFO_STRUCT{}, "hash", 0);
+    EXPECT_FALSE(store->IsOperator(user));
+    store->SetOperator(user, true);
+    store->SetOperator(user, true); // twice is once
+    EXPECT_TRUE(store->IsOperator(user));
+    EXPECT_TRUE(OpenStorage(options)->IsOperator(user)) << "another connection";
+    EXPECT_FALSE(store->IsOperator(user + 1));
+    store->SetOperator(user, false);
+    EXPECT_FALSE(store->IsOperator(user));
 }
 
 TEST_P(StorageTest, PresenceFollowsLoginsAndRestarts)

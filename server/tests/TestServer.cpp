@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -41,11 +42,18 @@ RunningServer::~RunningServer()
     thread_.join();
 }
 
-TestClient::TestClient(uint16_t port) : socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+TestClient::TestClient(uint16_t port, uint32_t source) : socket_(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
 {
     // A guard against a hung test, not a measurement.
     timeval wait{5, 0};
     setsockopt(socket_.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (source != 0) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(source);
+        if (bind(socket_.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+            throw std::runtime_error(std::string("bind: ") + std::strerror(errno));
+    }
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = htons(port);
@@ -99,6 +107,12 @@ std::optional<Message> TestClient::Receive()
     if (!ReadExactly(message.payload.data(), header.length))
         return std::nullopt;
     return message;
+}
+
+bool TestClient::HasData()
+{
+    pollfd ready{socket_.Get(), POLLIN, 0};
+    return poll(&ready, 1, 0) == 1;
 }
 
 bool TestClient::WaitForClose()

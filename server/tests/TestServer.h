@@ -45,7 +45,9 @@ struct Message {
 
 class TestClient {
 public:
-    explicit TestClient(uint16_t port);
+    // `source`: the local IPv4 address to connect from (host byte order),
+    // so a test can be several client addresses; 0 lets the system pick.
+    explicit TestClient(uint16_t port, uint32_t source = 0);
 
     void Send(uint16_t type, const void* payload, size_t length);
     void Send(uint16_t type) { Send(type, nullptr, 0); }
@@ -56,6 +58,8 @@ public:
     // The next message, or nothing when the server closed the connection
     // (or said nothing for several seconds).
     std::optional<Message> Receive();
+    // True when something has arrived that Receive would read at once.
+    bool HasData();
     // True when the server closes the connection, skipping what it still sends.
     bool WaitForClose();
 

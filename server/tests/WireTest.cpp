@@ -1,16 +1,13 @@
-// The window-free pieces: framing, text fields, throttle arithmetic, and
-// the output queue's rule that a stored message counts as delivered only
-// once every byte of it left.
+// The window-free pieces: framing, text fields, and the arithmetic of the
+// login throttle and the quotas.
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "LoginThrottle.h"
-#include "OutputQueue.h"
-#include "UniqueFd.h"
+#include "Quotas.h"
 #include "Wire.h"
 
 namespace {
@@ -103,58 +100,99 @@ TEST(FileTime, SplitsIntoLowAndHighWords)
     EXPECT_GT(FileTimeNow(), 116444736000000000ULL);
 }
 
-TEST(LoginThrottle, BlocksAfterRepeatedFailuresOnlyForThePenalty)
+TEST(LoginThrottle, CountsGuessesWhenMadeAndGivesBackTheRightOnes)
 {
     using namespace std::chrono;
-    LoginThrottle throttle(3, seconds(60), seconds(30));
-    LoginThrottle::Clock::time_point t0{};
+    using Guess = LoginThrottle::Guess;
     const uint32_t address = 0x0100007F;
     const uint32_t other = 0x0200007F;
-
-    throttle.RecordFailure(address, t0);
-    throttle.RecordFailure(address, t0 + seconds(1));
-    EXPECT_FALSE(throttle.Blocked(address, t0 + seconds(2)));
-    throttle.RecordFailure(address, t0 + seconds(2));
-    EXPECT_TRUE(throttle.Blocked(address, t0 + seconds(3)));
-    EXPECT_FALSE(throttle.Blocked(other, t0 + seconds(3)));
-    EXPECT_FALSE(throttle.Blocked(address, t0 + seconds(33)));
-
-    // Failures spread wider than the window never add up.
-    throttle.RecordFailure(other, t0);
-    throttle.RecordFailure(other, t0 + seconds(40));
-    throttle.RecordFailure(other, t0 + seconds(70));
-    EXPECT_FALSE(throttle.Blocked(other, t0 + seconds(71)));
-
-    throttle.Prune(t0 + seconds(500));
-    EXPECT_FALSE(throttle.Blocked(address, t0 + seconds(500)));
+    // One step: at second `at`, `who` guesses (expecting `outcome`), or
+    // with `resolve` set, one of its guesses proves right or wrong.
+    struct Step {
+        int at;
+        uint32_t who;
+        Guess outcome;
+        const char* resolve = nullptr; // "right", "wrong"
+    };
+    struct Case {
+        const char* why;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"three wrong guesses, then held for the penalty",
+         {{0, address, Guess::Counted}, {0, address, Guess::Counted, "wrong"}, {1, address, Guess::Counted},
+          {1, address, Guess::Counted, "wrong"}, {2, address, Guess::Counted}, {2, address, Guess::Counted, "wrong"},
+          {3, address, Guess::Refused}, {3, other, Guess::Counted}, {32, address, Guess::Refused},
+          {34, address, Guess::Counted}}},
+        {"guesses at once get the same three tries, the fourth waits for their outcome",
+         {{0, address, Guess::Counted}, {0, address, Guess::Counted}, {0, address, Guess::Counted},
+          {0, address, Guess::Wait}, {0, address, Guess::Counted, "wrong"}, {0, address, Guess::Wait},
+          {0, address, Guess::Counted, "wrong"}, {0, address, Guess::Counted, "wrong"}, {0, address, Guess::Refused}}},
+        {"a right guess is given back, so good logins never add up",
+         {{0, address, Guess::Counted}, {0, address, Guess::Counted}, {0, address, Guess::Counted},
+          {0, address, Guess::Wait}, {0, address, Guess::Counted, "right"}, {0, address, Guess::Counted},
+          {1, address, Guess::Counted, "right"}, {1, address, Guess::Counted, "right"},
+          {1, address, Guess::Counted, "right"}, {1, address, Guess::Counted}, {1, address, Guess::Counted}}},
+        {"guesses spread wider than the window never add up",
+         {{0, other, Guess::Counted}, {0, other, Guess::Counted, "wrong"}, {40, other, Guess::Counted},
+          {40, other, Guess::Counted, "wrong"}, {70, other, Guess::Counted}, {70, other, Guess::Counted, "wrong"},
+          {71, other, Guess::Counted}}},
+    };
+    for (const Case& c : cases) {
+        LoginThrottle throttle(3, seconds(60), seconds(30));
+        LoginThrottle::Clock::time_point t0{};
+        int index = 0;
+        for (const Step& step : c.steps) {
+            if (step.resolve)
+                throttle.Resolve(step.who, std::string(step.resolve) == "right");
+            else
+                EXPECT_EQ(throttle.TryGuess(step.who, t0 + seconds(step.at)), step.outcome)
+                    << c.why << ", step " << index;
+            ++index;
+        }
+    }
 }
 
-TEST(OutputQueue, StoredMessageCountsOnlyWhenFullySent)
+TEST(LoginThrottle, PruneForgetsOnlyWhatIsOver)
 {
-    int pair[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0, pair), 0);
-    UniqueFd writer(pair[0]), reader(pair[1]);
+    using namespace std::chrono;
+    LoginThrottle throttle(1, seconds(60), seconds(30));
+    LoginThrottle::Clock::time_point t0{};
+    EXPECT_EQ(throttle.TryGuess(7, t0), LoginThrottle::Guess::Counted);
+    throttle.Prune(t0 + seconds(500)); // still being checked: kept
+    EXPECT_EQ(throttle.TryGuess(7, t0 + seconds(500)), LoginThrottle::Guess::Counted) << "a new window";
+    EXPECT_EQ(throttle.TryGuess(7, t0 + seconds(500)), LoginThrottle::Guess::Wait);
+    throttle.Resolve(7, false);
+    throttle.Resolve(7, false);
+    EXPECT_EQ(throttle.TryGuess(7, t0 + seconds(501)), LoginThrottle::Guess::Refused);
+    throttle.Prune(t0 + seconds(900));
+    EXPECT_EQ(throttle.TryGuess(7, t0 + seconds(900)), LoginThrottle::Guess::Counted);
+}
 
-    OutputQueue queue;
-    std::string big(2000, 'm');
-    std::vector<int64_t> delivered;
-    // Far more than a socket buffer holds, so the last messages must wait.
-    for (int64_t id = 1; id <= 2000; ++id) {
-        queue.AppendFrame(1330, big.data(), big.size());
-        queue.MarkStoredMessage(id);
-    }
-    EXPECT_EQ(queue.Flush(writer.Get(), delivered), OutputQueue::FlushResult::WouldBlock);
-    ASSERT_FALSE(delivered.empty());
-    ASSERT_LT(delivered.size(), 2000u);
-    size_t sentBytes = 2000 * (big.size() + 4) - queue.Pending();
-    EXPECT_EQ(delivered.size(), sentBytes / (big.size() + 4)) << "a half-sent message was counted";
-    EXPECT_EQ(delivered.back(), static_cast<int64_t>(delivered.size()));
+TEST(Quotas, HeldCountKeepsEachKeyWithinItsLimit)
+{
+    HeldCount held(2);
+    EXPECT_TRUE(held.TryTake(1));
+    EXPECT_TRUE(held.TryTake(1));
+    EXPECT_FALSE(held.TryTake(1));
+    EXPECT_TRUE(held.TryTake(2)) << "another key has its own share";
+    held.Give(1);
+    EXPECT_EQ(held.Held(1), 1);
+    EXPECT_TRUE(held.TryTake(1));
+    held.Give(3); // never taken: nothing happens
+    EXPECT_EQ(held.Held(3), 0);
+    EXPECT_FALSE(HeldCount(0).TryTake(1));
+}
 
-    char sink[65536];
-    while (queue.Pending() > 0) {
-        while (read(reader.Get(), sink, sizeof sink) > 0) {
-        }
-        queue.Flush(writer.Get(), delivered);
-    }
-    EXPECT_EQ(delivered.size(), 2000u);
+TEST(Quotas, WindowCountOpensANewWindowWhenTheOldOneIsOver)
+{
+    using namespace std::chrono;
+    WindowCount count(2, hours(1));
+    WindowCount::Clock::time_point t0{};
+    EXPECT_TRUE(count.TryTake(9, t0));
+    EXPECT_TRUE(count.TryTake(9, t0 + minutes(30)));
+    EXPECT_FALSE(count.TryTake(9, t0 + minutes(59)));
+    EXPECT_TRUE(count.TryTake(8, t0 + minutes(59)));
+    EXPECT_TRUE(count.TryTake(9, t0 + minutes(60)));
+    count.Prune(t0 + hours(3));
+    EXPECT_TRUE(count.TryTake(9, t0 + hours(3)));
 }

@@ -75,9 +75,11 @@ class Nuvd:
     def set_min_build(self, build):
         self._admin("set-min-build", *self.storage, str(build))
 
-    def start(self, motd=None):
+    def start(self, motd=None, options=()):
+        """`options`: more options of `nuvd serve`, kept for later starts."""
+        self.options = list(options) or getattr(self, "options", [])
         args = [str(nuvd_path()), "serve", "--listen", self.address, "--port", str(SERVER_PORT),
-                *self.storage, *self.node]
+                *self.storage, *self.node, *self.options]
         if motd:
             args += ["--motd", motd]
         log = open(self.log_path, "ab")

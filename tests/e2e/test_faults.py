@@ -41,9 +41,11 @@ def report(capsys, text):
 
 class RawSession:
     """A logged-in connection to nuvd whose frames a thread collects until
-    the connection ends."""
+    the connection ends. Like NUV.EXE, it acknowledges each relayed message
+    (1410) once it holds it."""
 
     def __init__(self, address, number, password):
+        self.number = number
         self.frames = []
         self._socket = socket.create_connection((address, SERVER_PORT), timeout=10)
         self._held = b""
@@ -75,6 +77,9 @@ class RawSession:
                 self._held += chunk
                 frames, self._held = parse_frames(self._held)
                 self.frames += frames
+                names = [payload[16:20] for code, payload in frames if code == 1330]
+                if names:
+                    self._socket.sendall(b"".join(frame(1410, name) for name in names))
         except OSError:
             pass
 
@@ -98,13 +103,13 @@ class RawSession:
         self._thread.join(5)
 
 
-def relay_request(addressee, text):
+def relay_request(sender, addressee, text):
     payload = text.encode() + b"\0"
-    return frame(1400, struct.pack("<IHHIQ", addressee, 1060, len(payload), 0, 0) + payload)
+    return frame(1400, struct.pack("<IHHIQ", addressee, 1060, len(payload), sender, 0) + payload)
 
 
 def relayed_text(payload):
-    """The text of a 1330: event header, 4 unused bytes, the text."""
+    """The text of a 1330: event header, the 4 bytes naming it, the text."""
     return payload[20:].split(b"\0")[0].decode()
 
 
@@ -117,7 +122,9 @@ def test_nuvd_killed_while_storing_and_delivering(nuvd, capsys):
     rng = random.Random(int(os.environ.get("NUV_FAULT_SEED", "13")))
     server = nuvd()
     alice, bob = server.add_account("secret", nick="Alice"), server.add_account("secret", nick="Bob")
-    server.start()
+    # Faults, not quotas, are tried here: Alice may send as much as she likes.
+    server.start(options=["--relays-per-minute", "1000000", "--mailbox-cap", "1000000",
+                          "--mailbox-cap-per-sender", "1000000"])
     rounds = kills("15")
     sent, acked, copies = [], set(), {}
     killed = 0
@@ -132,14 +139,14 @@ def test_nuvd_killed_while_storing_and_delivering(nuvd, capsys):
         sender = RawSession(server.address, alice, "secret")
         texts = [f"round {round_} message {i}" for i in range(rng.randrange(50, 400))]
         sent += texts
-        sender.send(b"".join(relay_request(bob, text) for text in texts))
+        sender.send(b"".join(relay_request(alice, bob, text) for text in texts))
         time.sleep(rng.uniform(0, 0.02))
         server.kill()
         killed += 1
         assert sender.ended(10)
         results = [p for c, p in sender.frames if c == 1405]
         # Answers come in request order: the first ones are the acknowledged.
-        acked.update(t for t, p in zip(texts, results) if struct.unpack("<II", p)[1] in (0, 1))
+        acked.update(t for t, p in zip(texts, results) if struct.unpack_from("<II", p)[1] in (0, 1))
         sender.close()
         if receiver:
             assert receiver.ended(10)
