@@ -2,9 +2,11 @@
 check, and the handling of several server messages in one read."""
 
 import re
+import socket
+import struct
 
 from nuvdriver import wait_for
-from servers import frame
+from servers import SERVER_PORT, frame, parse_frames
 from wizards import CANCEL, Wizard
 
 WM_GET_STATUS = 1034
@@ -161,3 +163,160 @@ def test_without_an_account_the_client_registers_instead_of_logging_in(client, s
     Wizard(driver, nuv).press(CANCEL)
     wait_status(window, OFFLINE, timeout=15)
     assert 1010 not in server.codes()
+
+
+# ---- nuvd under abuse ------------------------------------------------------
+
+REFUSAL_TITLE = "(NUV) Message Not Delivered"
+
+
+class RawClient:
+    """One connection to nuvd that passed the version check."""
+
+    def __init__(self, address):
+        self.socket = socket.create_connection((address, SERVER_PORT), timeout=10)
+        self._held = b""
+        self._frames = []
+        self.socket.sendall(frame(1065, struct.pack("<I", 153)))
+        assert self.next()[0] == 1070
+
+    def next(self):
+        """The next frame from nuvd: (code, payload)."""
+        while not self._frames:
+            chunk = self.socket.recv(4096)
+            assert chunk, "nuvd hung up"
+            frames, self._held = parse_frames(self._held + chunk)
+            self._frames += frames
+        return self._frames.pop(0)
+
+    def login(self, number, password):
+        self.socket.sendall(frame(1010, struct.pack("<I", number) + password.encode().ljust(12, b"\0")))
+
+    def answered(self):
+        self.socket.setblocking(False)
+        try:
+            return bool(self._frames) or bool(self.socket.recv(1, socket.MSG_PEEK))
+        except BlockingIOError:
+            return False
+        finally:
+            self.socket.setblocking(True)
+
+    def close(self):
+        self.socket.close()
+
+
+def test_parallel_login_guesses_get_no_extra_tries(nuvd, capsys):
+    """Many wrong guesses sent at once on parallel connections use up the
+    address's tries as they arrive: the right password, sent while they are
+    still being checked, is refused like every guess after the fifth."""
+    server = nuvd()
+    number = server.add_account("secret")
+    server.start()
+    guesses = 30
+    crowd = [RawClient(server.address) for _ in range(guesses + 1)]
+    for i, client in enumerate(crowd[:guesses]):
+        client.login(number, f"guess{i}")
+    # The first answer comes only after a password check; by then nuvd has
+    # read every guess above.
+    wait_for(lambda: any(c.answered() for c in crowd[:guesses]), 30, lambda: "no guess was answered")
+    crowd[guesses].login(number, "secret")
+    answers = [client.next()[0] for client in crowd]
+    for client in crowd:
+        client.close()
+    with capsys.disabled():
+        print(f"\nparallel guesses: {guesses} wrong and then the right one at once, "
+              f"{answers.count(1020)} logged in, {answers.count(1015)} refused")
+    assert answers == [1015] * (guesses + 1)
+    assert server.logins(number) == 0
+
+
+def relay(sender, addressee, text):
+    payload = text.encode() + b"\0"
+    return frame(1400, struct.pack("<IHHIQ", addressee, 1060, len(payload), sender, 0) + payload)
+
+
+def notice_texts(driver, nuv, title):
+    """The texts of the information windows with this title that NUV.EXE shows."""
+    texts = []
+    for found in driver.windows(INFO_CLASS, title, pid=nuv.win_pid):
+        window = driver.window(found["hwnd"])
+        texts += [child["text"] for child in window.children() if child["class"].lower() == "edit"]
+    return texts
+
+
+def test_a_flooded_mailbox_refuses_with_a_reason_the_client_shows(client, nuvd, driver, capsys):
+    """Mallory floods Bob's mailbox until nuvd refuses; then Alice writes
+    to Bob, who is offline, and her NUV.EXE shows nuvd's reason for the
+    refusal instead of dropping it."""
+    from twoclients import IDOK, SEND_CLASS, SEND_TEXT_ID, WM_LBUTTONDBLCLK, hover_first_row, record
+    from pictures import row_centre
+
+    server = nuvd()
+    alice = server.add_account("secret", nick="Alice")
+    bob = server.add_account("secret", nick="Bob")
+    mallory = server.add_account("secret", nick="Mallory")
+    cap = 20
+    server.start(options=["--mailbox-cap", str(cap), "--mailbox-cap-per-sender", str(cap),
+                          "--relays-per-minute", "1000"])
+
+    flooder = RawClient(server.address)
+    flooder.login(mallory, "secret")
+    assert flooder.next()[0] == 1020
+    sent = 50
+    flooder.socket.sendall(b"".join(relay(mallory, bob, f"flood {i}") for i in range(sent)))
+    answers = [flooder.next() for _ in range(sent)]
+    flooder.close()
+    statuses = [struct.unpack_from("<II", payload)[1] for code, payload in answers]
+    reasons = {payload[8:].split(b"\0")[0].decode() for code, payload in answers if len(payload) > 8}
+    expected = f"NUV# {bob} has too many unread messages waiting on the server. Try again later."
+    assert statuses == [1] * cap + [4] * (sent - cap)
+    assert reasons == {expected}
+
+    nuv = client(ini=ini_for(server.address, alice, "secret"), files={"list.dat": record(bob, "Bob")})
+    window = nuv.main_window()
+    wait_status(window, ONLINE)
+    hover_first_row(window)
+    window.post(WM_LBUTTONDBLCLK, 0, row_centre(0))
+    compose = wait_for(lambda: ([driver.window(w["hwnd"]) for w in driver.windows(SEND_CLASS, pid=nuv.win_pid)
+                                 if w["visible"]] or [None])[0], 30, lambda: "no compose window")
+    text = next(c for c in compose.children() if c["id"] == SEND_TEXT_ID)
+    driver.window(text["hwnd"]).set_text("Are you there?")
+    compose.click_id(IDOK)
+    wait_for(lambda: expected in notice_texts(driver, nuv, REFUSAL_TITLE), 60,
+             lambda: f"refusals shown: {notice_texts(driver, nuv, REFUSAL_TITLE)}; {driver.describe_windows()}")
+    assert nuv.running
+    with capsys.disabled():
+        print(f"\nmailbox flood: {sent} sent, {statuses.count(1)} stored up to the cap of {cap}, "
+              f"{statuses.count(4)} refused with the reason; NUV.EXE showed it for the user's own message")
+
+
+def stored_for(server, number):
+    """How many messages nuvd's database still keeps for `number`."""
+    import sqlite3
+    with sqlite3.connect(server.db) as db:
+        return db.execute("SELECT COUNT(*) FROM messages WHERE addressee = ?", (number,)).fetchone()[0]
+
+
+def test_a_relayed_message_is_forgotten_only_once_the_client_has_it(client, nuvd):
+    """nuvd keeps a stored message until NUV.EXE, having written it to its
+    message file, acknowledges it (1410)."""
+    from twoclients import record
+
+    server = nuvd()
+    alice = server.add_account("secret", nick="Alice")
+    bob = server.add_account("secret", nick="Bob")
+    server.start()
+    sender = RawClient(server.address)
+    sender.login(bob, "secret")
+    assert sender.next()[0] == 1020
+    sender.socket.sendall(relay(bob, alice, "kept until read") + relay(bob, alice, "and this one"))
+    assert [struct.unpack_from("<II", sender.next()[1])[1] for _ in range(2)] == [1, 1]
+    sender.close()
+    assert stored_for(server, alice) == 2
+
+    nuv = client(ini=ini_for(server.address, alice, "secret"), files={"list.dat": record(bob, "Bob")})
+    wait_status(nuv.main_window(), ONLINE)
+    wait_for(lambda: stored_for(server, alice) == 0, 30,
+             lambda: f"nuvd still keeps {stored_for(server, alice)} messages for the client")
+    held = (nuv.folder / f"Data/{bob}.tmp").read_bytes()
+    assert b"kept until read" in held and b"and this one" in held
