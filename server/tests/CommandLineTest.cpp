@@ -73,12 +73,22 @@ TEST(CommandLine, AccountChores)
         {"list-accounts " + db, 0, "4242\tbob\tb@x.org\tBo\tLee\n4243\tnext\t\t\t\n"},
         {"set-min-build " + db + " 160", 0, ""},
         {"set-min-build " + db + " many", 2, ""},
+        {"set-operator " + db + " 4243 yes", 0, ""},
+        {"set-operator " + db + " 4242 yes", 0, ""},
+        {"set-operator " + db + " 4242 no", 0, ""},
+        {"set-operator " + db + " 4242 maybe", 2, ""},
+        {"set-operator " + db + " 4242", 2, ""},
+        {"set-operator " + db + " 999 yes", 1, ""},
+        {"serve --mailbox-cap 0 " + db, 2, ""},
+        {"serve --relays-per-minute many " + db, 2, ""},
         {"frobnicate", 2, ""},
         {"serve --storage mysql " + db, 2, ""},
         {"serve --storage postgresql --node 'two words' " + db, 2, ""},
         {"list-accounts --storage postgresql --db 'host=" + dir.File("no-such-socket") + "'", 1, ""},
     });
     EXPECT_EQ(SqliteStore(dir.File("nuvd.db")).MinimumBuild(), 160u);
+    EXPECT_TRUE(SqliteStore(dir.File("nuvd.db")).IsOperator(4243));
+    EXPECT_FALSE(SqliteStore(dir.File("nuvd.db")).IsOperator(4242));
 }
 
 TEST(CommandLine, ConfigFileGivesSettingsAndTheCommandLineWins)
