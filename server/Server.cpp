@@ -359,6 +359,7 @@ void Server::Close(Session& session, const char* reason)
         return;
     session.closing = true;
     connectionsFrom_.Give(session.address);
+    EndLogin(session); // a password still waiting for its check is wiped
     if (session.user != 0) {
         auto found = online_.find(session.user);
         if (found != online_.end() && found->second == session.id) {
