@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "InstalledBuild.h"
 #include "ListDownload.h"
+#include "OperatorKey.h"
 #include "PatchFrames.h"
 #include "PatchReports.h"
 #include "PatchSocket.h"
@@ -52,6 +54,16 @@ struct PatcherSession {
 PatcherSession& sessionOf(HWND dialog)
 {
     return *reinterpret_cast<PatcherSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+// NUV.EXE holds its single-instance mutex until it has exited.
+bool clientIsRunning()
+{
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "NUV1");
+    if (!mutex)
+        return false;
+    CloseHandle(mutex);
+    return true;
 }
 
 const char* archiveName(const PatcherSession& session)
@@ -272,13 +284,34 @@ void onDownloadCommand(PatcherSession& session, bool outOfDate)
         finishDownload(session);
 }
 
+// Checks the signature and build, then installs; false after the status
+// line says why nothing changed.
+bool install(PatcherSession& session)
+{
+    UpdateKind kind = session.selfUpdate ? UpdateKind::patcher : UpdateKind::client;
+    uint32_t installed = session.selfUpdate ? kPatcherBuild : installedClientBuild();
+    SignedUpdate update;
+    std::string status;
+    if (!acceptDownloadedUpdate(archiveName(session), kOperatorPublicKey, kind, installed, update, status) ||
+        !installUpdate(archiveName(session), status)) {
+        setStatus(session, status.c_str());
+        return false;
+    }
+    if (kind == UpdateKind::client && !recordInstalledBuild(update.build))
+        systemErrorReport("Could not record the installed build in NUV.ini.");
+    return true;
+}
+
 void onFinishTimer(PatcherSession& session)
 {
     KillTimer(session.dialog, kFinishTimer);
-    if (!installUpdate(archiveName(session))) {
-        setStatus(session, "The update could not be installed. Your NUV was not changed.");
+    if (clientIsRunning()) {
+        setStatus(session, "Waiting for NUV to exit...");
+        SetTimer(session.dialog, kFinishTimer, 500, nullptr);
         return;
     }
+    if (!install(session))
+        return;
     setStatus(session, "Done!");
     if (session.selfUpdate)
         ShellExecuteA(session.dialog, "open", "NUVSP.EXE", nullptr, nullptr, SW_SHOWNORMAL);
