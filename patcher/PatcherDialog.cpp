@@ -35,6 +35,9 @@ const unsigned short kPatchPort = 2670;
 const int kConnecting = 1;
 const int kConnectFailed = 3;
 const size_t kDownloadPiece = 4096;
+// Far above any client release; a server announcing more is not believed,
+// so that it cannot fill the disk or the memory the check reads it into.
+const uint32_t kLargestUpdate = 64 * 1024 * 1024;
 
 struct PatcherSession {
     PatchSettings settings;
@@ -170,6 +173,13 @@ void handleFrame(PatcherSession& session, const PatchFrame& frame)
         char text[64];
         std::snprintf(text, sizeof text, "Update size: %.2fKB", session.size / 1024.0);
         setStatus(session, text);
+        if (session.size > kLargestUpdate) {
+            std::snprintf(text, sizeof text, "The update is too large (%.2fKB). Nothing was changed.",
+                          session.size / 1024.0);
+            setStatus(session, text);
+            session.socket.reset();
+            return;
+        }
         PostMessageA(session.dialog, WM_COMMAND, IDM_DOWNLOAD, session.socket.outOfDate);
     }
 }

@@ -165,6 +165,20 @@ def test_announced_size_shows_in_kilobytes(patch_servers, patcher, driver, displ
     window.wait_gone()
 
 
+def test_an_announced_size_beyond_any_release_is_not_downloaded(patch_servers, patcher, driver, tmp_path):
+    servers = patch_servers("", None, size=0xFFFFFFFF, stall=True)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini())
+    patcher(folder)
+
+    driver.wait_window(title=LIST_TITLE, timeout=60).click_id(CONNECT_ID)
+    window = driver.wait_window(title=PATCHER_TITLE)
+    wait_status(window, lambda s: s.startswith("The update is too large"), "the size was believed")
+    assert status_text(window) == "The update is too large (4194304.00KB). Nothing was changed."
+    assert not (folder / "update.tmp").exists()
+    window.click("Cancel")
+    window.wait_gone()
+
+
 def test_a_connect_refused_at_once_shows_the_winsock_error(patch_servers, patcher, driver, tmp_path):
     # A TCP connect to a multicast address fails before it starts.
     servers = patch_servers("", None)
