@@ -154,8 +154,7 @@ bool SignPatch(const std::string& privatePath, PatchKind kind, uint32_t build, c
     return true;
 }
 
-bool VerifyPatch(const std::string& publicPath, const std::vector<uint8_t>& signedUpdate, PatchSignatureBlock& block,
-                 std::string& why)
+bool ReadSignatureBlock(const std::vector<uint8_t>& signedUpdate, PatchSignatureBlock& block, std::string& why)
 {
     const size_t total = signedUpdate.size();
     if (total < kTailSize || std::memcmp(signedUpdate.data() + total - sizeof kMagic, kMagic, sizeof kMagic) != 0) {
@@ -171,6 +170,14 @@ bool VerifyPatch(const std::string& publicPath, const std::vector<uint8_t>& sign
         why = "signature block does not fit the file";
         return false;
     }
+    return true;
+}
+
+bool VerifyPatch(const std::string& publicPath, const std::vector<uint8_t>& signedUpdate, PatchSignatureBlock& block,
+                 std::string& why)
+{
+    if (!ReadSignatureBlock(signedUpdate, block, why))
+        return false;
     Key key = ReadKey(publicPath, false, why);
     if (!key)
         return false;

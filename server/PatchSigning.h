@@ -34,6 +34,10 @@ struct PatchSignatureBlock {
     size_t signatureSize = 0;
 };
 
+// Reads the signature block at the end of a signed update without checking
+// the signature; false with `why` when there is none or it does not fit.
+bool ReadSignatureBlock(const std::vector<uint8_t>& signedUpdate, PatchSignatureBlock& block, std::string& why);
+
 // Checks a signed update against a public key, as a patcher would; for
 // operators to try a file before they serve it.
 bool VerifyPatch(const std::string& publicPath, const std::vector<uint8_t>& signedUpdate, PatchSignatureBlock& block,

@@ -199,6 +199,11 @@ int ServeCommand(const Options& options)
     LogLine("serving %zu bytes, announced as %u; at most %zu patchers, %zu per address, %d s silence",
             offer.archive.size(), offer.announcedSize, limits.maxConnections, limits.maxPerAddress,
             limits.timeoutSeconds);
+    PatchSignatureBlock block;
+    std::string why;
+    if (!ReadSignatureBlock(offer.archive, block, why))
+        LogLine("warning: %s is %s; patchers will refuse it (nuvpatchd sign)", options.at("archive").c_str(),
+                why.c_str());
     PatchService service(offer, limits);
     service.Run(listener.Get());
     return 0;

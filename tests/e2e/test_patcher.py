@@ -320,6 +320,8 @@ def test_refused_update_changes_nothing(case, patch_servers, patcher, driver, di
     assert status_text(window) == REFUSALS[case]
     if case == "a name with ..":
         window_shot(window, "patcher", "refused-name", display)
+    if case == "unsigned":
+        assert "is not signed; patchers will refuse it" in servers.log()
     assert snapshot(folder) == before
     assert not (tmp_path / "evil.txt").exists() and not (folder.parent / "evil.txt").exists()
     assert not driver.windows(MESSAGE_BOX_CLASS, "Launch NUV")
