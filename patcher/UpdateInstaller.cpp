@@ -128,9 +128,12 @@ bool acceptDownloadedUpdate(const char* path, const std::string& publicKeyPem, U
     return false;
 }
 
-bool installUpdate(const char* archivePath, std::string& status)
+namespace {
+
+// Everything that needs unace.dll: the names, the test and the staging. The
+// library is freed on return, so that an update may replace it too.
+bool unpackToStaging(const char* archivePath, std::vector<std::string>& files, std::string& status)
 {
-    status = kNotInstalled;
     AceLibrary library;
     int missing = library.load("unace.dll");
     if (missing != 0) {
@@ -142,7 +145,7 @@ bool installUpdate(const char* archivePath, std::string& status)
     std::vector<Entry> entries;
     if (!listEntries(library, archivePath, entries))
         return false;
-    std::vector<std::string> names, files;
+    std::vector<std::string> names;
     for (const Entry& entry : entries) {
         names.push_back(entry.name);
         if (!entry.folder)
@@ -153,7 +156,16 @@ bool installUpdate(const char* archivePath, std::string& status)
         status = "The update holds a file name that cannot be installed: " + refused + ". Nothing was changed.";
         return false;
     }
-    if (!processAll(library, archivePath, ACE_TEST, kDestination) || !stage(library, archivePath, files, status))
+    return processAll(library, archivePath, ACE_TEST, kDestination) && stage(library, archivePath, files, status);
+}
+
+}  // namespace
+
+bool installUpdate(const char* archivePath, std::string& status)
+{
+    status = kNotInstalled;
+    std::vector<std::string> files;
+    if (!unpackToStaging(archivePath, files, status))
         return false;
     SwapOutcome outcome = swapInStagedFiles(kDestination, kStaging, kBackup, files);
     removeTree(kStaging);

@@ -17,7 +17,8 @@ bool isFolder(const std::string& path)
 }
 
 // A file another program holds open, or one marked read-only, is not
-// replaced under it: opening it alone, for writing, proves it is free.
+// replaced under it: opening it alone proves it is free. Only for deleting,
+// as a running program's image may be renamed though never written.
 bool claim(const std::string& path)
 {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -25,8 +26,7 @@ bool claim(const std::string& path)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     CloseHandle(file);

@@ -127,6 +127,21 @@ def test_out_of_date_client_is_updated(client, nuvd, patch_servers, driver, disp
     assert "patch sent" in servers.log()
 
 
+def test_an_update_may_replace_the_extraction_library_and_the_patcher(patch_servers, patcher, driver, tmp_path):
+    new_unace = (dist_dir() / "unace.dll").read_bytes() + b"\0new"
+    new_patcher = (dist_dir() / "NUVPatch.exe").read_bytes() + b"\0new"
+    archive = zip_archive(tmp_path, {"unace.dll": new_unace, "NUVPatch.exe": new_patcher, "readme.txt": NEW_README})
+    servers = patch_servers("", archive)
+    folder = patcher_folder(tmp_path / "nuv", servers.ini())
+    patcher(folder)
+
+    driver.wait_window(title=LIST_TITLE, timeout=60).click_id(CONNECT_ID)
+    message_box(driver, "Launch NUV").answer("&No")
+    assert (folder / "unace.dll").read_bytes() == new_unace
+    assert (folder / "NUVPatch.exe").read_bytes() == new_patcher
+    assert (folder / "readme.txt").read_bytes() == NEW_README
+
+
 def test_empty_list_connects_to_the_default_host_and_a_short_transfer_changes_nothing(
         patch_servers, patcher, driver, display, tmp_path):
     archive = zip_archive(tmp_path, {"readme.txt": NEW_README})
