@@ -170,7 +170,7 @@ void handleFrame(PatcherSession& session, const PatchFrame& frame)
         sendMessage(session, PATCH_ACK, nullptr, 0);
     } else if (frame.type == PATCH_SIZE && frame.payload.size() >= 4) {
         std::memcpy(&session.size, frame.payload.data(), 4);
-        char text[64];
+        char text[96];
         std::snprintf(text, sizeof text, "Update size: %.2fKB", session.size / 1024.0);
         setStatus(session, text);
         if (session.size > kLargestUpdate) {
