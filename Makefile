@@ -25,8 +25,11 @@ all: dist
 deps:
 	@tools/deps.sh
 
+# NUV_PATCH_PUBLIC_KEY: the operator's public key (PEM) the patcher trusts;
+# without it a development key pair is made in $(WIN)/patch-key.
 $(WIN)/CMakeCache.txt: | deps
-	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+	    $(if $(NUV_PATCH_PUBLIC_KEY),-DNUV_PATCH_PUBLIC_KEY=$(abspath $(NUV_PATCH_PUBLIC_KEY)))
 
 $(HOST)/CMakeCache.txt: | deps
 	cmake -S . -B $(HOST) -DCMAKE_BUILD_TYPE=Release

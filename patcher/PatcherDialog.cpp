@@ -13,7 +13,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "InstalledBuild.h"
 #include "ListDownload.h"
+#include "OperatorKey.h"
 #include "PatchFrames.h"
 #include "PatchReports.h"
 #include "PatchSocket.h"
@@ -33,6 +35,9 @@ const unsigned short kPatchPort = 2670;
 const int kConnecting = 1;
 const int kConnectFailed = 3;
 const size_t kDownloadPiece = 4096;
+// Far above any client release; a server announcing more is not believed,
+// so that it cannot fill the disk or the memory the check reads it into.
+const uint32_t kLargestUpdate = 64 * 1024 * 1024;
 
 struct PatcherSession {
     PatchSettings settings;
@@ -52,6 +57,16 @@ struct PatcherSession {
 PatcherSession& sessionOf(HWND dialog)
 {
     return *reinterpret_cast<PatcherSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
+}
+
+// NUV.EXE holds its single-instance mutex until it has exited.
+bool clientIsRunning()
+{
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "NUV1");
+    if (!mutex)
+        return false;
+    CloseHandle(mutex);
+    return true;
 }
 
 const char* archiveName(const PatcherSession& session)
@@ -155,9 +170,16 @@ void handleFrame(PatcherSession& session, const PatchFrame& frame)
         sendMessage(session, PATCH_ACK, nullptr, 0);
     } else if (frame.type == PATCH_SIZE && frame.payload.size() >= 4) {
         std::memcpy(&session.size, frame.payload.data(), 4);
-        char text[64];
+        char text[96];
         std::snprintf(text, sizeof text, "Update size: %.2fKB", session.size / 1024.0);
         setStatus(session, text);
+        if (session.size > kLargestUpdate) {
+            std::snprintf(text, sizeof text, "The update is too large (%.2fKB). Nothing was changed.",
+                          session.size / 1024.0);
+            setStatus(session, text);
+            session.socket.reset();
+            return;
+        }
         PostMessageA(session.dialog, WM_COMMAND, IDM_DOWNLOAD, session.socket.outOfDate);
     }
 }
@@ -272,13 +294,34 @@ void onDownloadCommand(PatcherSession& session, bool outOfDate)
         finishDownload(session);
 }
 
+// Checks the signature and build, then installs; false after the status
+// line says why nothing changed.
+bool install(PatcherSession& session)
+{
+    UpdateKind kind = session.selfUpdate ? UpdateKind::patcher : UpdateKind::client;
+    uint32_t installed = session.selfUpdate ? kPatcherBuild : installedClientBuild();
+    SignedUpdate update;
+    std::string status;
+    if (!acceptDownloadedUpdate(archiveName(session), kOperatorPublicKey, kind, installed, update, status) ||
+        !installUpdate(archiveName(session), status)) {
+        setStatus(session, status.c_str());
+        return false;
+    }
+    if (kind == UpdateKind::client && !recordInstalledBuild(update.build))
+        systemErrorReport("Could not record the installed build in NUV.ini.");
+    return true;
+}
+
 void onFinishTimer(PatcherSession& session)
 {
     KillTimer(session.dialog, kFinishTimer);
-    if (!installUpdate(archiveName(session))) {
-        setStatus(session, "The update could not be installed. Your NUV was not changed.");
+    if (clientIsRunning()) {
+        setStatus(session, "Waiting for NUV to exit...");
+        SetTimer(session.dialog, kFinishTimer, 500, nullptr);
         return;
     }
+    if (!install(session))
+        return;
     setStatus(session, "Done!");
     if (session.selfUpdate)
         ShellExecuteA(session.dialog, "open", "NUVSP.EXE", nullptr, nullptr, SW_SHOWNORMAL);

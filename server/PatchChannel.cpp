@@ -51,6 +51,10 @@ bool Expect(int fd, FrameReader& reader, uint16_t type, Frame& frame, std::strin
         ssize_t count = recv(fd, bytes, sizeof bytes, 0);
         if (count < 0 && errno == EINTR)
             continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            why = "silent too long while waiting for " + std::to_string(type);
+            return false;
+        }
         if (count <= 0) {
             why = "closed while waiting for " + std::to_string(type);
             return false;
@@ -81,7 +85,8 @@ bool ServePatchConnection(int fd, const PatchOffer& offer, std::string& why)
         return false;
     size_t length = std::min<size_t>(offer.archive.size(), offer.announcedSize);
     if (!SendAll(fd, offer.archive.data(), length)) {
-        why = "closed during the archive";
+        why = errno == EAGAIN || errno == EWOULDBLOCK ? "stopped reading during the archive"
+                                                      : "closed during the archive";
         return false;
     }
     return true;

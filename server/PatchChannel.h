@@ -1,6 +1,6 @@
 // The patch channel (TCP 2670) served to one patcher on a connected socket:
 // version check, size, then the archive as raw bytes. Blocking; nuvpatchd
-// gives each connection its own thread.
+// gives each connection its own thread and the socket its timeouts.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 # with no compiler runtime beside it.
 set -u
 folder=${1:?usage: check-imports.sh FOLDER}
-allowed='^(kernel32|user32|gdi32|shell32|comctl32|comdlg32|winmm|ole32|oleaut32|advapi32|ws2_32|wsock32|wininet|msvcrt|version|shlwapi|imm32|psapi)\.dll$'
+allowed='^(kernel32|user32|gdi32|shell32|comctl32|comdlg32|winmm|ole32|oleaut32|advapi32|crypt32|ws2_32|wsock32|wininet|msvcrt|version|shlwapi|imm32|psapi)\.dll$'
 ours='^(roster|parley|sonar|enlist|iconpack|conduit|facade|courier|unace)\.dll$'
 bad=0
 for binary in "$folder"/*.exe "$folder"/*.EXE "$folder"/*.dll; do

@@ -5,7 +5,8 @@ set -e
 pkgs=(make g++ cmake g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils xdotool
       imagemagick icoutils googletest python3 python3-pytest
       libsqlite3-dev libsodium-dev sqlite3 postgresql libpq-dev iproute2 binutils-mingw-w64-i686
-      libz-mingw-w64-dev zip qstat ccache clang libclang-rt-dev zlib1g-dev nsis)
+      libz-mingw-w64-dev zip qstat ccache clang libclang-rt-dev zlib1g-dev nsis
+      libssl-dev openssl)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

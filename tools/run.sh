@@ -50,9 +50,12 @@ mkdir -p "$patch_dir/web"
 printf 'Local Patch Server\r\n127.0.0.1\r\n' > "$patch_dir/web/Servers.txt"
 printf 'Updated by the local patch server.\r\n' > "$patch_dir/readme.txt"
 (cd "$patch_dir" && rm -f update.zip && zip -q update.zip readme.txt)
+# Signed with the build's development key, which the built patcher trusts.
+"$NUV_BUILD/host/server/nuvpatchd" sign --key "$NUV_BUILD/win/patch-key/dev-private.pem" --build 154 \
+    --archive "$patch_dir/update.zip" --out "$patch_dir/update.signed" >/dev/null
 python3 -m http.server 8070 --bind 127.0.0.1 --directory "$patch_dir/web" >"$patch_dir/web.log" 2>&1 &
 web_pid=$!
-"$NUV_BUILD/host/server/nuvpatchd" --archive "$patch_dir/update.zip" --listen 127.0.0.1 \
+"$NUV_BUILD/host/server/nuvpatchd" --archive "$patch_dir/update.signed" --listen 127.0.0.1 \
     2>"$patch_dir/nuvpatchd.log" &
 patch_pid=$!
 

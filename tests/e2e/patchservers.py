@@ -1,5 +1,7 @@
 """The update path's servers for end-to-end tests: a real HTTP server for
-"/Servers.txt" and nuvpatchd on port 2670, both on a fresh loopback address."""
+"/Servers.txt" and nuvpatchd on port 2670, both on a fresh loopback address.
+Archives are signed with the build's development key unless a test asks
+otherwise."""
 
 import http.server
 import os
@@ -18,6 +20,27 @@ def nuvpatchd_path():
     return Path(os.environ.get("NUVPATCHD", build_dir() / "host" / "server" / "nuvpatchd"))
 
 
+def dev_private_key():
+    """The key pair the build made for NUVPatch.exe when no operator key was given."""
+    return build_dir() / "win" / "patch-key" / "dev-private.pem"
+
+
+def sign_update(archive, out, build, kind="client", key=None):
+    """`archive` signed by nuvpatchd sign into `out`."""
+    subprocess.run([str(nuvpatchd_path()), "sign", "--key", str(key or dev_private_key()), "--build", str(build),
+                    "--kind", kind, "--archive", str(archive), "--out", str(out)],
+                   check=True, stdout=subprocess.DEVNULL)
+    return Path(out)
+
+
+def make_key_pair(folder):
+    """A key pair of another operator; the private key's path."""
+    private = Path(folder) / "other-private.pem"
+    subprocess.run([str(nuvpatchd_path()), "keygen", "--private", str(private), "--public",
+                    str(Path(folder) / "other-public.pem"), "--bits", "2048"], check=True, stdout=subprocess.DEVNULL)
+    return private
+
+
 class WebServer:
     """Serves the files of `folder` over HTTP on `address`, any free port."""
 
@@ -34,11 +57,14 @@ class WebServer:
 
 
 class PatchServers:
-    """Servers.txt with `servers_txt` and nuvpatchd serving `archive`; with
-    `stall`, a patch server that announces `size` and then sends nothing;
-    with neither, no patch server at all."""
+    """Servers.txt with `servers_txt` and nuvpatchd serving `archive`, signed
+    as a newer client update (or, with `patcher_build`, as that patcher's
+    update) unless `signed` is False; with `stall`, a patch server that
+    announces `size` and then sends nothing; with neither, no patch server at
+    all. `limits` are further nuvpatchd options."""
 
-    def __init__(self, folder, servers_txt, archive, size=None, patcher_build=None, stall=False):
+    def __init__(self, folder, servers_txt, archive, size=None, patcher_build=None, stall=False, signed=True,
+                 limits=()):
         self.folder = Path(folder)
         self.address = fresh_loopback_address()
         web = self.folder / "web"
@@ -52,11 +78,14 @@ class PatchServers:
             self._stalled = FrameServer(self.address, PATCH_PORT,
                                         {1065: frame(1070), 1080: frame(1090, struct.pack("<I", size))})
         if archive is not None and not stall:
-            self._start_nuvpatchd(archive, size, patcher_build)
+            if signed:
+                kind, build = ("patcher", patcher_build) if patcher_build else ("client", 154)
+                archive = sign_update(archive, self.folder / "signed-update", build, kind)
+            self._start_nuvpatchd(archive, size, patcher_build, limits)
 
-    def _start_nuvpatchd(self, archive, size, patcher_build):
+    def _start_nuvpatchd(self, archive, size, patcher_build, limits):
         args = [str(nuvpatchd_path()), "--archive", str(archive), "--listen", self.address,
-                "--port", str(PATCH_PORT)]
+                "--port", str(PATCH_PORT), *limits]
         if size is not None:
             args += ["--size", str(size)]
         if patcher_build is not None:
