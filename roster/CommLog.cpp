@@ -55,5 +55,8 @@ NUV_EXPORT void DU_LogMsg(USER_INFO_STRUCT user, char* text, int length, bool ou
     if (FirstAppendSinceLoad(user.userNumber))
         wholeLength = EndOfWholeRecords;
     AppendRecord(path.c_str(), BuildCommLogRecord(text, length, outgoing, UtcNow()), wholeLength);
-    SendMessageA(HWND_BROADCAST, LogChangedMessage(), EVENT_MESSAGE, 0);
+    // Windows of this thread (the Comm Log dialogs) are called at once, so
+    // they have reloaded when this returns; any other program's windows are
+    // only notified, so that one that hangs cannot hang the list with it.
+    SendNotifyMessageA(HWND_BROADCAST, LogChangedMessage(), EVENT_MESSAGE, 0);
 }
