@@ -54,6 +54,15 @@ class TestNetwork:
         ip("link", "set", "lo", "up", netns=netns)
         return netns, address
 
+    def add_bridge_address(self):
+        """One more address of the root namespace on the bridge, for a test
+        that speaks from several addresses itself (a contact, an impostor);
+        it goes with the bridge."""
+        self.bridge_addresses = getattr(self, "bridge_addresses", 0) + 1
+        address = f"198.18.{self.run}.{200 + self.bridge_addresses}"
+        ip("addr", "add", f"{address}/24", "dev", self.bridge)
+        return address
+
     def close(self):
         for netns, outside in self.hosts:
             subprocess.run(["ip", "link", "del", outside], stderr=subprocess.DEVNULL, check=False)
