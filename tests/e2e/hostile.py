@@ -61,7 +61,7 @@ def send_peer_event(address, block, wait_answer=True, timeout=10, source=None):
             return answer
 
 
-def peer_event_refused(address, block, source, timeout=10):
+def closed_without_answer(address, block, source, timeout=10):
     """Sends the block from `source`; true when the client closed the
     connection without answering a byte, false when it answered or kept the
     connection open for `timeout` seconds."""

@@ -15,8 +15,8 @@ import time
 import pytest
 
 from fileoffers import OFFER_ACCEPT_ID, OFFER_CLASS, TRANSFER_CLASS
-from hostile import (PEER_PORT, BridgeContact, OutsideWrites, assert_responsive, event_block,
-                     message_block, parse_frames, peer_event_refused, send_peer_event)
+from hostile import (PEER_PORT, BridgeContact, OutsideWrites, assert_responsive, closed_without_answer,
+                     event_block, message_block, parse_frames, send_peer_event)
 from nuvdriver import WM_CLOSE, Client, Window, wait_for
 from servers import Nuvd, ServerSession
 from test_hostile_server import KEPT_LOG, log_texts
@@ -202,6 +202,11 @@ def test_malformed_event_blocks(victim):
         send_peer_event(victim.address, block, timeout=2)
         assert_responsive(victim.window, f"after {name}")
 
+    # An event of no known kind waits for no one: its connection is closed
+    # at once, not left open for the life of the client.
+    unknown_kind = event_block(9999, 778, b"?\0")
+    assert closed_without_answer(victim.address, unknown_kind, victim.network.server_address, timeout=5)
+
     # A peer that stalls in the middle of its block, while others go on.
     stalled = socket.create_connection((victim.address, PEER_PORT), timeout=10,
                                        source_address=(victim.friend_address, 0))
@@ -331,13 +336,13 @@ def test_spoofed_pings_and_events_from_a_third_address(victim):
     for _ in range(3):
         for name, block in spoofed.items():
             figures["events"] += 1
-            assert peer_event_refused(victim.address, block, intruder), f"{name}: not refused"
+            assert closed_without_answer(victim.address, block, intruder), f"{name}: not refused"
             figures["events refused"] += 1
     assert_responsive(victim.window, "after the spoofed events")
 
     # The friend behind an odd NAT: refused directly, then through nuvd.
     odd = network.add_bridge_address()
-    assert peer_event_refused(victim.address, message_block(victim.friend, "by the odd road"), odd)
+    assert closed_without_answer(victim.address, message_block(victim.friend, "by the odd road"), odd)
     victim.friend_side.relay(victim.own, "by the odd road")
     victim.wait_logged("by the odd road")
     victim.honest_message("straight from the friend")
