@@ -46,6 +46,8 @@ class TestNetwork:
         subprocess.run(["ip", "netns", "del", netns], stderr=subprocess.DEVNULL, check=False)
         ip("netns", "add", netns)
         self.hosts.append((netns, outside))
+        self.inside = getattr(self, "inside", {})
+        self.inside[netns] = inside
         ip("link", "add", outside, "type", "veth", "peer", "name", inside)
         ip("link", "set", outside, "master", self.bridge, "up")
         ip("link", "set", inside, "netns", netns)
@@ -63,6 +65,16 @@ class TestNetwork:
         ip("addr", "add", f"{address}/24", "dev", self.bridge)
         return address
 
+    def add_odd_route(self, netns, destination):
+        """Gives the host a second address and sends all it sends to
+        `destination` from there, as a NAT that maps connections oddly would:
+        the server and everyone else keep seeing the first address."""
+        self.odd_routes = getattr(self, "odd_routes", 0) + 1
+        second = f"198.18.{self.run}.{150 + self.odd_routes}"
+        ip("addr", "add", f"{second}/24", "dev", self.inside[netns], netns=netns)
+        ip("route", "add", f"{destination}/32", "dev", self.inside[netns], "src", second, netns=netns)
+        return second
+
     def close(self):
         for netns, outside in self.hosts:
             subprocess.run(["ip", "link", "del", outside], stderr=subprocess.DEVNULL, check=False)
@@ -77,6 +89,7 @@ class Peer:
     is where Wine creates the client's sockets."""
 
     def __init__(self, network, letter, base_prefix, display):
+        self.network = network
         self.netns, self.address = network.add_host(letter)
         path = build_dir() / f"wineprefix-peer-{letter}"
         if not path.exists():

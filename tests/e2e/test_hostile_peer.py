@@ -381,3 +381,19 @@ def test_flood_limits_refuse_direct_events_but_never_relayed_ones(victim):
     queued = victim.queued_texts()
     assert queued == ["kept from before"] + answered + refused[:3]
     assert not [t for t in victim.logged() if t in refused[3:]]
+
+
+def test_an_honest_contact_behind_an_odd_nat_gets_through_by_the_server(pair):
+    """Bob's host reaches Alice from another address than the one nuvd sees
+    him at. Alice's client cannot tell him from someone claiming his number,
+    so it refuses his direct message unanswered; his client then sends it
+    through nuvd, and it arrives all the same."""
+    pair.start("Alice")
+    pair.b.network.add_odd_route(pair.b.netns, pair.a.address)
+    pair.start("Bob")
+    pair.send("Bob", "from behind the odd NAT")
+    notices = [w for w in pair.windows("Bob", "NUVInfo") if w.title == "(NUV) Message Sent"]
+    assert len(notices) == 1, "the message did not go through the server"
+    shown, sender, text = pair.open_next_event("Alice")
+    assert str(pair.numbers["Bob"]) in sender
+    assert text == "from behind the odd NAT"
