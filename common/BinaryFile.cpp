@@ -64,6 +64,11 @@ bool BinaryFile::truncate()
     return isOpen() && SetEndOfFile(handle_);
 }
 
+bool BinaryFile::flush()
+{
+    return isOpen() && FlushFileBuffers(handle_);
+}
+
 DWORD BinaryFile::size() const
 {
     if (!isOpen())

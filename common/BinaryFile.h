@@ -30,6 +30,8 @@ public:
     bool seek(DWORD offset);
     // Ends the file at the current position.
     bool truncate();
+    // Puts everything written on the disk; false when that failed.
+    bool flush();
     // 0 when no file is open.
     DWORD size() const;
 

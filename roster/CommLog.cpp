@@ -8,6 +8,7 @@
 #include "BinaryFile.h"
 #include "CommLogRecord.h"
 #include "DataFiles.h"
+#include "ErrorReporter.h"
 #include "RosterState.h"
 #include "codes.h"
 #include "nuv_export.h"
@@ -54,6 +55,10 @@ NUV_EXPORT void DU_LogMsg(USER_INFO_STRUCT user, char* text, int length, bool ou
     std::function<uint32_t(BinaryFile&)> wholeLength;
     if (FirstAppendSinceLoad(user.userNumber))
         wholeLength = EndOfWholeRecords;
-    AppendRecord(path.c_str(), BuildCommLogRecord(text, length, outgoing, UtcNow()), wholeLength);
-    SendMessageA(HWND_BROADCAST, LogChangedMessage(), EVENT_MESSAGE, 0);
+    if (!AppendRecord(path.c_str(), BuildCommLogRecord(text, length, outgoing, UtcNow()), wholeLength))
+        ErrorReporter().debugLog("Could not append to %s", path.c_str());
+    // Windows of this thread (the Comm Log dialogs) are called at once, so
+    // they have reloaded when this returns; any other program's windows are
+    // only notified, so that one that hangs cannot hang the list with it.
+    SendNotifyMessageA(HWND_BROADCAST, LogChangedMessage(), EVENT_MESSAGE, 0);
 }

@@ -13,6 +13,7 @@
 #include "CommLogDialog.h"
 #include "ContactRows.h"
 #include "ContactStore.h"
+#include "EventQueue.h"
 #include "GameInfoDialog.h"
 #include "MainWindowLink.h"
 #include "RosterState.h"
@@ -88,6 +89,7 @@ void DeleteSelected(const Selection& selection)
     }
     if (!deleted)
         return;
+    CloseQueuedSockets(*deleted);
     StoreMessages(*deleted);
     deleted.reset();
     SaveContactList();

@@ -65,14 +65,15 @@ std::unique_ptr<Contact> CreateContact(const USER_INFO_STRUCT& info)
     return contact;
 }
 
-void StoreMessages(const Contact& contact)
+bool StoreMessages(const Contact& contact)
 {
     const std::string path = MessageFilePath(contact.number());
     const std::string bytes = SerializeMessageFile(contact);
-    if (bytes.empty())
-        DeleteDataFile(path.c_str());
-    else
-        ReplaceFileContents(path.c_str(), bytes);
+    const bool stored = bytes.empty() ? DeleteDataFile(path.c_str())
+                                      : ReplaceFileContents(path.c_str(), bytes);
+    if (!stored)
+        ReportFailedSave(path.c_str());
+    return stored;
 }
 
 int AddContact(std::unique_ptr<Contact> contact)
@@ -117,14 +118,17 @@ void LoadContactList()
     Roster().table.sort();
 }
 
-void SaveContactList()
+bool SaveContactList()
 {
     std::string bytes;
     {
         std::lock_guard<std::mutex> guard(Roster().lock);
         bytes = SerializeContactList(Roster().table);
     }
-    ReplaceFileContents(LIST_FILE, bytes);
+    if (ReplaceFileContents(LIST_FILE, bytes))
+        return true;
+    ReportFailedSave(LIST_FILE);
+    return false;
 }
 
 void UnloadContacts()
@@ -133,8 +137,10 @@ void UnloadContacts()
     ContactTable& table = Roster().table;
     for (size_t slot = 0; slot < table.slotCount(); ++slot) {
         std::unique_ptr<Contact> contact = table.take(slot);
-        if (contact
-            && (!contact->events.empty() || messageFiles.has(MessageFilePath(contact->number()))))
+        if (!contact)
+            continue;
+        CloseQueuedSockets(*contact);
+        if (!contact->events.empty() || messageFiles.has(MessageFilePath(contact->number())))
             StoreMessages(*contact);
     }
 }

@@ -10,12 +10,13 @@
 // message file.
 std::unique_ptr<Contact> CreateContact(const USER_INFO_STRUCT& info);
 // Puts the contact's queued messages in its message file, or deletes the
-// file when none are queued.
-void StoreMessages(const Contact& contact);
+// file when none are queued. A failure is reported; false then.
+bool StoreMessages(const Contact& contact);
 // Adds a contact unless one has the number; the new contact's slot, or -1.
 int AddContact(std::unique_ptr<Contact> contact);
 
 void LoadContactList();
-void SaveContactList();
+// Writes "list.dat"; a failure is reported, false then.
+bool SaveContactList();
 // Saves every contact's messages and destroys the contacts.
 void UnloadContacts();

@@ -28,11 +28,13 @@ std::string LowerCaseName(const std::string& path)
     return name;
 }
 
+// On the disk before it replaces anything: otherwise a crash of the machine
+// soon after the move could leave an empty file in the old one's place.
 bool WriteNewFile(const char* path, const std::string& bytes)
 {
     BinaryFile file;
     return file.open(path, BinaryFile::Mode::CreateAlways)
-           && file.write(bytes.data(), static_cast<DWORD>(bytes.size()));
+           && file.write(bytes.data(), static_cast<DWORD>(bytes.size())) && file.flush();
 }
 
 } // namespace
@@ -105,7 +107,7 @@ bool AppendRecord(const char* path, const std::string& record,
 
 bool DeleteDataFile(const char* path)
 {
-    return DeleteFileA(path) != 0;
+    return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
 
 DataFolderListing::DataFolderListing(const char* pattern)

@@ -13,8 +13,9 @@ class BinaryFile;
 bool ReadWholeFile(const char* path, std::string* bytes);
 // At most `limit` bytes from the front; empty when the file cannot be opened.
 std::string ReadFileFront(const char* path, size_t limit);
-// Writes the new contents beside the file and only then puts them in its
-// place: a failed or interrupted write leaves the old file as it was.
+// Writes the new contents beside the file, flushes them to the disk and
+// only then puts them in its place: a failed or interrupted write leaves the
+// old file as it was.
 bool ReplaceFileContents(const char* path, const std::string& bytes);
 // Appends one record to a file of records. `wholeLength`, when given, says
 // how much of the old contents is whole records: anything behind that (a
@@ -24,6 +25,7 @@ bool ReplaceFileContents(const char* path, const std::string& bytes);
 // or written.
 bool AppendRecord(const char* path, const std::string& record,
                   const std::function<uint32_t(BinaryFile&)>& wholeLength);
+// True also when there was no such file.
 bool DeleteDataFile(const char* path);
 
 // The data folder's files, listed once: loading or unloading a long list

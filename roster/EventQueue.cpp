@@ -68,11 +68,19 @@ void AnswerGameInfoRequest(unsigned socket)
     CloseEventSocket(socket);
 }
 
-// A contact for an unknown sender, named by the number; null when too many
-// unknown senders are queued already.
-Contact* AddTemporaryContact(uint32_t number, in_addr address)
+// Whether a peer connection came from where the server says the contact is.
+bool FromKnownAddress(const Contact& contact, in_addr sender)
 {
-    {
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    return contact.info.address != 0 && contact.info.address == sender.s_addr;
+}
+
+// A contact for an unknown sender, named by the number; null when too many
+// unknown peers are queued already (the server's relays are not counted
+// against that bound).
+Contact* AddTemporaryContact(uint32_t number, in_addr address, bool relayed)
+{
+    if (!relayed) {
         std::lock_guard<std::mutex> guard(Roster().lock);
         if (Roster().table.temporaryCount() >= MAX_TEMPORARY_CONTACTS)
             return nullptr;
@@ -99,10 +107,13 @@ void ShowEvent(Contact& contact, std::unique_ptr<PendingEvent> event)
         info.mainWindow = Roster().mainWindow;
         info.socket = event->socket;
         info.eventData = event->block.get();
+        event->socket = 0;  // parley's from now on: it answers, hands on or closes it
         if (code == EVENT_CHAT_INVITE)
             DC_ShowInvite(&info, event.release());
         else
             DC_ShowFile(&info, event.release());
+    } else {
+        CloseEventSocket(event->socket);  // not shown: discarded
     }
 }
 
@@ -172,29 +183,54 @@ void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status,
     DM_Show(&info, event.release());
 }
 
-void QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,
+bool QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,
                 Arrival arrival)
 {
     auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), socket);
     const uint16_t code = event->header().type;
-    const bool answer = arrival == Arrival::LIVE && code == EVENT_MESSAGE;
-    if (arrival == Arrival::LIVE)
+    const bool live = arrival == Arrival::LIVE;
+    const bool answered = live && code == EVENT_MESSAGE && socket != 0;
+    if (live)
         StampEventTime(event->block.get(), event->receivedAt);
-    if (answer)
+    // Only chat invitations and file offers are answered later, by parley;
+    // no one would ever close the connection of any other event.
+    const bool keepsSocket = code == EVENT_CHAT_INVITE || code == EVENT_FILE_OFFER;
+    if (!keepsSocket)
         event->socket = 0;
-    if (arrival != Arrival::RESTORED)
-        PlayEventSound(code);
     contact.events.push_back(std::move(event));
     // On disk before the sender hears that it arrived: a client killed in
-    // between must not have taken a message it then loses.
-    if (arrival != Arrival::RESTORED)
-        StoreMessages(contact);
-    if (answer) {
-        AnswerMessage(socket);
+    // between must not have taken a message it then loses. A message that
+    // could not be stored is given back unanswered, and its sender takes the
+    // server road.
+    if (arrival != Arrival::RESTORED && !StoreMessages(contact) && answered) {
+        contact.events.pop_back();
         CloseEventSocket(socket);
+        return false;
+    }
+    if (arrival != Arrival::RESTORED)
+        PlayEventSound(code);
+    if (answered)
+        AnswerMessage(socket);
+    if (!keepsSocket)
+        CloseEventSocket(socket);
+    return true;
+}
+
+void CloseQueuedSockets(Contact& contact)
+{
+    for (const std::unique_ptr<PendingEvent>& event : contact.events) {
+        CloseEventSocket(event->socket);
+        event->socket = 0;
     }
 }
 
+// An event from the server comes from the account it names: nuvd puts the
+// sender's number in itself. A peer connection can claim any number, so it
+// speaks for a contact only from the address the server gave for that
+// contact; from anywhere else it is refused without the answer byte, and an
+// honest sender takes the server road instead. The flood bounds hold peers
+// only: the server limits its senders itself, and what it relays is never
+// dropped here.
 NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr sender, bool relayed)
 {
     EventHeader header;
@@ -212,20 +248,24 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr se
     }
     Contact* contact = FirstContact([&](const Contact& c) { return c.number() == header.sender; });
     const bool known = contact != nullptr;
-    if (!known)
-        contact = AddTemporaryContact(header.sender, sender);
-    if (!contact || contact->events.size() >= MAX_QUEUED_EVENTS) {
+    if (known && !relayed && !FromKnownAddress(*contact, sender)) {
         CloseEventSocket(socket);
         return;
     }
-    QueueEvent(*contact, block, static_cast<uint32_t>(length), socket,
-               known && relayed ? Arrival::RELAYED : Arrival::LIVE);
+    if (!known)
+        contact = AddTemporaryContact(header.sender, sender, relayed);
+    if (!contact || (!relayed && contact->events.size() >= MAX_QUEUED_EVENTS)) {
+        CloseEventSocket(socket);
+        return;
+    }
+    const bool queued = QueueEvent(*contact, block, static_cast<uint32_t>(length), socket,
+                                   known && relayed ? Arrival::RELAYED : Arrival::LIVE);
     if (!known) {
         PingContact(header.sender);
         RequestDetails(header.sender);
         SortAndRepaint();
     }
-    if (header.type == EVENT_MESSAGE)
+    if (queued && header.type == EVENT_MESSAGE)
         DU_LogMsg(contact->info, block + sizeof header, length - static_cast<int>(sizeof header),
                   false);
 }
@@ -272,5 +312,9 @@ NUV_EXPORT bool DU_EventIcon(bool phase, char* iconName, char* title)
 
 NUV_EXPORT void DU_KillEvent(void* event)
 {
-    delete static_cast<PendingEvent*>(event);
+    if (!event)
+        return;
+    auto* killed = static_cast<PendingEvent*>(event);
+    CloseEventSocket(killed->socket);  // any socket still its own
+    delete killed;
 }

@@ -16,6 +16,12 @@ void RepaintList();
 // Sorts the table under the lock, then repaints.
 void SortAndRepaint();
 
+// A file of the list's that could not be written: noted for the debugger
+// and told to the user in a box that the main window opens when it comes to
+// it (never here: this may run inside a socket notice). At most one box a
+// minute, however many saves fail.
+void ReportFailedSave(const char* path);
+
 // Server requests for a contact (no server connection: nothing is sent).
 void RequestDetails(uint32_t number);  // 1095 then 1045
 void RequestAddress(uint32_t number);  // 1045

@@ -111,17 +111,18 @@ void PingContact(uint32_t number)
     // window thread, which is no part of the contact's ping time.
     const unsigned long ownNumber = OwnNumber();
     in_addr address;
-    bool missed;
+    bool wentOffline = false;
     {
         std::lock_guard<std::mutex> guard(Roster().lock);
         Contact* contact = Roster().table.find(number);
         if (!contact)
             return;
-        missed = NotePingSent(*contact, GetTickCount());
+        if (NotePingSent(*contact, GetTickCount()))
+            wentOffline = NoteGoneSilent(*contact);
         address.s_addr = contact->info.address;
     }
-    if (missed)
-        DU_Info(number, address, STATUS_OFFLINE, false);
+    if (wentOffline)
+        SortAndRepaint();
     DS_Ping(address, ownNumber, PING_REQUEST, 0, number);
 }
 
@@ -146,19 +147,22 @@ NUV_EXPORT void DU_StopPingThread(void)
         state.stop = true;
 }
 
+// News from the ping listener: `address` is where the datagram came from.
 NUV_EXPORT void DU_Info(unsigned long number, in_addr address, unsigned short status, bool answered)
 {
-    bool changed;
+    PingNews news;
     {
         std::lock_guard<std::mutex> guard(Roster().lock);
         const int slot = Roster().table.slotOf(number);
         if (slot < 0)
             return;
-        changed = NotePingNews(*Roster().table.at(slot), address.s_addr, status, answered,
-                               GetTickCount());
-        if (answered)
+        news = NotePingNews(*Roster().table.at(slot), address.s_addr, status, answered,
+                            GetTickCount());
+        if (answered && news != PingNews::IGNORED)
             InvalidatePingBar(static_cast<size_t>(slot));
     }
-    if (changed)
+    if (news == PingNews::STATUS_CHANGED)
         SortAndRepaint();
+    else if (news == PingNews::ASK_ADDRESS)
+        RequestAddress(static_cast<uint32_t>(number));
 }

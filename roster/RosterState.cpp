@@ -1,6 +1,7 @@
 // The module-wide state and the main window's answers.
 #include "RosterState.h"
 
+#include "ErrorReporter.h"
 #include "MainWindowLink.h"
 #include "codes.h"
 #include "conduit.h"
@@ -12,7 +13,15 @@ enum : UINT {
     MSG_OWN_NUMBER = 1035,
     MSG_SERVER_SOCKET = 1037,
     MSG_OWN_GAME = 1043,
+    MSG_SHOW_BOX = 1029,  // wParam text, lParam title: both must outlive the post
 };
+
+enum : DWORD { SAVE_WARNING_SPACING_MS = 60000 };
+
+const char SAVE_FAILED_TEXT[] =
+    "NUV could not save your contact list or your messages.\n\n"
+    "Check that the disk has room and that NUV's folder can be written to.";
+const char SAVE_FAILED_TITLE[] = "NUV Error";
 
 LRESULT AskMainWindow(UINT message)
 {
@@ -65,6 +74,21 @@ void RepaintList()
     RosterState& roster = Roster();
     if (roster.mainWindow)
         InvalidateRect(roster.mainWindow, &roster.listRect, FALSE);
+}
+
+void ReportFailedSave(const char* path)
+{
+    ErrorReporter().debugLog("Could not save %s", path);
+    static bool warned = false;
+    static DWORD warnedAt = 0;
+    const DWORD now = GetTickCount();
+    HWND window = Roster().mainWindow;
+    if (!window || (warned && now - warnedAt < SAVE_WARNING_SPACING_MS))
+        return;
+    warned = true;
+    warnedAt = now;
+    PostMessageA(window, MSG_SHOW_BOX, reinterpret_cast<WPARAM>(SAVE_FAILED_TEXT),
+                 reinterpret_cast<LPARAM>(SAVE_FAILED_TITLE));
 }
 
 void SortAndRepaint()

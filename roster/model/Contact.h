@@ -51,6 +51,10 @@ struct Contact {
     std::deque<std::unique_ptr<PendingEvent>> events;
     bool pingOnAddress = false;
     bool awayShown = false;
+    // When the server was last asked for the address because the contact
+    // announced itself from another one (PingBook).
+    bool addressAsked = false;
+    uint32_t addressAskedAt = 0;
 };
 
 // The nickname as stored, never read past its field even when unterminated.

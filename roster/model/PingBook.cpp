@@ -1,5 +1,7 @@
 #include "PingBook.h"
 
+#include "codes.h"
+
 bool NotePingSent(Contact& contact, uint32_t tickNow)
 {
     contact.pingOnAddress = false;
@@ -11,10 +13,37 @@ bool NotePingSent(Contact& contact, uint32_t tickNow)
     return missed;
 }
 
-bool NotePingNews(Contact& contact, uint32_t address, uint16_t status, bool answered,
-                  uint32_t tickNow)
+bool NoteGoneSilent(Contact& contact)
 {
-    contact.info.address = address;
+    const bool changed = contact.status != STATUS_OFFLINE;
+    contact.status = STATUS_OFFLINE;
+    return changed;
+}
+
+namespace {
+
+// An "I am online" from elsewhere may be the contact on a new address: the
+// server, which saw its login, is asked, spaced out so that a flood of such
+// datagrams cannot turn into a flood of requests. The answer is pinged.
+PingNews WeighForeignNews(Contact& contact, uint16_t status, bool answered, uint32_t tickNow)
+{
+    if (answered || status < STATUS_ONLINE)
+        return PingNews::IGNORED;
+    if (contact.addressAsked && tickNow - contact.addressAskedAt < ADDRESS_REQUEST_SPACING_MS)
+        return PingNews::IGNORED;
+    contact.addressAsked = true;
+    contact.addressAskedAt = tickNow;
+    contact.pingOnAddress = true;
+    return PingNews::ASK_ADDRESS;
+}
+
+} // namespace
+
+PingNews NotePingNews(Contact& contact, uint32_t source, uint16_t status, bool answered,
+                      uint32_t tickNow)
+{
+    if (source != contact.info.address || source == 0)
+        return WeighForeignNews(contact, status, answered, tickNow);
     const bool changed = status != contact.status;
     contact.status = status;
     if (answered) {
@@ -22,5 +51,5 @@ bool NotePingNews(Contact& contact, uint32_t address, uint16_t status, bool answ
         contact.answeredPing = true;
         contact.lastPingMs = tickNow - contact.pingSentAt;
     }
-    return changed;
+    return changed ? PingNews::STATUS_CHANGED : PingNews::UNCHANGED;
 }

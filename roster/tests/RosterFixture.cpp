@@ -120,6 +120,13 @@ MainWindowDouble::MainWindowDouble()
     ValidateRect(window_, nullptr);
 }
 
+void MainWindowDouble::pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+}
+
 bool MainWindowDouble::repaintPending() const
 {
     return GetUpdateRect(window_, nullptr, FALSE) != FALSE;
@@ -137,7 +144,12 @@ LRESULT CALLBACK MainWindowDouble::Proc(HWND window, UINT message, WPARAM wParam
     if (self && message == 1035)
         return static_cast<LRESULT>(self->ownNumber);
     if (self && message == 1037)
+        return self->serverSocket;
+    if (self && message == 1029) {
+        self->boxes.push_back(std::string(reinterpret_cast<const char*>(lParam)) + ": "
+                              + reinterpret_cast<const char*>(wParam));
         return 0;
+    }
     if (self && message == 1043)
         return reinterpret_cast<LRESULT>(self->ownGame);
     if (self && message == 1041) {

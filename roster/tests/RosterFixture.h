@@ -15,6 +15,7 @@
 #include "client_records.h"
 
 const uint32_t TEST_NET_ADDRESS = 0x010200c0;  // 192.0.2.1: pings go nowhere
+const uint32_t OTHER_NET_ADDRESS = 0x076433c6; // 198.51.100.7: someone else
 const int WHOLE_BLOCK = INT_MIN;  // newEvent: the length is the block's size
 
 // ---- files -------------------------------------------------------------
@@ -61,6 +62,12 @@ public:
     // What the last launch request (1041) carried.
     GAME_INFO launchedGame = {};
     unsigned launchedStatus = 0;
+    // What 1037 answers: the server connection, 0 for none.
+    unsigned serverSocket = 0;
+    // The texts of the boxes asked for by posted 1029s, once pumped.
+    std::vector<std::string> boxes;
+    // Handles what was posted to this thread.
+    void pump();
 
 private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -105,11 +112,11 @@ protected:
         get<void (*)(USER_INFO_STRUCT, bool)>("DU_AddUser")(info, loading);
     }
     void newEvent(const std::string& block, unsigned socket, bool relayed,
-                  int length = WHOLE_BLOCK)
+                  int length = WHOLE_BLOCK, uint32_t fromAddress = TEST_NET_ADDRESS)
     {
         std::string copy = block;
         in_addr from;
-        from.s_addr = TEST_NET_ADDRESS;
+        from.s_addr = fromAddress;
         get<void (*)(char*, int, unsigned, in_addr, bool)>("DU_NewEvent")(
             &copy[0], length == WHOLE_BLOCK ? static_cast<int>(copy.size()) : length, socket, from, relayed);
     }
@@ -131,10 +138,11 @@ protected:
         *title = text;
         return blinking;
     }
-    void info(unsigned long number, unsigned short status, bool answered)
+    void info(unsigned long number, unsigned short status, bool answered,
+              uint32_t fromAddress = TEST_NET_ADDRESS)
     {
         in_addr address;
-        address.s_addr = TEST_NET_ADDRESS;
+        address.s_addr = fromAddress;
         get<void (*)(unsigned long, in_addr, unsigned short, bool)>("DU_Info")(number, address,
                                                                                status, answered);
     }

@@ -136,6 +136,8 @@ protected:
         loadWith({Record(CONTACT, "alpha")});
         in_addr address;
         address.s_addr = inet_addr(PeerAddress().c_str());
+        IP_INFO_STRUCT where = {CONTACT, address.s_addr};  // the server's word
+        get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&where);
         get<void (*)(unsigned long, in_addr, unsigned short, bool)>("DU_Info")(CONTACT, address, 600, true);
     }
     void open() { commandOnFirstRow(CMD_QUAKE2_INFO); }

@@ -328,35 +328,84 @@ TEST(Rows, ViewFilterScrollingAndTheBottomMargin)
 TEST(PingBook, ASilentContactGoesOfflineAtTheSecondPassAfterItsLastAnswer)
 {
     Contact contact(Record(8, "eight"));
+    contact.info.address = 0x0200000a;
     contact.pingOnAddress = true;
     EXPECT_FALSE(NotePingSent(contact, 1000));
     EXPECT_FALSE(contact.pingOnAddress);
-    EXPECT_TRUE(NotePingNews(contact, 0x0200000a, 300, true, 1040));
+    EXPECT_EQ(NotePingNews(contact, 0x0200000a, 300, true, 1040), PingNews::STATUS_CHANGED);
     EXPECT_EQ(contact.lastPingMs, 40u);
     EXPECT_TRUE(contact.answeredPing);
-    EXPECT_EQ(contact.info.address, 0x0200000au);
 
     // An answering contact is never due to go offline.
     for (uint32_t pass = 2; pass < 5; ++pass) {
         EXPECT_FALSE(NotePingSent(contact, pass * 60000));
-        EXPECT_FALSE(NotePingNews(contact, 0x0200000a, 300, true, pass * 60000 + 5));
+        EXPECT_EQ(NotePingNews(contact, 0x0200000a, 300, true, pass * 60000 + 5), PingNews::UNCHANGED);
     }
     // Then it stops answering: the first silent pass only counts.
     EXPECT_FALSE(NotePingSent(contact, 300000));
     EXPECT_TRUE(NotePingSent(contact, 360000));
     EXPECT_EQ(contact.unansweredPings, 0u);
+    EXPECT_TRUE(NoteGoneSilent(contact));
+    EXPECT_EQ(contact.status, 100);
+    EXPECT_FALSE(NoteGoneSilent(contact));
 }
 
 TEST(PingBook, NewsWithoutAnAnswerKeepsThePingFigures)
 {
     Contact contact(Record(8, "eight"));
+    contact.info.address = 0x0300000a;
     contact.unansweredPings = 1;
     contact.pingSentAt = 50;
-    EXPECT_TRUE(NotePingNews(contact, 0x0300000a, 300, false, 900));
-    EXPECT_FALSE(NotePingNews(contact, 0x0300000a, 300, false, 950));
+    EXPECT_EQ(NotePingNews(contact, 0x0300000a, 300, false, 900), PingNews::STATUS_CHANGED);
+    EXPECT_EQ(NotePingNews(contact, 0x0300000a, 300, false, 950), PingNews::UNCHANGED);
     EXPECT_EQ(contact.unansweredPings, 1u);
     EXPECT_FALSE(contact.answeredPing);
     EXPECT_EQ(contact.lastPingMs, 0u);
+}
+
+// Anyone can name the contact as the sender of a datagram: one from another
+// address than the server gave changes nothing of the contact, least of all
+// its address. Only an "online" from there has the server asked again.
+TEST(PingBook, DatagramsFromAnotherAddressChangeNothing)
+{
+    const uint32_t known = 0x0200000a, elsewhere = 0x6300000a;
+    const struct {
+        const char* what;
+        uint32_t knownAddress;
+        uint16_t status;
+        bool answered;
+        PingNews news;
+    } cases[] = {
+        {"online announcement", known, 300, false, PingNews::ASK_ADDRESS},
+        {"playing announcement", known, 600, false, PingNews::ASK_ADDRESS},
+        {"offline announcement", known, 100, false, PingNews::IGNORED},
+        {"ping answer", known, 300, true, PingNews::IGNORED},
+        {"announcement for a contact of no address", 0, 300, false, PingNews::ASK_ADDRESS},
+        {"answer for a contact of no address", 0, 400, true, PingNews::IGNORED},
+    };
+    for (const auto& c : cases) {
+        Contact contact(Record(8, "eight"));
+        contact.info.address = c.knownAddress;
+        contact.status = 400;
+        contact.unansweredPings = 1;
+        contact.pingSentAt = 50;
+        EXPECT_EQ(NotePingNews(contact, elsewhere, c.status, c.answered, 20000), c.news) << c.what;
+        EXPECT_EQ(contact.info.address, c.knownAddress) << c.what;
+        EXPECT_EQ(contact.status, 400) << c.what;
+        EXPECT_EQ(contact.unansweredPings, 1u) << c.what;
+        EXPECT_FALSE(contact.answeredPing) << c.what;
+        EXPECT_EQ(contact.pingOnAddress, c.news == PingNews::ASK_ADDRESS) << c.what;
+    }
+}
+
+TEST(PingBook, AFloodOfAnnouncementsAsksTheServerOnlyNowAndThen)
+{
+    Contact contact(Record(8, "eight"));
+    contact.info.address = 0x0200000a;
+    int asked = 0;
+    for (uint32_t tick = 0; tick < 60000; tick += 10)
+        asked += NotePingNews(contact, 0x6300000a, 300, false, tick) == PingNews::ASK_ADDRESS;
+    EXPECT_EQ(asked, 6);
 }
 
 TEST(PingBook, TheLargestCountIsNotAMissedPing)

@@ -71,6 +71,26 @@ struct SocketPair {
                    sizeof timeoutMs);
     }
     unsigned handOver() { return static_cast<unsigned>(near_->release()); }
+    // The near end lent to the library, which must not close it.
+    unsigned lend() const { return static_cast<unsigned>(near_->get()); }
+    // What the library wrote within `ms`, without waiting for a close.
+    std::string sentWithin(int ms)
+    {
+        std::string bytes;
+        char buffer[1024];
+        fd_set readable;
+        for (;;) {
+            FD_ZERO(&readable);
+            FD_SET(far_->get(), &readable);
+            timeval wait = {0, ms * 1000};
+            if (select(0, &readable, nullptr, nullptr, &wait) != 1)
+                return bytes;
+            const int got = recv(far_->get(), buffer, sizeof buffer, 0);
+            if (got <= 0)
+                return bytes;
+            bytes.append(buffer, got);
+        }
+    }
     // Everything the library wrote before closing its end; "<open>" appended
     // when it did not close within the receive timeout.
     std::string received()
@@ -128,17 +148,22 @@ TEST_F(RosterDll, CutListFileKeepsEveryWholeRecord)
     EXPECT_EQ(ReadBytes("list.dat"), whole);
 }
 
-TEST_F(RosterDll, FailedSaveKeepsTheOldList)
+TEST_F(RosterDll, FailedSaveKeepsTheOldListAndIsReported)
 {
     const std::string old = Bytes(Record(3, "alpha"));
     loadWith({Record(3, "alpha")});
     // A folder where the new list would be written makes the write fail.
     ASSERT_TRUE(CreateDirectoryA("list.dat.new", nullptr));
     addUser(Record(4, "bravo"), false);
+    addUser(Record(5, "charlie"), false);
     EXPECT_EQ(ReadBytes("list.dat"), old);
+    // Told once, by a box the main window opens later, not one per failure.
+    window.pump();
+    ASSERT_EQ(window.boxes.size(), 1u);
+    EXPECT_EQ(window.boxes[0].substr(0, 11), "NUV Error: ");
     RemoveDirectoryA("list.dat.new");
     unload();
-    EXPECT_EQ(ReadBytes("list.dat"), old + Bytes(Record(4, "bravo")));
+    EXPECT_EQ(ReadBytes("list.dat"), old + Bytes(Record(4, "bravo")) + Bytes(Record(5, "charlie")));
 }
 
 TEST_F(RosterDll, AddingAKnownUserChangesNothing)
@@ -414,7 +439,9 @@ TEST_F(RosterDll, BlockWhoseLengthDisagreesIsDroppedAndItsSocketClosed)
     EXPECT_FALSE(doNextEvent());
 }
 
-TEST_F(RosterDll, FloodsOfEventsAreBounded)
+// Peers beyond the bounds are refused without the answer byte, so that they
+// take the server road; what the server relays always arrives.
+TEST_F(RosterDll, PeerFloodsAreRefusedButRelayedEventsAlwaysArrive)
 {
     loadWith({Record(CONTACT, "alpha")});
     for (uint32_t sender = 1000; sender < 1080; ++sender)
@@ -423,9 +450,192 @@ TEST_F(RosterDll, FloodsOfEventsAreBounded)
     for (uint32_t sender = 1000; sender < 1080; ++sender)
         temporaries += isVar(sender, 5);
     EXPECT_EQ(temporaries, 50);
+    for (uint32_t sender = 2000; sender < 2020; ++sender)
+        newEvent(Message(sender, "through the server"), 0, true);
+    for (uint32_t sender = 2000; sender < 2020; ++sender)
+        EXPECT_TRUE(isVar(sender, 5)) << sender;
+
+    const std::string again = Message(CONTACT, "again");
     for (int i = 0; i < 150; ++i)
-        newEvent(Message(CONTACT, "again"), 0, false);
-    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), 100 * Message(CONTACT, "again").size());
+        newEvent(again, 0, false);
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), 100 * again.size());
+    SocketPair refused;
+    newEvent(again, refused.handOver(), false);
+    EXPECT_EQ(refused.received(), "");
+
+    for (int i = 0; i < 30; ++i)
+        newEvent(Message(CONTACT, "relayed"), 0, true);
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(),
+              100 * again.size() + 30 * Message(CONTACT, "relayed").size());
+}
+
+// Anyone can connect and claim to be a contact: only the contact's address
+// as the server gave it speaks for it. Everything else is closed without a
+// word (the honest sender then goes through the server) and leaves no trace.
+TEST_F(RosterDll, PeerEventsNamingAContactFromAnotherAddressAreRefused)
+{
+    USER_INFO_STRUCT nowhere = Record(CONTACT + 1, "bravo");
+    nowhere.address = 0;
+    loadWith({Record(CONTACT, "alpha"), nowhere});
+    const struct {
+        const char* what;
+        std::string block;
+        uint32_t from;
+    } cases[] = {
+        {"message", Message(CONTACT, "it is me"), OTHER_NET_ADDRESS},
+        {"chat invitation", Block(1115, CONTACT, std::string("chat\0", 5)), OTHER_NET_ADDRESS},
+        {"file offer", Block(1120, CONTACT, std::string(16, '\1')), OTHER_NET_ADDRESS},
+        {"system message", Block(1340, CONTACT, std::string("sys\0", 4)), OTHER_NET_ADDRESS},
+        {"event of no known kind", Block(9999, CONTACT, "?"), OTHER_NET_ADDRESS},
+        {"message for a contact of no address", Message(CONTACT + 1, "it is me"), TEST_NET_ADDRESS},
+    };
+    for (const auto& c : cases) {
+        SocketPair pair;
+        newEvent(c.block, pair.handOver(), false, WHOLE_BLOCK, c.from);
+        EXPECT_EQ(pair.received(), "") << c.what;
+    }
+    EXPECT_FALSE(Exists(MessageFile(CONTACT).c_str()));
+    EXPECT_FALSE(Exists(".\\data\\42.clg"));
+    EXPECT_FALSE(Exists(".\\data\\43.clg"));
+    std::string icon, title;
+    EXPECT_FALSE(eventIcon(&icon, &title));
+    EXPECT_FALSE(doNextEvent());
+
+    // A stranger's number is taken by the first to use it; another address
+    // cannot speak for it either.
+    SocketPair stranger, impostor;
+    newEvent(Message(STRANGER, "first"), stranger.handOver(), false);
+    newEvent(Message(STRANGER, "second"), impostor.handOver(), false, WHOLE_BLOCK, OTHER_NET_ADDRESS);
+    EXPECT_EQ(stranger.received(), std::string(1, '\0'));
+    EXPECT_EQ(impostor.received(), "");
+    EXPECT_EQ(ReadBytes(MessageFile(STRANGER).c_str()).size(), Message(STRANGER, "first").size());
+
+    // The contact itself, from where the server says it is, gets through.
+    SocketPair honest;
+    newEvent(Message(CONTACT, "it is me"), honest.handOver(), false);
+    EXPECT_EQ(honest.received(), std::string(1, '\0'));
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(CONTACT, "alpha")) + Bytes(nowhere));
+}
+
+// Datagrams name their sender, and anyone can send one: news from another
+// address than the server gave changes nothing, and an "online" from there
+// only has the server asked, now and then, where the contact is.
+TEST_F(RosterDll, PingNewsFromAnotherAddressLeavesTheContactAlone)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    SocketPair server;
+    window.serverSocket = server.lend();
+    for (int i = 0; i < 20; ++i) {
+        info(CONTACT, 300, false, OTHER_NET_ADDRESS);
+        info(CONTACT, 600, true, OTHER_NET_ADDRESS);
+        info(CONTACT, 100, false, OTHER_NET_ADDRESS);
+    }
+    EXPECT_TRUE(isVar(CONTACT, 1100));
+    const uint32_t number = CONTACT;
+    const std::string request = std::string("\x15\x04\x04\0", 4)
+                                + std::string(reinterpret_cast<const char*>(&number), 4);
+    EXPECT_EQ(server.sentWithin(300), request);
+
+    // The server's answer decides; news from there counts.
+    IP_INFO_STRUCT moved = {CONTACT, OTHER_NET_ADDRESS};
+    get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&moved);
+    info(CONTACT, 400, true, OTHER_NET_ADDRESS);
+    EXPECT_TRUE(isVar(CONTACT, 1400));
+    info(CONTACT, 100, false, TEST_NET_ADDRESS);
+    EXPECT_TRUE(isVar(CONTACT, 1400));
+    window.serverSocket = 0;
+    unload();
+    USER_INFO_STRUCT expected = Record(CONTACT, "alpha");
+    expected.address = OTHER_NET_ADDRESS;
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(expected));
+}
+
+// Only chat invitations and file offers wait for parley with their
+// connection open; every other event's connection is closed at once, and a
+// queued one's when its contact goes.
+TEST_F(RosterDll, NoEventConnectionIsLeftOpenForNoOne)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    const struct {
+        const char* what;
+        std::string block;
+    } closedAtOnce[] = {
+        {"system message", Block(1340, CONTACT, std::string("sys\0", 4))},
+        {"event of no known kind", Block(9999, CONTACT, "?")},
+    };
+    for (const auto& c : closedAtOnce) {
+        SocketPair pair;
+        newEvent(c.block, pair.handOver(), false);
+        EXPECT_EQ(pair.received(), "") << c.what;
+    }
+    SocketPair invitation;
+    newEvent(Block(1115, CONTACT, std::string("chat\0", 5)), invitation.handOver(), false);
+    EXPECT_EQ(invitation.sentWithin(100), "");
+    unload();
+    EXPECT_EQ(invitation.received(), "");
+}
+
+TEST_F(RosterDll, AMessageThatCannotBeStoredIsNotAnswered)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    CreateDirectoryA(".\\data", nullptr);
+    ASSERT_TRUE(CreateDirectoryA(".\\data\\42.tmp.new", nullptr));
+    SocketPair lost;
+    newEvent(Message(CONTACT, "nowhere to go"), lost.handOver(), false);
+    EXPECT_EQ(lost.received(), "");
+    EXPECT_FALSE(Exists(".\\data\\42.clg"));
+    EXPECT_FALSE(doNextEvent());
+    window.pump();
+    EXPECT_EQ(window.boxes.size(), 1u);
+
+    RemoveDirectoryA(".\\data\\42.tmp.new");
+    SocketPair kept;
+    newEvent(Message(CONTACT, "now it goes"), kept.handOver(), false);
+    EXPECT_EQ(kept.received(), std::string(1, '\0'));
+    EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), Message(CONTACT, "now it goes").size());
+    EXPECT_TRUE(Exists(".\\data\\42.clg"));
+}
+
+struct HungWindow {
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+
+// A top-level window whose thread handles nothing until it is released.
+DWORD WINAPI HangingWindowThread(void* param)
+{
+    auto* hung = static_cast<HungWindow*>(param);
+    HWND window = CreateWindowExA(0, "STATIC", "hung", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  nullptr, nullptr);
+    SetEvent(hung->ready);
+    WaitForSingleObject(hung->release, 10000);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    DestroyWindow(window);
+    return 0;
+}
+
+// The comm log tells every window of a new entry; another program's window
+// that hangs must not hang the list with it.
+TEST_F(RosterDll, LoggingDoesNotWaitForAHungWindow)
+{
+    load();
+    HungWindow hung;
+    HANDLE thread = CreateThread(nullptr, 0, HangingWindowThread, &hung, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(hung.ready, 5000), WAIT_OBJECT_0);
+    char text[] = "while a window hangs";
+    const DWORD started = GetTickCount();
+    get<void (*)(USER_INFO_STRUCT, char*, int, bool)>("DU_LogMsg")(Record(CONTACT, "alpha"), text,
+                                                                   sizeof text, false);
+    EXPECT_LT(GetTickCount() - started, 3000u);
+    SetEvent(hung.release);
+    WaitForSingleObject(thread, 15000);
+    CloseHandle(thread);
+    CloseHandle(hung.ready);
+    CloseHandle(hung.release);
+    EXPECT_TRUE(Exists(".\\data\\42.clg"));
 }
 
 TEST_F(RosterDll, QueuedMessagesComeBackAfterARestartCorruptTailDropped)

@@ -6,10 +6,12 @@ import os
 import queue
 import socket
 import struct
+import threading
 import time
 from pathlib import Path
 
-from servers import SERVER_PORT, FrameServer, frame, fresh_loopback_address, parse_frames
+from fakepeer import answer as ping_answer
+from servers import SERVER_PORT, FrameServer, ServerSession, frame, fresh_loopback_address, parse_frames
 
 WM_GET_STATUS = 1034
 WM_COMMAND = 0x0111
@@ -39,10 +41,12 @@ def assert_responsive(window, what=""):
     assert took < RESPONSE_LIMIT, f"the main window took {took:.2f} s to answer {what}"
 
 
-def send_peer_event(address, block, wait_answer=True, timeout=10):
-    """Connects to a client's port 2655, sends the block and returns what the
-    client answered before closing (b"" when it closed without a word)."""
-    with socket.create_connection((address, PEER_PORT), timeout=timeout) as connection:
+def send_peer_event(address, block, wait_answer=True, timeout=10, source=None):
+    """Connects to a client's port 2655 (from the local address `source` when
+    given), sends the block and returns what the client answered before
+    closing (b"" when it closed without a word)."""
+    with socket.create_connection((address, PEER_PORT), timeout=timeout,
+                                  source_address=(source, 0) if source else None) as connection:
         connection.sendall(block)
         if not wait_answer:
             return b""
@@ -55,6 +59,74 @@ def send_peer_event(address, block, wait_answer=True, timeout=10):
                 answer += chunk
         except OSError:
             return answer
+
+
+def closed_without_answer(address, block, source, timeout=10):
+    """Sends the block from `source`; true when the client closed the
+    connection without answering a byte, false when it answered or kept the
+    connection open for `timeout` seconds."""
+    with socket.create_connection((address, PEER_PORT), timeout=timeout,
+                                  source_address=(source, 0)) as connection:
+        connection.sendall(block)
+        try:
+            return connection.recv(1) == b""
+        except OSError:
+            return False
+
+
+def relay_request(addressee, sender, text):
+    """A message for nuvd to relay (1400): the addressee, then the event block."""
+    return struct.pack("<I", addressee) + message_block(sender, text)
+
+
+class BridgeContact:
+    """A contact played by the test itself from an address of its own on the
+    bridge: logged in to nuvd from there (so nuvd gives that address for
+    it), answering ping datagrams there, and sending messages directly or
+    through nuvd."""
+
+    def __init__(self, network, number, password):
+        self.number = number
+        self.address = network.add_bridge_address()
+        self.session = ServerSession(network.server_address, number, password, source=self.address)
+        self.pings = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.pings.bind((self.address, PEER_PORT))
+        self.pinged = threading.Event()  # a client knows the address
+        self._stop = threading.Event()
+        self._sending = threading.Lock()
+        threading.Thread(target=self._answer_pings, daemon=True).start()
+        threading.Thread(target=self._keep_alive, daemon=True).start()
+
+    def _answer_pings(self):
+        self.pings.settimeout(0.5)
+        while not self._stop.is_set():
+            try:
+                request, source = self.pings.recvfrom(64)
+            except OSError:
+                continue
+            reply = ping_answer(request, self.number)
+            if reply:
+                self.pinged.set()
+                self.pings.sendto(reply, source)
+
+    def _keep_alive(self):
+        while not self._stop.wait(30):
+            with self._sending:
+                self.session.send(1055)
+
+    def send(self, client_address, text):
+        """A message straight to the client; returns its answer."""
+        return send_peer_event(client_address, message_block(self.number, text), source=self.address)
+
+    def relay(self, addressee, text):
+        """A message through nuvd, the road taken when the direct one fails."""
+        with self._sending:
+            self.session.send(1400, relay_request(addressee, self.number, text))
+
+    def close(self):
+        self._stop.set()
+        self.pings.close()
+        self.session.close()
 
 
 class ScriptServer(FrameServer):

@@ -46,6 +46,8 @@ class TestNetwork:
         subprocess.run(["ip", "netns", "del", netns], stderr=subprocess.DEVNULL, check=False)
         ip("netns", "add", netns)
         self.hosts.append((netns, outside))
+        self.inside = getattr(self, "inside", {})
+        self.inside[netns] = inside
         ip("link", "add", outside, "type", "veth", "peer", "name", inside)
         ip("link", "set", outside, "master", self.bridge, "up")
         ip("link", "set", inside, "netns", netns)
@@ -53,6 +55,25 @@ class TestNetwork:
         ip("link", "set", inside, "up", netns=netns)
         ip("link", "set", "lo", "up", netns=netns)
         return netns, address
+
+    def add_bridge_address(self):
+        """One more address of the root namespace on the bridge, for a test
+        that speaks from several addresses itself (a contact, an impostor);
+        it goes with the bridge."""
+        self.bridge_addresses = getattr(self, "bridge_addresses", 0) + 1
+        address = f"198.18.{self.run}.{200 + self.bridge_addresses}"
+        ip("addr", "add", f"{address}/24", "dev", self.bridge)
+        return address
+
+    def add_odd_route(self, netns, destination):
+        """Gives the host a second address and sends all it sends to
+        `destination` from there, as a NAT that maps connections oddly would:
+        the server and everyone else keep seeing the first address."""
+        self.odd_routes = getattr(self, "odd_routes", 0) + 1
+        second = f"198.18.{self.run}.{150 + self.odd_routes}"
+        ip("addr", "add", f"{second}/24", "dev", self.inside[netns], netns=netns)
+        ip("route", "add", f"{destination}/32", "dev", self.inside[netns], "src", second, netns=netns)
+        return second
 
     def close(self):
         for netns, outside in self.hosts:
@@ -68,6 +89,7 @@ class Peer:
     is where Wine creates the client's sockets."""
 
     def __init__(self, network, letter, base_prefix, display):
+        self.network = network
         self.netns, self.address = network.add_host(letter)
         path = build_dir() / f"wineprefix-peer-{letter}"
         if not path.exists():

@@ -185,8 +185,11 @@ class ServerSession:
     """A test's own logged-in connection to nuvd, for asking it what it
     knows (addresses, details) the way a client would."""
 
-    def __init__(self, address, number, password):
-        self._socket = socket.create_connection((address, SERVER_PORT), timeout=10)
+    def __init__(self, address, number, password, source=None):
+        """`source`, when given, is the local address to connect from: the
+        address nuvd then gives for the user."""
+        self._socket = socket.create_connection((address, SERVER_PORT), timeout=10,
+                                                source_address=(source, 0) if source else None)
         self._held = b""
         self.send(1065, struct.pack("<I", 153))
         assert self.receive()[0] == 1070

@@ -285,7 +285,9 @@ def test_nuv_killed_while_saving_its_files(peers, tmp_path, capsys):
                for r in range(1, rounds + 1)]
     server = ScriptServer(scripts, address=network.server_address)
     folder = tmp_path / "nuv"
-    first = b"".join(record(n, nickname(i, 0)) for i, n in enumerate(numbers))
+    # The messages come from this process, on the bridge's own address: the
+    # contacts are listed there, or the client would refuse them.
+    first = b"".join(record(n, nickname(i, 0), network.server_address) for i, n in enumerate(numbers))
     ini = ini_for(server.address, 5, "pw")
     saved_round = 0
     acked = {}
