@@ -71,7 +71,9 @@ void PatchService::Serve(int fd, in_addr_t address)
                 std::min<size_t>(offer_.archive.size(), offer_.announcedSize), offer_.announcedSize);
     else
         LogLine("patch not sent to %s: %s", AddressText(address).c_str(), why.c_str());
-    connection.Close();
+    // The place is given back before the patcher sees the close, so one that
+    // connects again at once is admitted. Nothing of this object is touched
+    // after Release: the service may be gone once its last place is back.
     Release(address);
 }
 
@@ -98,8 +100,8 @@ void PatchService::Run(int listener)
             starter_([this, fd, address] { Serve(fd, address); });
         } catch (const std::system_error& error) {
             LogLine("refused %s: no thread (%s)", AddressText(address).c_str(), error.what());
-            ::close(fd);
             Release(address);
+            ::close(fd);
         }
     }
     std::unique_lock<std::mutex> lock(mutex_);
