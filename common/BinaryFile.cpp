@@ -7,6 +7,8 @@ DWORD disposition(BinaryFile::Mode mode)
     switch (mode) {
     case BinaryFile::Mode::CreateAlways:
         return CREATE_ALWAYS;
+    case BinaryFile::Mode::CreateNew:
+        return CREATE_NEW;
     case BinaryFile::Mode::OpenOrCreate:
         return OPEN_ALWAYS;
     case BinaryFile::Mode::OpenExisting:

@@ -9,6 +9,7 @@ public:
     enum class Mode {
         OpenExisting,  // fails when the file is not there
         CreateAlways,  // a new, empty file, replacing any old one
+        CreateNew,     // a new, empty file; fails when one is there
         OpenOrCreate,  // keeps an existing file's contents
     };
 

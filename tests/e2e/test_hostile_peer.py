@@ -1,7 +1,9 @@
 """Hostile peers against the real NUV.EXE on its own address: floods of
 connections to port 2655 and of ping datagrams, event blocks that lie about
-their length or whose texts never end, and a sender that stalls in the
-middle of a file transfer. The client answers its window within a second
+their length or whose texts never end, a sender that stalls in the middle
+of a file transfer, senders whose nick names are paths or devices, senders
+that send more than was accepted, a peer that stops reading, and a reset
+while an error box is open. The client answers its window within a second
 throughout, keeps its stored data, writes nothing outside its folder, and
 still takes an honest message afterwards."""
 
@@ -17,13 +19,16 @@ import pytest
 from fileoffers import OFFER_ACCEPT_ID, OFFER_CLASS, TRANSFER_CLASS
 from hostile import (PEER_PORT, OutsideWrites, assert_responsive, event_block, message_block,
                      parse_frames, send_peer_event)
-from nuvdriver import WM_CLOSE, Client, Window, wait_for
-from servers import Nuvd
+from chatwindows import ACCEPT_ID as CHAT_ACCEPT_ID
+from chatwindows import TYPING_ID
+from nuvdriver import WM_CLOSE, Client, Window, read_ini, wait_for
+from servers import Nuvd, frame
 from test_hostile_server import KEPT_LOG, log_texts
 from test_server import ONLINE, ini_for, wait_status
 from twoclients import record
 
 WM_NUV_TRAY, WM_LBUTTONDBLCLK = 1025, 0x0203
+VK_CONTROL = 0x11
 PING_FORMAT = "<4sHHHHIII"  # magic, version, code, status, zero, sender, target, token
 
 
@@ -31,16 +36,20 @@ class Victim:
     """NUV.EXE logged in to nuvd inside a namespace of its own, with a
     friend and another contact on its list and data from an earlier run."""
 
-    def __init__(self, peers, tmp_path):
+    def __init__(self, peers, tmp_path, sender_nicks=()):
         network, (self.peer,) = peers("h")
         self.server = Nuvd(tmp_path / "nuvd", network.server_address)
         self.own = self.server.add_account("secret", nick="Victim")
         self.friend = self.server.add_account("secret", nick="Friend")
         self.other = self.server.add_account("secret", nick="Other")
+        # Contacts whose nick names the list holds as given.
+        self.senders = {nick: self.server.add_account("secret", nick=f"Sender{i}")
+                        for i, nick in enumerate(sender_nicks)}
         self.server.start()
         self.folder = tmp_path / "home" / "victim"  # alone in its parent
         self.outside = OutsideWrites(self.peer.prefix.path, self.folder)
-        files = {"list.dat": record(self.friend, "friend") + record(self.other, "other"),
+        listed = b"".join(record(number, nick) for nick, number in self.senders.items())
+        files = {"list.dat": record(self.friend, "friend") + record(self.other, "other") + listed,
                  f"Data/{self.friend}.tmp": event_block(1060, self.friend, b"kept from before\0",
                                                         time_field=0x01D0000000000000),
                  f"Data/{self.friend}.clg": KEPT_LOG}
@@ -71,7 +80,7 @@ class Victim:
         assert (folder / f"Data/{self.friend}.clg").read_bytes().startswith(KEPT_LOG)
         listed = (folder / "list.dat").read_bytes()
         numbers = {struct.unpack_from("<I", listed, at)[0] for at in range(0, len(listed), 604)}
-        assert {self.friend, self.other} <= numbers
+        assert {self.friend, self.other, *self.senders.values()} <= numbers
         assert self.outside.changes() == []
 
     def stop(self):
@@ -246,6 +255,175 @@ def test_a_sender_that_stalls_mid_transfer(victim):
     # The sender is gone: the client lets go of the half file and carries on.
     assert_responsive(victim.window, "after the stalled sender left")
     victim.honest_message("after the stalled transfer")
-    received = list((victim.folder / "Received Files").rglob("*"))
-    assert all(path.is_relative_to(victim.folder) for path in received)
+    # The half file stays where the friend's files go, and nowhere else.
+    stalled = list(victim.folder.parent.rglob("stalled.bin"))
+    assert [path.parent.parent for path in stalled] == [victim.folder / "Received Files"], stalled
+    victim.finish(kept_message_read=True)
+
+
+def shown_window(victim, cls):
+    """A visible window of the class, or None after one more double click on
+    the tray icon (which opens the next waiting event)."""
+    shown = [w for w in victim.peer.driver.windows(cls, pid=victim.nuv.win_pid) if w["visible"]]
+    if shown:
+        return Window(victim.peer.driver, shown[0]["hwnd"])
+    victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+    return None
+
+
+def accepted_offer(victim, sender, total, count):
+    """A connection from `sender` whose offer the victim has accepted."""
+    connection = socket.create_connection((victim.address, PEER_PORT), timeout=10)
+    connection.sendall(event_block(1120, sender, struct.pack("<II", total, count) + b"files\0" + bytes(4)))
+    offered = wait_for(lambda: shown_window(victim, OFFER_CLASS), 30,
+                       lambda: f"no offer shown; {victim.peer.driver.describe_windows()}", interval=0.5)
+    offered.click_id(OFFER_ACCEPT_ID)
+    receive_frames(connection, 1124)
+    offered.wait_gone()
+    return connection
+
+
+def codes_until_closed(connection, timeout=30):
+    """The codes of every frame the client sends until it closes."""
+    held, codes = b"", []
+    deadline = time.monotonic() + timeout
+    connection.settimeout(1)
+    while time.monotonic() < deadline:
+        try:
+            chunk = connection.recv(4096)
+        except socket.timeout:
+            continue
+        except ConnectionResetError:
+            chunk = b""
+        if not chunk:
+            return codes
+        frames, held = parse_frames(held + chunk)
+        codes += [code for code, _ in frames]
+    raise AssertionError(f"the client kept the connection open; it sent {codes}")
+
+
+def files_of(folder):
+    """Every file under folder but the received ones, with size and time."""
+    return {str(p.relative_to(folder)): (p.stat().st_size, p.stat().st_mtime_ns)
+            for p in folder.rglob("*") if p.is_file() and "Received Files" not in p.parts}
+
+
+# Nick names as the list holds them, and the folder their files belong in
+# (None: the sender's number).
+HOSTILE_NICKS = {"..": None, "..\\..": None, "C:": None, "C:\\": None, "NUL": None, "COM1": None,
+                 "a\\b/c:d*e?f": None, "SAdd": "SAdd", "x" * 20: "x" * 20}
+
+
+def test_senders_nick_names_never_place_files(peers, tmp_path):
+    victim = Victim(peers, tmp_path, sender_nicks=HOSTILE_NICKS)
+    try:
+        before = files_of(victim.folder)
+        expected = []
+        for nick, number in victim.senders.items():
+            folder = victim.folder / "Received Files" / (HOSTILE_NICKS[nick] or f"NUV#{number}")
+            expected.append(folder / "planted.dll")
+            with accepted_offer(victim, number, 5, 1) as sender:
+                start = struct.pack("<II", 5, 1) + find_data("planted.dll", 5)
+                sender.sendall(frame(1375, start))
+                receive_frames(sender, 1355)
+                sender.sendall(frame(1365, b"MZ\x90\0\0"))
+                receive_frames(sender, 1365)
+                sender.sendall(frame(1380))
+                wait_for(lambda: expected[-1].exists(), 30, lambda: f"nothing in {expected[-1]} from {nick!r}")
+            assert_responsive(victim.window, f"after the files of {nick!r}")
+
+        # Nothing landed anywhere else, and NUV's own files are as they were
+        # but for its settings and the data it keeps.
+        assert sorted(victim.folder.parent.rglob("planted*")) == sorted(expected)
+        changed = {name for name in set(before) | set(files_of(victim.folder)) if before.get(name) != files_of(victim.folder).get(name)}
+        assert {name for name in changed if name != "NUV.ini" and not name.startswith("Data")} == set(), changed
+        ini = read_ini(victim.folder / "NUV.ini")
+        settings = {key.lower(): value for key, value in (ini["Xfer"].items() if ini.has_section("Xfer") else [])}
+        for nick, number in victim.senders.items():
+            assert settings.get(f"saveto{number}", "").endswith(str(expected.pop(0).parent.name) + "\\"), settings
+        assert settings.get("sadd") is None, settings
+        victim.finish(kept_message_read=True)
+    finally:
+        victim.stop()
+
+
+def test_senders_held_to_the_accepted_offer(victim):
+    # More bytes than the file announced: the last block is neither written
+    # nor acknowledged, and the connection ends.
+    with accepted_offer(victim, victim.friend, 3000, 1) as sender:
+        sender.sendall(frame(1375, struct.pack("<II", 3000, 1) + find_data("over.bin", 3000)))
+        receive_frames(sender, 1355)
+        sender.sendall(frame(1360, b"\x11" * 2040))
+        receive_frames(sender, 1360)
+        sender.sendall(frame(1365, b"\x22" * 2000))
+        assert 1365 not in codes_until_closed(sender)
+    over = list(victim.folder.rglob("over.bin"))
+    assert len(over) == 1 and over[0].read_bytes() == b"\x11" * 2040
+
+    # A second file where one was offered.
+    with accepted_offer(victim, victim.friend, 10, 1) as sender:
+        sender.sendall(frame(1375, struct.pack("<II", 10, 1) + find_data("one.bin", 5)))
+        receive_frames(sender, 1355)
+        sender.sendall(frame(1365, b"12345"))
+        receive_frames(sender, 1365)
+        sender.sendall(frame(1355, find_data("two.bin", 5)))
+        assert 1355 not in codes_until_closed(sender)
+    assert not list(victim.folder.parent.rglob("two.bin"))
+    assert_responsive(victim.window, "after the senders that broke their offers")
+    victim.honest_message("after the broken offers")
+    victim.finish(kept_message_read=True)
+
+
+def test_a_peer_that_stops_reading_freezes_nothing(victim):
+    # A chat partner whose receive buffer is tiny and never read.
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as partner:
+        partner.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        partner.settimeout(10)
+        partner.connect((victim.address, PEER_PORT))
+        partner.sendall(event_block(1115, victim.friend, b"let us talk\0"))
+        invited = wait_for(lambda: shown_window(victim, "NUVGotChat"), 30,
+                           lambda: f"no invitation shown; {victim.peer.driver.describe_windows()}", interval=0.5)
+        invited.click_id(CHAT_ACCEPT_ID)
+        receive_frames(partner, 1310)
+        chat = victim.peer.driver.wait_window("NUVChat", pid=victim.nuv.win_pid)
+        typing = victim.peer.driver.window(chat.children_by_id()[TYPING_ID]["hwnd"])
+
+        # Pastes of 2000 characters each, far more than the buffers hold.
+        victim.peer.driver.set_clipboard("p" * 2000)
+        typing.hold(VK_CONTROL)
+        started = time.monotonic()
+        for pasted in range(1, 201):
+            typing.key(ord("V"))
+            if pasted % 20 == 0:
+                assert_responsive(victim.window, f"after {pasted} pastes to a peer that reads nothing")
+                assert_responsive(chat, f"(the chat window) after {pasted} pastes")
+        typing.hold(VK_CONTROL, False)
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            assert_responsive(victim.window, "while the peer still reads nothing")
+            time.sleep(0.2)
+        took = time.monotonic() - started
+    assert_responsive(victim.window, f"after the peer left ({took:.1f} s of pasting)")
+    victim.honest_message("after the peer that read nothing")
+    victim.finish(kept_message_read=True)
+
+
+def test_a_reset_while_the_create_error_box_is_open(victim):
+    # A name too long for the save folder: the file cannot be created.
+    name = "n" * 240 + ".bin"
+    sender = accepted_offer(victim, victim.friend, 5, 1)
+    sender.sendall(frame(1375, struct.pack("<II", 5, 1) + find_data(name, 5)))
+    box = victim.nuv.message_box("NUV Error")
+    assert box.message.startswith("Could not create file."), box.message
+    # The connection is reset while the box is open.
+    sender.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sender.close()
+    time.sleep(2)
+    assert victim.nuv.running, "NUV.EXE died when the connection was reset under the box"
+    box.answer("OK")
+    wait_for(lambda: not victim.peer.driver.windows(TRANSFER_CLASS, pid=victim.nuv.win_pid), 30,
+             lambda: "the transfer window stayed after the reset")
+    assert victim.nuv.running, "NUV.EXE died after the box was answered"
+    assert_responsive(victim.window, "after the reset under the box")
+    victim.honest_message("after the reset")
     victim.finish(kept_message_read=True)
