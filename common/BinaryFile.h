@@ -25,7 +25,8 @@ public:
 
     // Bytes read: fewer than asked at the end of the file, 0 on failure.
     DWORD read(void* buffer, DWORD size);
-    // True only when every byte was written.
+    // True only when every byte was written; a short write fails as a full
+    // disk.
     bool write(const void* data, DWORD size);
     // Moves to an offset from the start.
     bool seek(DWORD offset);

@@ -51,6 +51,13 @@ bool CreateUnreplaced(BinaryFile& file, const std::string& folder, const std::st
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
             return false;
+        // A folder of that name is the user's own arrangement: reported as
+        // the system reports opening a folder as a file, not worked around.
+        const DWORD attributes = GetFileAttributesA(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
     }
     SetLastError(ERROR_FILE_EXISTS);
     return false;

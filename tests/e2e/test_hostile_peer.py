@@ -11,13 +11,15 @@ import os
 import random
 import socket
 import struct
+import subprocess
 import threading
 import time
+from contextlib import contextmanager
 
 import pytest
 
 from fileoffers import OFFER_ACCEPT_ID, OFFER_CLASS, TRANSFER_CLASS
-from hostile import (PEER_PORT, OutsideWrites, assert_responsive, event_block, message_block,
+from hostile import (PEER_PORT, RESPONSE_LIMIT, OutsideWrites, assert_responsive, event_block, message_block,
                      parse_frames, send_peer_event)
 from chatwindows import ACCEPT_ID as CHAT_ACCEPT_ID
 from chatwindows import TYPING_ID
@@ -28,7 +30,7 @@ from test_server import ONLINE, ini_for, wait_status
 from twoclients import record
 
 WM_NUV_TRAY, WM_LBUTTONDBLCLK = 1025, 0x0203
-VK_CONTROL = 0x11
+VK_CONTROL, WM_KEYDOWN = 0x11, 0x0100
 PING_FORMAT = "<4sHHHHIII"  # magic, version, code, status, zero, sender, target, token
 
 
@@ -36,7 +38,7 @@ class Victim:
     """NUV.EXE logged in to nuvd inside a namespace of its own, with a
     friend and another contact on its list and data from an earlier run."""
 
-    def __init__(self, peers, tmp_path, sender_nicks=()):
+    def __init__(self, peers, tmp_path, sender_nicks=(), more_files=None):
         network, (self.peer,) = peers("h")
         self.server = Nuvd(tmp_path / "nuvd", network.server_address)
         self.own = self.server.add_account("secret", nick="Victim")
@@ -52,7 +54,7 @@ class Victim:
         files = {"list.dat": record(self.friend, "friend") + record(self.other, "other") + listed,
                  f"Data/{self.friend}.tmp": event_block(1060, self.friend, b"kept from before\0",
                                                         time_field=0x01D0000000000000),
-                 f"Data/{self.friend}.clg": KEPT_LOG}
+                 f"Data/{self.friend}.clg": KEPT_LOG, **(more_files or {})}
         self.nuv = Client(self.peer.driver, self.folder, ini_for(self.server.address, self.own, "secret"),
                           files=files)
         self.nuv.start()
@@ -389,15 +391,22 @@ def test_a_peer_that_stops_reading_freezes_nothing(victim):
         typing = victim.peer.driver.window(chat.children_by_id()[TYPING_ID]["hwnd"])
 
         # Pastes of 2000 characters each, far more than the buffers hold.
+        # Each key is sent, not posted: it is answered once it is handled,
+        # message to the peer included.
         victim.peer.driver.set_clipboard("p" * 2000)
         typing.hold(VK_CONTROL)
         started = time.monotonic()
+        slowest = 0.0
         for pasted in range(1, 201):
-            typing.key(ord("V"))
+            began = time.monotonic()
+            typing.send(WM_KEYDOWN, ord("V"), 0x002F0001)
+            slowest = max(slowest, time.monotonic() - began)
+            assert slowest < RESPONSE_LIMIT, f"paste {pasted} to a peer that reads nothing took {slowest:.2f} s"
+            typing.set_text("")  # the box's own copy is not what is measured
             if pasted % 20 == 0:
                 assert_responsive(victim.window, f"after {pasted} pastes to a peer that reads nothing")
-                assert_responsive(chat, f"(the chat window) after {pasted} pastes")
         typing.hold(VK_CONTROL, False)
+        assert_responsive(chat, "(the chat window) after the pastes")
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
             assert_responsive(victim.window, "while the peer still reads nothing")
@@ -408,17 +417,28 @@ def test_a_peer_that_stops_reading_freezes_nothing(victim):
     victim.finish(kept_message_read=True)
 
 
-def test_a_reset_while_the_create_error_box_is_open(victim):
-    # A name too long for the save folder: the file cannot be created.
-    name = "n" * 240 + ".bin"
+def test_a_reset_while_the_create_error_box_is_open(peers, tmp_path):
+    # A file where the friend's save folder would be: nothing can be created.
+    victim = Victim(peers, tmp_path, more_files={"Received Files/friend": b"in the way"})
+    try:
+        reset_under_the_box(victim)
+    finally:
+        victim.stop()
+
+
+def reset_under_the_box(victim):
     sender = accepted_offer(victim, victim.friend, 5, 1)
-    sender.sendall(frame(1375, struct.pack("<II", 5, 1) + find_data(name, 5)))
+    transfer = victim.peer.driver.wait_window(TRANSFER_CLASS, pid=victim.nuv.win_pid)
+    sender.sendall(frame(1375, struct.pack("<II", 5, 1) + find_data("one.bin", 5)))
     box = victim.nuv.message_box("NUV Error")
     assert box.message.startswith("Could not create file."), box.message
-    # The connection is reset while the box is open.
+    # The connection is reset and the user closes the transfer window while
+    # the box is open.
     sender.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     sender.close()
-    time.sleep(2)
+    time.sleep(1)
+    transfer.post(WM_CLOSE)
+    time.sleep(1)
     assert victim.nuv.running, "NUV.EXE died when the connection was reset under the box"
     box.answer("OK")
     wait_for(lambda: not victim.peer.driver.windows(TRANSFER_CLASS, pid=victim.nuv.win_pid), 30,
@@ -427,3 +447,91 @@ def test_a_reset_while_the_create_error_box_is_open(victim):
     assert_responsive(victim.window, "after the reset under the box")
     victim.honest_message("after the reset")
     victim.finish(kept_message_read=True)
+
+
+def mount_namespaces_of(prefix):
+    """One process of each mount namespace that the prefix's Wine processes
+    (wineserver and programs) live in."""
+    wanted = f"WINEPREFIX={prefix}".encode()
+    found = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if wanted in open(f"/proc/{entry}/environ", "rb").read().split(b"\0"):
+                found.setdefault(os.readlink(f"/proc/{entry}/ns/mnt"), int(entry))
+        except OSError:
+            continue
+    assert found, f"no process of {prefix}"
+    return list(found.values())
+
+
+@contextmanager
+def small_disk(prefix, folder, size):
+    """A file system of `size` bytes mounted on folder wherever the prefix's
+    Wine processes look (each network namespace gave them a mount namespace
+    of its own); needs root, as the isolation wrapper gives."""
+    folder.mkdir(parents=True, exist_ok=True)
+    if os.geteuid() != 0:
+        pytest.skip("no small file system can be mounted without root")
+    entered = [["nsenter", "--target", str(pid), "--mount"] for pid in mount_namespaces_of(prefix)]
+    for inside in entered:
+        subprocess.run([*inside, "mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)], check=True)
+    try:
+        yield lambda name: subprocess.run([*entered[0], "cat", str(folder / name)], capture_output=True).stdout
+    finally:
+        for inside in entered:
+            subprocess.run([*inside, "umount", "-l", str(folder)], capture_output=True)
+
+
+def test_a_full_disk_is_reported_and_never_acknowledged(victim):
+    size = 40 * 2040
+    with small_disk(victim.peer.prefix.path, victim.folder / "Received Files" / "friend", 16384) as read_back:
+        with accepted_offer(victim, victim.friend, size, 1) as sender:
+            sender.sendall(frame(1375, struct.pack("<II", size, 1) + find_data("full.bin", size)))
+            receive_frames(sender, 1355)
+            reader, acknowledged = FrameReader(sender), 0
+            for block in range(40):
+                sender.sendall(frame(1360, bytes([block]) * 2040))
+                code = reader.next()
+                assert code in (1360, 1390), code
+                if code == 1390:
+                    break
+                acknowledged += 2040
+            else:
+                raise AssertionError("every block was acknowledged on a 16 KB disk")
+            box = victim.nuv.message_box("NUV Error")
+            assert box.message.startswith("Could not write file. ("), box.message
+            assert "(EC:112)" in box.message, box.message  # the disk is full
+            # A block after the error is neither written nor answered.
+            sender.sendall(frame(1360, b"\xee" * 2040))
+            with pytest.raises(AssertionError, match="no frame"):
+                reader.next(timeout=2)
+            box.answer("OK")
+        written = read_back("full.bin")
+        # Everything acknowledged is on the disk, and nothing after the error.
+        assert acknowledged > 0 and written[:acknowledged] == b"".join(bytes([b]) * 2040 for b in range(acknowledged // 2040))
+        assert b"\xee" not in written
+        assert_responsive(victim.window, "after the full disk")
+    victim.finish(kept_message_read=True)
+
+
+class FrameReader:
+    """The client's frames on one connection, one at a time, past the focus
+    notices of its typing box."""
+
+    def __init__(self, connection):
+        self.connection, self.held, self.codes = connection, b"", []
+
+    def next(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        self.connection.settimeout(1)
+        while not self.codes:
+            assert time.monotonic() < deadline, f"no frame from the client in {timeout} s"
+            try:
+                chunk = self.connection.recv(4096)
+            except socket.timeout:
+                continue
+            assert chunk, "the client closed the connection"
+            frames, self.held = parse_frames(self.held + chunk)
+            self.codes += [code for code, _ in frames if code not in (1320, 1325)]
+        return self.codes.pop(0)
+
