@@ -188,10 +188,13 @@ void OnRequestList(HWND window, TransferSession& session)
     session.send(PEER_LIST_REQUEST);
 }
 
+// Entries come only once asked for, and no more than the offer's files: a
+// sender cannot fill the list without end.
 void OnListEntry(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
     FindData data;
-    if (!ParseFindData(message.data, message.length, &data))
+    if (session.stamp == 0 || session.queue.size() >= session.offeredCount
+        || !ParseFindData(message.data, message.length, &data))
         return;
     auto entry = std::make_unique<FileEntry>();
     std::memcpy(&entry->info, data.bytes, sizeof entry->info);

@@ -223,6 +223,17 @@ protected:
     // Alice played by the test: her offer shown to Bob and accepted there.
     HWND ScriptedOffer(SocketHandle& alice, const char* nick = "Alice", uint32_t total = 6, uint32_t count = 2)
     {
+        HWND receiver = ShowScriptedOffer(alice, nick, total, count);
+        if (!receiver)
+            return nullptr;
+        Click(receiver, IDB_GOTF_ACCEPT);
+        uint16_t type = 0;
+        return NextFileFrame(alice.Get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
+    }
+
+    // Alice's offer shown to Bob, not yet answered.
+    HWND ShowScriptedOffer(SocketHandle& alice, const char* nick, uint32_t total, uint32_t count)
+    {
         SocketHandle bob;
         if (!ConnectedPair(alice, bob))
             return nullptr;
@@ -233,12 +244,7 @@ protected:
         header.length = static_cast<uint16_t>(payload.size());
         header.sender = ALICE;
         block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
-        HWND receiver = ShowOffer(bob.Detach());
-        if (!receiver)
-            return nullptr;
-        Click(receiver, IDB_GOTF_ACCEPT);
-        uint16_t type = 0;
-        return NextFileFrame(alice.Get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
+        return ShowOffer(bob.Detach());
     }
 
     // Bob played by the test: he accepts Alice's offer; her transfer window.
@@ -519,6 +525,7 @@ TEST_F(FileTransferTest, HostileNickNamesNeitherLeaveTheFolderNorReachAKey)
         const char* nick;
         bool plain; // usable as it is for the folder, never for a key
     };
+    BoxCatcher boxes; // none is expected; a box must not hold the test up
     const Case cases[] = {{"..", false}, {"..\\..", false}, {"C:", false}, {"C:\\", false}, {"NUL", false},
                           {"COM1", false}, {"a\\b/c:d*e?f", false}, {"SAdd", true}, {"aaaaaaaaaaaaaaaaaaaa", true}};
     for (const Case& c : cases) {
@@ -541,23 +548,21 @@ TEST_F(FileTransferTest, HostileNickNamesNeitherLeaveTheFolderNorReachAKey)
             EXPECT_FALSE(Exists(CurrentFolder() + outside)) << outside;
         CloseFileWindows();
     }
-}
+    EXPECT_TRUE(boxes.finish().empty());
 
-// An older version's folder under a plain nick is still used.
-TEST_F(FileTransferTest, AFolderStoredUnderAPlainNickIsStillUsed)
-{
+    // A folder that an earlier version stored under a plain nick is still used.
     const std::string chosen = CurrentFolder() + "chosen before\\";
     CreateDirectoryA(chosen.c_str(), nullptr);
+    DeleteFileA((chosen + "kept.txt").c_str());
+    WritePrivateProfileStringA("Xfer", "SaveTo1001", nullptr, (CurrentFolder() + "NUV.ini").c_str());
     WriteSetting("Alice", chosen);
     SocketHandle alice;
-    HWND receiver = ScriptedOffer(alice, "Alice", 3, 1);
-    ASSERT_TRUE(receiver);
+    ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
     SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("kept.txt", 3))));
     EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
     SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
     EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
     EXPECT_EQ("abc", ReadFile(chosen + "kept.txt"));
-    DeleteFileA((chosen + "kept.txt").c_str());
 }
 
 TEST_F(FileTransferTest, AnExistingFileIsNeverReplaced)
@@ -609,6 +614,7 @@ TEST_F(FileTransferTest, TheSenderIsHeldToTheAcceptedOffer)
         {"a first file past the offer", 6, 2, 7, {}, 0, "<none>", more.c_str()},
         {"a start with more files", 6, 3, 3, {}, 0, "<none>", "Alice sent more files than you accepted. The transfer is stopped."},
     };
+    BoxCatcher boxes; // none is expected; a box must not hold the test up
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* name : {"one.txt", "two.txt", "three.txt"})
@@ -635,6 +641,7 @@ TEST_F(FileTransferTest, TheSenderIsHeldToTheAcceptedOffer)
         EXPECT_TRUE(PumpUntil([&] { return TakeNotice(c.told); }));
         CloseFileWindows();
     }
+    EXPECT_TRUE(boxes.finish().empty());
 }
 
 // The create error box opens from a posted message, never inside socket
@@ -661,6 +668,33 @@ TEST_F(FileTransferTest, AResetWhileTheCreateErrorIsOpenClosesCleanly)
     SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("one.txt", 3))));
     EXPECT_TRUE(PumpUntil([&] { return hand.Done() && !IsWindow(receiving); }, 20000));
     alice.Detach();
+}
+
+// The file list holds no more entries than the offer has files, and none
+// that were not asked for.
+TEST_F(FileTransferTest, TheListHoldsNoMoreThanTheOfferedFiles)
+{
+    SocketHandle alice;
+    HWND receiver = ShowScriptedOffer(alice, "Alice", 6, 2);
+    ASSERT_TRUE(receiver);
+    HWND list = GetDlgItem(receiver, IDL_FILES_QUEUE);
+    const std::string entry = Frame(PEER_FILE_INFO, std::string(DataNamed("listed.txt", 3).bytes, FIND_DATA_SIZE));
+    SendAll(alice.Get(), entry); // before the list was asked for
+    PumpFor(300);
+    EXPECT_EQ(0, ListView_GetItemCount(list));
+    Click(receiver, IDB_GOTF_LIST);
+    std::vector<uint16_t> seen;
+    ASSERT_TRUE(AwaitFrame(alice.Get(), PEER_LIST_REQUEST, &seen));
+    for (int i = 0; i < 5; ++i)
+        SendAll(alice.Get(), entry);
+    PumpFor(500);
+    EXPECT_EQ(2, ListView_GetItemCount(list));
+    seen.clear();
+    u_long waiting = 0;
+    uint16_t type = 0;
+    while (ioctlsocket(alice.Get(), FIONREAD, &waiting) == 0 && waiting > 0 && NextFileFrame(alice.Get(), &type))
+        seen.push_back(type);
+    EXPECT_EQ(std::vector<uint16_t>(2, PEER_FILE_INFO), seen);
 }
 
 } // namespace
