@@ -7,6 +7,8 @@ DWORD disposition(BinaryFile::Mode mode)
     switch (mode) {
     case BinaryFile::Mode::CreateAlways:
         return CREATE_ALWAYS;
+    case BinaryFile::Mode::CreateNew:
+        return CREATE_NEW;
     case BinaryFile::Mode::OpenOrCreate:
         return OPEN_ALWAYS;
     case BinaryFile::Mode::OpenExisting:
@@ -49,7 +51,13 @@ DWORD BinaryFile::read(void* buffer, DWORD size)
 bool BinaryFile::write(const void* data, DWORD size)
 {
     DWORD written = 0;
-    return isOpen() && WriteFile(handle_, data, size, &written, nullptr) && written == size;
+    if (!isOpen() || !WriteFile(handle_, data, size, &written, nullptr))
+        return false;
+    if (written == size)
+        return true;
+    // A short write to a disk file: the disk took what room it had left.
+    SetLastError(ERROR_DISK_FULL);
+    return false;
 }
 
 bool BinaryFile::seek(DWORD offset)

@@ -9,6 +9,7 @@ public:
     enum class Mode {
         OpenExisting,  // fails when the file is not there
         CreateAlways,  // a new, empty file, replacing any old one
+        CreateNew,     // a new, empty file; fails when one is there
         OpenOrCreate,  // keeps an existing file's contents
     };
 
@@ -24,7 +25,8 @@ public:
 
     // Bytes read: fewer than asked at the end of the file, 0 on failure.
     DWORD read(void* buffer, DWORD size);
-    // True only when every byte was written.
+    // True only when every byte was written; a short write fails as a full
+    // disk.
     bool write(const void* data, DWORD size);
     // Moves to an offset from the start.
     bool seek(DWORD offset);

@@ -69,6 +69,8 @@ TEST(BinaryFile, ModesDecideWhatHappensToTheFile)
         {"open or create makes", false, BinaryFile::Mode::OpenOrCreate, true, ""},
         {"create truncates", true, BinaryFile::Mode::CreateAlways, true, ""},
         {"create makes", false, BinaryFile::Mode::CreateAlways, true, ""},
+        {"create new keeps the old one", true, BinaryFile::Mode::CreateNew, false, "old"},
+        {"create new makes", false, BinaryFile::Mode::CreateNew, true, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

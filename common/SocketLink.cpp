@@ -1,6 +1,7 @@
 #include "SocketLink.h"
 
 #include "conduit.h"
+#include "frame.h"
 
 SocketLink::SocketLink(HWND window, unsigned short resultMessage, unsigned short eventMessage)
     : window_(window), resultMessage_(resultMessage), eventMessage_(eventMessage)
@@ -11,9 +12,11 @@ SocketLink::~SocketLink() { close(); }
 
 void SocketLink::close()
 {
-    if (socket_ != 0 && socket_ != INVALID_SOCKET)
+    if (socket_ != 0 && socket_ != INVALID_SOCKET) {
+        flush(); // a last try for what waits, such as a decline
         closesocket(socket_);
-    socket_ = 0;
+    }
+    setSocket(0);
     held_ = 0;
 }
 
@@ -42,4 +45,43 @@ void SocketLink::reselect(HWND window, unsigned short resultMessage, unsigned sh
 bool SocketLink::send(int type, const void* data, int length)
 {
     return DS_WPacket(socket_, type, static_cast<const char*>(data), length);
+}
+
+bool SocketLink::post(int type, const void* data, int length)
+{
+    char wire[FRAME_AREA_SIZE];
+    return queue(wire, EncodeFrame(static_cast<uint16_t>(type), static_cast<const char*>(data), length, wire));
+}
+
+bool SocketLink::postFirst(int type, const void* data, int length, unsigned long extra1, unsigned long extra2)
+{
+    char wire[EVENT_HEADER_SIZE + EVENT_MAX_PAYLOAD];
+    return queue(wire, EncodeEventBlock(static_cast<uint16_t>(type), static_cast<const char*>(data), length,
+                                        extra1, extra2, wire));
+}
+
+bool SocketLink::queue(const char* wire, size_t size)
+{
+    if (size == 0 || socket_ == 0 || socket_ == INVALID_SOCKET || broken_
+        || outgoing_.size() + size > MOST_QUEUED)
+        return false;
+    outgoing_.append(wire, size);
+    flush();
+    return !broken_;
+}
+
+void SocketLink::flush()
+{
+    while (!outgoing_.empty() && !broken_ && socket_ != 0) {
+        const int sent = ::send(socket_, outgoing_.data(), static_cast<int>(outgoing_.size()), 0);
+        if (sent > 0) {
+            outgoing_.erase(0, static_cast<size_t>(sent));
+            continue;
+        }
+        // A full buffer: the socket layer posts FD_WRITE once there is room.
+        if (sent == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+            return;
+        broken_ = true;
+        outgoing_.clear();
+    }
 }

@@ -1,15 +1,21 @@
-// Owns one connected socket and its receive area: the server connection and
-// every peer connection. Notifications for the socket go to `window` as the
-// result and event messages of the socket layer.
+// Owns one connected socket, its receive area and the bytes waiting to go
+// out: the server connection and every peer connection. Notifications for
+// the socket go to `window` as the result and event messages of the socket
+// layer.
 #pragma once
 
 #include <winsock2.h>
 #include <windows.h>
 
+#include <string>
+
 #include "records.h"
 
 class SocketLink {
 public:
+    // Bytes a peer may leave unread before further messages are refused.
+    static const size_t MOST_QUEUED = 256 * 1024;
+
     SocketLink(HWND window, unsigned short resultMessage, unsigned short eventMessage);
     virtual ~SocketLink();
     SocketLink(const SocketLink&) = delete;
@@ -21,14 +27,33 @@ public:
     // One whole message into `out`; false when none is complete yet.
     bool receive(PACKET_DATA* out);
     void reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage);
+    // The whole message now, waiting out a full send buffer for a bounded
+    // time. For the server connection, on which others write directly too.
     bool send(int type, const void* data, int length);
+    // Queues the message behind those still waiting and hands the socket
+    // what it takes now; the rest goes out on its writable notices
+    // (flush). Never waits. False for a length that cannot be framed, a
+    // broken connection, or a peer that has left MOST_QUEUED bytes unread.
+    bool post(int type, const void* data, int length);
+    // The first message of a peer connection (DS_WPacketE's event block).
+    bool postFirst(int type, const void* data, int length, unsigned long extra1, unsigned long extra2);
+    // Hands the socket what it takes of the queue; call on FD_WRITE.
+    void flush();
+    size_t queued() const { return outgoing_.size(); }
     void close();
 
     unsigned socket() const { return socket_; }
-    void setSocket(unsigned socket) { socket_ = socket; }
+    void setSocket(unsigned socket)
+    {
+        socket_ = socket;
+        outgoing_.clear();
+        broken_ = false;
+    }
     HWND window() const { return window_; }
 
 private:
+    bool queue(const char* wire, size_t size);
+
     unsigned socket_ = 0;
     HWND window_;
     unsigned short resultMessage_;
@@ -37,4 +62,6 @@ private:
     // that one can always complete.
     char area_[sizeof(PACKET_DATA)];
     int held_ = 0;
+    std::string outgoing_;
+    bool broken_ = false;
 };

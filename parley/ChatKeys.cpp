@@ -78,7 +78,7 @@ void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
     }
     const std::string payload = BuildKeyPayload(static_cast<uint32_t>(count), text);
     if (link)
-        link->send(PEER_KEY, payload.data(), static_cast<int>(payload.size()));
+        link->post(PEER_KEY, payload.data(), static_cast<int>(payload.size()));
 }
 
 bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM key, LPARAM keyData)

@@ -19,6 +19,6 @@ struct ChatSession {
     void Send(int type, const void* data = nullptr, int length = 0) const
     {
         if (link)
-            link->send(type, data, length);
+            link->post(type, data, length);
     }
 };

@@ -14,11 +14,17 @@ std::string FormatFileTime(FILETIME time)
     return FormatClockTime(fields.wMonth, fields.wDay, fields.wYear, fields.wHour, fields.wMinute, fields.wSecond);
 }
 
-void ShowFileError(const char* format, const std::string& path)
+std::string FileErrorText(const char* format, const std::string& path)
 {
     const DWORD code = GetLastError();
     char message[600];
     std::snprintf(message, sizeof message, format, path.c_str());
-    const std::string text = std::string(message) + "\n\n" + systemErrorText(code);
+    return std::string(message) + "\n\n" + systemErrorText(code);
+}
+
+void ShowFileErrorText(const std::string& text)
+{
     MessageBoxA(GetActiveWindow(), text.c_str(), "NUV Error", MB_OK);
 }
+
+void ShowFileError(const char* format, const std::string& path) { ShowFileErrorText(FileErrorText(format, path)); }

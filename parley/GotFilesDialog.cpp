@@ -18,6 +18,7 @@
 #include "ParleyRes.h"
 #include "PeerConnection.h"
 #include "RichBox.h"
+#include "ReceivedName.h"
 #include "RosterHooks.h"
 #include "TransferSession.h"
 #include "TransferWindow.h"
@@ -53,37 +54,55 @@ void ShowArrival(HWND window, const EventHeader& header)
     SetDlgItemTextA(window, IDT_GOTF_TIME, clock);
 }
 
-void UseSaveFolder(HWND window, TransferSession& session, const std::string& folder)
+std::string WithBackslash(std::string folder)
 {
-    session.folder = folder;
-    WriteXfer(session.nick().c_str(), folder);
-    SetDlgItemTextA(window, IDT_GOTF_FOLDER, folder.c_str());
+    if (folder.empty() || folder.back() != '\\')
+        folder += '\\';
+    return folder;
 }
 
-// "Received Files\<nick>\" under the current directory, made on the spot.
+// Stored under a key made from the sender's number: the nick is the
+// sender's to choose and could name another key, or anything.
+void UseSaveFolder(HWND window, TransferSession& session, const std::string& folder)
+{
+    session.folder = WithBackslash(folder);
+    WriteXfer(SaveFolderKey(session.peer.userNumber).c_str(), session.folder);
+    SetDlgItemTextA(window, IDT_GOTF_FOLDER, session.folder.c_str());
+}
+
+// "Received Files\<nick>\" under the current directory, made on the spot;
+// a nick that is no plain name gives way to the sender's number.
 void UseDefaultFolder(HWND window, TransferSession& session)
 {
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(sizeof current, current);
-    std::string base = current;
-    if (base.empty() || base.back() != '\\')
-        base += '\\';
-    const std::string received = base + "Received Files";
-    const std::string folder = received + "\\" + session.nick();
+    const std::string received = WithBackslash(current) + "Received Files";
+    const std::string folder = received + "\\" + SenderFolderName(session.nick(), session.peer.userNumber);
     CreateDirectoryA(received.c_str(), nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
-    UseSaveFolder(window, session, folder + "\\");
+    UseSaveFolder(window, session, folder);
+}
+
+// The folder stored for this sender's number; else one that earlier
+// versions stored under a plain nick, which the user chose or which was
+// made from that same plain nick.
+std::string StoredFolder(const TransferSession& session)
+{
+    const std::string stored = ReadXfer(SaveFolderKey(session.peer.userNumber).c_str());
+    if (!stored.empty() || !IsLegacyFolderKey(session.nick()))
+        return stored;
+    return ReadXfer(session.nick().c_str());
 }
 
 void ChooseFirstFolder(HWND window, TransferSession& session)
 {
-    const std::string stored = ReadXfer(session.nick().c_str());
+    const std::string stored = StoredFolder(session);
     if (stored.empty()) {
         UseDefaultFolder(window, session);
         return;
     }
-    session.folder = stored;
-    SetDlgItemTextA(window, IDT_GOTF_FOLDER, stored.c_str());
+    session.folder = WithBackslash(stored);
+    SetDlgItemTextA(window, IDT_GOTF_FOLDER, session.folder.c_str());
 }
 
 void OnInit(HWND window, TransferSession* session)
@@ -108,6 +127,8 @@ void OnInit(HWND window, TransferSession* session)
     ParseOfferBlock(session->offer.data(), session->offer.size(), &offer);
     session->totalBytes = offer.totalBytes;
     session->fileCount = offer.fileCount;
+    session->offeredBytes = offer.totalBytes;
+    session->offeredCount = offer.fileCount;
     ShowTotals(window, offer.totalBytes, offer.fileCount);
     ShowArrival(window, header);
     SetDlgItemTextA(window, IDT_GOTF_NICK, session->nick().c_str());
@@ -144,10 +165,17 @@ void OnBrowse(HWND window, TransferSession& session)
     request.lpstrInitialDir = session.folder.c_str();
     request.lpstrTitle = title;
     request.Flags = OFN_EXPLORER | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&request))
+    ++session.modalDepth;
+    const bool chosen = GetOpenFileNameA(&request) != 0;
+    --session.modalDepth;
+    if (session.closeWanted) {
+        PostMessageA(window, WM_PARLEY_CLOSE, 0, 0);
         return;
-    const std::string chosen = path;
-    UseSaveFolder(window, session, chosen.substr(0, chosen.rfind('\\') + 1));
+    }
+    if (!chosen)
+        return;
+    const std::string picked = path;
+    UseSaveFolder(window, session, picked.substr(0, picked.rfind('\\') + 1));
 }
 
 void OnRequestList(HWND window, TransferSession& session)
@@ -160,10 +188,13 @@ void OnRequestList(HWND window, TransferSession& session)
     session.send(PEER_LIST_REQUEST);
 }
 
+// Entries come only once asked for, and no more than the offer's files: a
+// sender cannot fill the list without end.
 void OnListEntry(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
     FindData data;
-    if (!ParseFindData(message.data, message.length, &data))
+    if (session.stamp == 0 || session.queue.size() >= session.offeredCount
+        || !ParseFindData(message.data, message.length, &data))
         return;
     auto entry = std::make_unique<FileEntry>();
     std::memcpy(&entry->info, data.bytes, sizeof entry->info);
@@ -268,7 +299,10 @@ LRESULT CALLBACK GotFilesDialogProc(HWND window, UINT message, WPARAM wParam, LP
         HandleSocketEvent(window, session->link.get(), lParam, false);
         return 0;
     case WM_PARLEY_CLOSE:
-        Close(window, session, true);
+        if (session->modalDepth > 0)
+            session->closeWanted = true; // Browse's dialog still uses the session
+        else
+            Close(window, session, true);
         return 0;
     case WM_CLOSE:
         OnDecline(window, session);

@@ -97,8 +97,8 @@ void OnConnectResult(HWND window, InviteSession& session, WPARAM code, LPARAM so
     if (subject.size() > static_cast<size_t>(SUBJECT_LIMIT))
         subject.resize(SUBJECT_LIMIT);
     SetDlgItemTextA(window, IDT_INVITE_STATUS, "Sent Chat Invite. Waiting for Reply...");
-    DS_WPacketE(session.link->socket(), PEER_CHAT_INVITE, subject.c_str(), static_cast<int>(subject.size() + 1),
-                session.ownNumber, 0);
+    session.link->postFirst(PEER_CHAT_INVITE, subject.c_str(), static_cast<int>(subject.size() + 1),
+                            session.ownNumber, 0);
 }
 
 void OnAccepted(HWND window, InviteSession& session)

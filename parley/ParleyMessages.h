@@ -11,6 +11,9 @@ enum : UINT {
     WM_PARLEY_RESULT = 1032, // connect result: wParam code, lParam socket
     WM_PARLEY_ENTER = 1044,  // wParam 10: Ctrl+Enter in the text box
     WM_PARLEY_EVENT = 1074,  // socket event: low word event, high word error
+    // The session's pending error box, posted so that it never opens inside
+    // socket dispatch.
+    WM_PARLEY_SHOW_ERROR = WM_APP + 1,
 };
 
 // WM_COMMAND id sent when the peer closed the connection.

@@ -48,13 +48,18 @@ void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool report
 {
     if (HIWORD(lParam) != 0) {
         ShowNotice("(NUV)", "The user has cancelled thier request or you were disconnected.", "Del");
-        SendMessageA(window, WM_PARLEY_CLOSE, 0, 0);
+        // Posted: the window must not free its link while this call uses it.
+        PostMessageA(window, WM_PARLEY_CLOSE, 0, 0);
         return;
     }
     switch (LOWORD(lParam)) {
     case DS_EVENT_READ:
         if (link)
             ReceiveAll(window, link);
+        break;
+    case FD_WRITE:
+        if (link)
+            link->flush();
         break;
     case DS_EVENT_CLOSE:
         if (link && ReceiveAll(window, link))

@@ -1,8 +1,13 @@
 #include "ReceivedName.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 
 namespace {
+
+const size_t PLAIN_NAME_MAX = 32;
+const char FOLDER_KEY_PREFIX[] = "SaveTo";
 
 bool OnlyDotsAndSpaces(const std::string& name)
 {
@@ -16,7 +21,10 @@ std::string Upper(std::string text)
     return text;
 }
 
-// The system opens these as devices whatever the folder or extension.
+bool SameText(const std::string& a, const char* b) { return Upper(a) == Upper(b); }
+
+} // namespace
+
 bool IsDeviceName(const std::string& name)
 {
     std::string stem = Upper(name.substr(0, name.find('.')));
@@ -30,8 +38,6 @@ bool IsDeviceName(const std::string& name)
            && stem[3] >= '0' && stem[3] <= '9';
 }
 
-} // namespace
-
 NameVerdict CleanReceivedName(const std::string& name, std::string* cleaned)
 {
     const size_t cut = name.find_last_of("\\/:");
@@ -41,4 +47,55 @@ NameVerdict CleanReceivedName(const std::string& name, std::string* cleaned)
         return NameVerdict::Refused;
     }
     return cut == std::string::npos ? NameVerdict::Safe : NameVerdict::Cleaned;
+}
+
+bool IsPlainName(const std::string& nick)
+{
+    if (nick.empty() || nick.size() > PLAIN_NAME_MAX || OnlyDotsAndSpaces(nick) || IsDeviceName(nick))
+        return false;
+    for (char c : nick) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E || std::strchr("\\/:*?\"<>|=;[]", c))
+            return false;
+    }
+    const char first = nick.front(), last = nick.back();
+    return first != ' ' && first != '.' && last != ' ' && last != '.';
+}
+
+std::string SenderFolderName(const std::string& nick, unsigned long number)
+{
+    if (IsPlainName(nick))
+        return nick;
+    char name[32];
+    std::snprintf(name, sizeof name, "NUV#%lu", number);
+    return name;
+}
+
+std::string SaveFolderKey(unsigned long number)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "%s%lu", FOLDER_KEY_PREFIX, number);
+    return key;
+}
+
+bool IsLegacyFolderKey(const std::string& nick)
+{
+    if (!IsPlainName(nick) || SameText(nick.substr(0, std::strlen(FOLDER_KEY_PREFIX)), FOLDER_KEY_PREFIX))
+        return false;
+    static const char* const own[] = {"LastPath", "LastListFile", "LastListPath", "SAdd", "SLoad"};
+    for (const char* key : own)
+        if (SameText(nick, key))
+            return false;
+    return true;
+}
+
+std::string NumberedName(const std::string& name, int attempt)
+{
+    if (attempt <= 1)
+        return name;
+    const size_t dot = name.rfind('.');
+    const size_t stemEnd = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    char number[16];
+    std::snprintf(number, sizeof number, " (%d)", attempt);
+    return name.substr(0, stemEnd) + number + name.substr(stemEnd);
 }

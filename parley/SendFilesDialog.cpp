@@ -118,8 +118,8 @@ void OnConnectResult(HWND window, TransferSession& session, WPARAM code, LPARAM 
     const std::string payload = BuildOfferPayload(session.queuedBytes(), session.queuedCount(),
                                                   description.substr(0, OFFER_BUFFER - 13));
     SetStatus(window, "Sent File Info. Waiting for Reply...");
-    DS_WPacketE(session.link->socket(), PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()),
-                session.ownNumber, 0);
+    session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()),
+                            session.ownNumber, 0);
 }
 
 // The next entry of the list from the list index on, or its end.

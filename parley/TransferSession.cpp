@@ -24,7 +24,7 @@ std::string TransferSession::nick() const { return NickOf(peer); }
 void TransferSession::send(int type, const void* data, int length) const
 {
     if (link)
-        link->send(type, data, length);
+        link->post(type, data, length);
 }
 
 void TransferSession::send(int type, const std::string& payload) const

@@ -51,6 +51,21 @@ struct TransferSession {
     DWORD allDone = 0;
     std::string folder; // receiver: save folder; sender: the current file's
 
+    // What the receiver accepted: the transfer may bring no more files and
+    // no more bytes, whatever the sender announces later.
+    DWORD offeredBytes = 0;
+    DWORD offeredCount = 0;
+    DWORD announcedBytes = 0; // sizes of the files announced so far
+    DWORD announcedCount = 0;
+    std::string currentPath;  // the file being written or read
+    bool stopped = false;     // after an error or a broken offer nothing more moves
+    bool allSent = false;
+    bool noticeShown = false; // a peer gets one notice window per transfer
+    std::string pendingError; // shown from a posted message, never inside socket dispatch
+    // A modal loop of this window on the stack: a close waits for its end.
+    int modalDepth = 0;
+    bool closeWanted = false;
+
     bool receiving() const { return !offer.empty(); }
     std::string nick() const;
     void send(int type, const void* data = nullptr, int length = 0) const;

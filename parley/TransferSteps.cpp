@@ -1,14 +1,17 @@
 #include "TransferSteps.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "FileTimeText.h"
 #include "FileWire.h"
 #include "FinishedDialog.h"
+#include "ParleyMessages.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
 #include "ReceivedName.h"
+#include "SavePlace.h"
 #include "TransferDisplay.h"
 #include "TransferSession.h"
 #include "codes.h"
@@ -18,6 +21,43 @@ namespace {
 const char TITLE[] = "(NUV) File Xfer";
 
 void ShowLeave(HWND window) { SetDlgItemTextA(window, IDCANCEL, "Leave"); }
+
+// Whatever the peer makes happen, it gets one notice window per transfer;
+// later news goes to the status line only.
+void Tell(HWND window, TransferSession& session, const std::string& text)
+{
+    SetDlgItemTextA(window, IDT_XFER_STATUS, text.c_str());
+    if (session.noticeShown)
+        return;
+    session.noticeShown = true;
+    ShowNotice(TITLE, text.c_str(), "File");
+}
+
+// The file error box, once this socket notice has been handled.
+void PostFileError(HWND window, TransferSession& session, const char* format, const std::string& path)
+{
+    session.pendingError = FileErrorText(format, path);
+    PostMessageA(window, WM_PARLEY_SHOW_ERROR, 0, 0);
+}
+
+// Nothing more is written, read or acknowledged on this side. A peer that
+// broke the offer is also cut off.
+void StopTransfer(HWND window, TransferSession& session, const std::string& why, bool hangUp)
+{
+    session.stopped = true;
+    session.file.close();
+    Tell(window, session, why);
+    if (hangUp && session.link)
+        session.link->close();
+}
+
+void BrokenOffer(HWND window, TransferSession& session, const char* what)
+{
+    char text[300];
+    std::snprintf(text, sizeof text, "%s sent %s than you accepted. The transfer is stopped.",
+                  session.nick().c_str(), what);
+    StopTransfer(window, session, text, true);
+}
 
 // Takes the next queued file as the current one; false when none is left.
 bool TakeNextFile(TransferSession& session)
@@ -34,19 +74,24 @@ bool TakeNextFile(TransferSession& session)
 void SendNextFile(HWND window, TransferSession& session)
 {
     if (!TakeNextFile(session)) {
+        session.allSent = true;
         session.send(PEER_ALL_SENT);
         ShowLeave(window);
-        ShowNotice(TITLE, "All Files Sent.", "File");
+        Tell(window, session, "All Files Sent.");
         return;
     }
     ++session.fileNumber;
     session.send(PEER_FILE_HEADER, session.current.bytes, FIND_DATA_SIZE);
 }
 
+// Sends no more of a file than its announced size, so that a file grown
+// since it was queued still matches the offer.
 void SendBlock(HWND window, TransferSession& session)
 {
     char block[FILE_BLOCK_SIZE];
-    const DWORD got = session.file.read(block, FILE_BLOCK_SIZE);
+    const DWORD size = FindDataSizeLow(session.current);
+    const DWORD wanted = std::min<DWORD>(FILE_BLOCK_SIZE, size > session.fileDone ? size - session.fileDone : 0);
+    const DWORD got = wanted == 0 ? 0 : session.file.read(block, wanted);
     session.fileDone += got;
     session.allDone += got;
     session.send(got == FILE_BLOCK_SIZE ? PEER_FILE_BLOCK : PEER_FILE_LAST, block, static_cast<int>(got));
@@ -58,7 +103,8 @@ void OpenCurrentForReading(HWND window, TransferSession& session)
     session.file.close();
     const std::string path = session.folder + FindDataName(session.current);
     if (!session.file.open(path.c_str(), BinaryFile::Mode::OpenExisting)) {
-        ShowFileError("Could not open file. (%s)", path);
+        session.stopped = true;
+        PostFileError(window, session, "Could not open file. (%s)", path);
         return;
     }
     SendBlock(window, session);
@@ -67,21 +113,26 @@ void OpenCurrentForReading(HWND window, TransferSession& session)
 // The current file leaves the figures: skipped by either side.
 void SubtractCurrentFile(TransferSession& session)
 {
-    session.totalBytes -= FindDataSizeLow(session.current);
-    session.allDone -= session.fileDone;
-    --session.fileCount;
+    const DWORD size = FindDataSizeLow(session.current);
+    session.totalBytes -= std::min(size, session.totalBytes);
+    session.allDone -= std::min(session.fileDone, session.allDone);
+    if (session.fileCount > 0)
+        --session.fileCount;
 }
 
-void OnRemoteError(const PACKET_DATA& message)
+void OnRemoteError(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
     uint32_t code = 0;
-    if (ParseErrorPayload(message.data, message.length, &code) && code == FILE_ERROR_CREATE)
-        ShowNotice(TITLE, "The remote user had a file error.\r\n\r\nTransfer aborted.", "File");
+    if (ParseErrorPayload(message.data, message.length, &code) && code == FILE_ERROR_CREATE) {
+        session.stopped = true;
+        session.file.close();
+        Tell(window, session, "The remote user had a file error.\r\n\r\nTransfer aborted.");
+    }
 }
 
 // The sender's name for the file, kept inside the save folder. Empty when
 // nothing safe is left; the user is told either way.
-std::string SafeName(const TransferSession& session)
+std::string SafeName(HWND window, TransferSession& session)
 {
     const std::string sent = FindDataName(session.current);
     std::string kept;
@@ -92,12 +143,12 @@ std::string SafeName(const TransferSession& session)
     case NameVerdict::Cleaned:
         std::snprintf(text, sizeof text, "%s sent a file name with a folder in it (%s). It is saved as %s in %s.",
                  session.nick().c_str(), sent.c_str(), kept.c_str(), session.folder.c_str());
-        ShowNotice(TITLE, text, "File");
+        Tell(window, session, text);
         break;
     case NameVerdict::Refused:
         std::snprintf(text, sizeof text, "%s sent a file name that cannot be saved safely (%s). The file is skipped.",
                  session.nick().c_str(), sent.c_str());
-        ShowNotice(TITLE, text, "File");
+        Tell(window, session, text);
         break;
     }
     return kept;
@@ -106,27 +157,50 @@ std::string SafeName(const TransferSession& session)
 void CreateCurrentFile(HWND window, TransferSession& session)
 {
     session.file.close();
-    const std::string name = SafeName(session);
+    const std::string name = SafeName(window, session);
     if (name.empty()) {
         SkipCurrentFile(window, session);
         return;
     }
-    const std::string path = session.folder + name;
-    if (!session.file.open(path.c_str(), BinaryFile::Mode::CreateAlways)) {
+    if (!CreateUnreplaced(session.file, session.folder, name, &session.currentPath)) {
         const DWORD error = GetLastError();
+        session.stopped = true;
         session.send(PEER_FILE_ERROR, BuildErrorPayload(FILE_ERROR_CREATE));
         SetLastError(error);
-        ShowFileError("Could not create file. (%s)", path);
+        PostFileError(window, session, "Could not create file. (%s)", session.folder + name);
         return;
+    }
+    if (session.currentPath != session.folder + name) {
+        char text[700];
+        std::snprintf(text, sizeof text, "%s was already in %s; the new one is saved as %s.", name.c_str(),
+                      session.folder.c_str(), session.currentPath.c_str() + session.folder.size());
+        Tell(window, session, text);
     }
     Sleep(1);
     session.send(PEER_FILE_HEADER);
 }
 
+// A newly announced file must fit in what is left of the offer.
+bool FitsTheOffer(HWND window, TransferSession& session)
+{
+    const DWORD size = FindDataSizeLow(session.current);
+    if (session.announcedCount >= session.offeredCount) {
+        BrokenOffer(window, session, "more files");
+        return false;
+    }
+    if (size > session.offeredBytes - session.announcedBytes) {
+        BrokenOffer(window, session, "more bytes");
+        return false;
+    }
+    ++session.announcedCount;
+    session.announcedBytes += size;
+    return true;
+}
+
 void OnTransferStart(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
     uint32_t total = 0, count = 0;
-    if (!ParseStartPayload(message.data, message.length, &total, &count, &session.current))
+    if (session.fileNumber != 0 || !ParseStartPayload(message.data, message.length, &total, &count, &session.current))
         return;
     session.totalBytes = total;
     session.fileCount = count;
@@ -134,29 +208,63 @@ void OnTransferStart(HWND window, TransferSession& session, const PACKET_DATA& m
     session.stamp = GetTickCount();
     session.fileDone = 0;
     session.allDone = 0;
-    CreateCurrentFile(window, session);
+    if (total > session.offeredBytes || count > session.offeredCount) {
+        BrokenOffer(window, session, total > session.offeredBytes ? "more bytes" : "more files");
+        return;
+    }
+    if (FitsTheOffer(window, session))
+        CreateCurrentFile(window, session);
     RefreshTransferDisplay(window, session);
 }
 
 void OnNextHeader(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
-    if (!ParseFindData(message.data, message.length, &session.current))
+    if (session.fileNumber == 0 || !ParseFindData(message.data, message.length, &session.current))
         return;
     session.fileDone = 0;
     ++session.fileNumber;
-    CreateCurrentFile(window, session);
+    if (FitsTheOffer(window, session))
+        CreateCurrentFile(window, session);
     RefreshTransferDisplay(window, session);
 }
 
+// Every block is written whole before it is acknowledged; a failed write is
+// never acknowledged.
 void OnBlock(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
+    if (!session.file.isOpen()) {
+        BrokenOffer(window, session, "data for no file, or more bytes");
+        return;
+    }
+    const DWORD size = FindDataSizeLow(session.current);
+    if (message.length > size - std::min(session.fileDone, size)) {
+        BrokenOffer(window, session, "more bytes");
+        return;
+    }
+    if (!session.file.write(message.data, message.length)) {
+        const DWORD error = GetLastError();
+        session.send(PEER_FILE_ERROR, BuildErrorPayload(FILE_ERROR_CREATE));
+        StopTransfer(window, session, "The file could not be written. The transfer is stopped.", false);
+        SetLastError(error);
+        PostFileError(window, session, "Could not write file. (%s)", session.currentPath);
+        return;
+    }
     session.fileDone += message.length;
     session.allDone += message.length;
-    session.file.write(message.data, message.length);
-    session.send(message.type);
-    RefreshTransferDisplay(window, session);
     if (message.type == PEER_FILE_LAST)
         session.file.close();
+    session.send(message.type);
+    RefreshTransferDisplay(window, session);
+}
+
+void OnAllSent(HWND window, TransferSession& session)
+{
+    if (session.allSent)
+        return;
+    session.allSent = true;
+    session.file.close();
+    ShowLeave(window);
+    OpenFinishedDialog(session.folder);
 }
 
 } // namespace
@@ -178,6 +286,8 @@ void StartSending(HWND window, TransferSession& session)
 
 void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
+    if (session.stopped || session.allSent)
+        return;
     switch (message.type) {
     case PEER_FILE_HEADER:
         OpenCurrentForReading(window, session);
@@ -193,7 +303,7 @@ void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& m
         SendNextFile(window, session);
         break;
     case PEER_FILE_ERROR:
-        OnRemoteError(message);
+        OnRemoteError(window, session, message);
         break;
     default:
         break;
@@ -202,6 +312,8 @@ void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& m
 
 void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
+    if (session.stopped || session.allSent)
+        return;
     switch (message.type) {
     case PEER_FILE_INFO:
         OnTransferStart(window, session, message);
@@ -215,11 +327,11 @@ void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA&
         break;
     case PEER_FILE_SKIP:
         SubtractCurrentFile(session);
+        session.file.close();
         session.send(PEER_FILE_SKIP);
         break;
     case PEER_ALL_SENT:
-        ShowLeave(window);
-        OpenFinishedDialog(session.folder);
+        OnAllSent(window, session);
         break;
     default:
         break;

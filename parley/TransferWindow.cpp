@@ -7,6 +7,7 @@
 
 #include "ChatKeys.h"
 #include "FileListView.h"
+#include "FileTimeText.h"
 #include "ParleyMessages.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
@@ -63,10 +64,29 @@ void OnStartTimer(HWND window, TransferSession& session)
 
 void Close(HWND window, TransferSession* session)
 {
+    if (session->modalDepth > 0) {
+        session->closeWanted = true; // the box on the stack still uses the session
+        return;
+    }
     KillTimer(window, START_TIMER);
     delete session; // closes the file, frees the queue and closes the connection
     DW_CloseDlg(window);
     DestroyWindow(window);
+}
+
+// A file error box, outside socket dispatch. A close asked for while it is
+// open waits until it is answered.
+void OnShowError(HWND window, TransferSession* session)
+{
+    const std::string text = session->pendingError;
+    session->pendingError.clear();
+    if (text.empty())
+        return;
+    ++session->modalDepth;
+    ShowFileErrorText(text);
+    --session->modalDepth;
+    if (session->closeWanted)
+        Close(window, session);
 }
 
 void OnPeerKey(HWND window, LPARAM payload)
@@ -160,6 +180,9 @@ LRESULT CALLBACK TransferWindowProc(HWND window, UINT message, WPARAM wParam, LP
         return OnNotify(window, *session, reinterpret_cast<const NMHDR*>(lParam));
     case WM_PARLEY_PEER:
         OnPeerMessage(window, *session, *reinterpret_cast<const PACKET_DATA*>(wParam));
+        return 0;
+    case WM_PARLEY_SHOW_ERROR:
+        OnShowError(window, session);
         return 0;
     case WM_PARLEY_EVENT:
         HandleSocketEvent(window, session->link.get(), lParam, true);

@@ -144,6 +144,8 @@ public:
 };
 const auto* const g_host = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
 
+void CloseFileWindows();
+
 class FileTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -173,13 +175,7 @@ protected:
             DeleteFileA((saveFolder_ + file.first).c_str());
     }
 
-    void TearDown() override
-    {
-        for (const char* name : {"NUVSendFile", "NUVGotFile", "NUVFile", "NUVFileDone"})
-            while (HWND window = FindOwnWindow(name))
-                SendMessageA(window, WM_CLOSE, 0, 0);
-        CloseAllNotices();
-    }
+    void TearDown() override { CloseFileWindows(); }
 
     // Alice's send-files dialog with the start-up list loaded.
     HWND OpenSender()
@@ -216,7 +212,7 @@ protected:
     HWND ShowOffer(SOCKET socket)
     {
         GOT_CHAT_INFO_STRUCT info = {};
-        info.user = MakeUser(ALICE, "Alice", "127.0.0.1");
+        info.user = MakeUser(ALICE, nick_.c_str(), "127.0.0.1");
         info.ownNumber = BOB;
         info.socket = socket;
         info.eventData = &block_[0];
@@ -225,23 +221,30 @@ protected:
     }
 
     // Alice played by the test: her offer shown to Bob and accepted there.
-    HWND ScriptedOffer(SocketHandle& alice)
+    HWND ScriptedOffer(SocketHandle& alice, const char* nick = "Alice", uint32_t total = 6, uint32_t count = 2)
     {
-        SocketHandle bob;
-        if (!ConnectedPair(alice, bob))
-            return nullptr;
-        EventHeader header = {};
-        header.type = PEER_FILE_OFFER;
-        const std::string payload = BuildOfferPayload(6, 2, "");
-        header.length = static_cast<uint16_t>(payload.size());
-        header.sender = ALICE;
-        block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
-        HWND receiver = ShowOffer(bob.Detach());
+        HWND receiver = ShowScriptedOffer(alice, nick, total, count);
         if (!receiver)
             return nullptr;
         Click(receiver, IDB_GOTF_ACCEPT);
         uint16_t type = 0;
         return NextFileFrame(alice.Get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
+    }
+
+    // Alice's offer shown to Bob, not yet answered.
+    HWND ShowScriptedOffer(SocketHandle& alice, const char* nick, uint32_t total, uint32_t count)
+    {
+        SocketHandle bob;
+        if (!ConnectedPair(alice, bob))
+            return nullptr;
+        nick_ = nick;
+        EventHeader header = {};
+        header.type = PEER_FILE_OFFER;
+        const std::string payload = BuildOfferPayload(total, count, "");
+        header.length = static_cast<uint16_t>(payload.size());
+        header.sender = ALICE;
+        block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
+        return ShowOffer(bob.Detach());
     }
 
     // Bob played by the test: he accepts Alice's offer; her transfer window.
@@ -259,7 +262,45 @@ protected:
     std::string saveFolder_;
     std::vector<std::pair<std::string, std::string>> files_;
     std::string block_;
+    std::string nick_ = "Alice";
 };
+
+FindData DataNamed(const char* name, uint32_t size)
+{
+    FindData data = {};
+    WriteLe32(data.bytes + FIND_SIZE_LOW_OFFSET, size);
+    std::strncpy(data.bytes + FIND_NAME_OFFSET, name, FIND_NAME_SIZE - 1);
+    return data;
+}
+
+std::string Setting(const std::string& key)
+{
+    char value[MAX_PATH] = {};
+    GetPrivateProfileStringA("Xfer", key.c_str(), "<none>", value, sizeof value, (CurrentFolder() + "NUV.ini").c_str());
+    return value;
+}
+
+// Frames until `wanted` comes, or false when the connection closes first
+// (the frames seen go to *seen).
+bool AwaitFrame(SOCKET socket, uint16_t wanted, std::vector<uint16_t>* seen = nullptr)
+{
+    uint16_t type = 0;
+    while (NextFileFrame(socket, &type)) {
+        if (seen)
+            seen->push_back(type);
+        if (type == wanted)
+            return true;
+    }
+    return false;
+}
+
+void CloseFileWindows()
+{
+    for (const char* name : {"NUVSendFile", "NUVGotFile", "NUVFile", "NUVFileDone"})
+        while (HWND window = FindOwnWindow(name))
+            SendMessageA(window, WM_CLOSE, 0, 0);
+    CloseAllNotices();
+}
 
 TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
 {
@@ -345,7 +386,7 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
 TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
 {
     SocketHandle alice;
-    HWND receiver = ScriptedOffer(alice);
+    HWND receiver = ScriptedOffer(alice, "Alice", 3 * FILE_BLOCK_SIZE, 1);
     ASSERT_TRUE(receiver);
     FindData data = {};
     WriteLe32(data.bytes + FIND_SIZE_LOW_OFFSET, 3 * FILE_BLOCK_SIZE);
@@ -413,9 +454,11 @@ TEST_F(FileTransferTest, NamesFromThePeerStayInsideTheSaveFolder)
     SendAll(alice.Get(), Frame(PEER_FILE_HEADER, std::string(data.bytes, FIND_DATA_SIZE)));
     ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
     EXPECT_EQ(PEER_FILE_SKIP, type);
-    EXPECT_TRUE(PumpUntil([] {
-        return TakeNotice("Alice sent a file name that cannot be saved safely (..). The file is skipped.");
-    })) << "refused";
+    // One notice window per transfer: the second news goes to the status line.
+    HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
+    EXPECT_EQ("Alice sent a file name that cannot be saved safely (..). The file is skipped.",
+              Item(receiving, IDT_XFER_STATUS));
+    EXPECT_FALSE(TakeNotice("Alice sent a file name that cannot be saved safely (..). The file is skipped."));
     SendAll(alice.Get(), Frame(PEER_ALL_SENT));
     EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }));
 
@@ -474,4 +517,185 @@ TEST_F(FileTransferTest, QflListRoundTripsInBothChoiceModes)
     EXPECT_STREQ("saved.QFL", remembered);
 }
 
+// Nick names the sender chose: none of them may name the folder or a key.
+TEST_F(FileTransferTest, HostileNickNamesNeitherLeaveTheFolderNorReachAKey)
+{
+    const std::string numbered = CurrentFolder() + "Received Files\\NUV#1001\\";
+    struct Case {
+        const char* nick;
+        bool plain; // usable as it is for the folder, never for a key
+    };
+    BoxCatcher boxes; // none is expected; a box must not hold the test up
+    const Case cases[] = {{"..", false}, {"..\\..", false}, {"C:", false}, {"C:\\", false}, {"NUL", false},
+                          {"COM1", false}, {"a\\b/c:d*e?f", false}, {"SAdd", true}, {"aaaaaaaaaaaaaaaaaaaa", true}};
+    for (const Case& c : cases) {
+        const char* nick = c.nick;
+        SCOPED_TRACE(nick);
+        WritePrivateProfileStringA("Xfer", "SaveTo1001", nullptr, (CurrentFolder() + "NUV.ini").c_str());
+        DeleteFileA((numbered + "landed.txt").c_str());
+        SocketHandle alice;
+        HWND receiver = ScriptedOffer(alice, nick, 3, 1);
+        ASSERT_TRUE(receiver);
+        const std::string expected = c.plain ? CurrentFolder() + "Received Files\\" + nick + "\\" : numbered;
+        EXPECT_EQ(expected, Setting("SaveTo1001"));
+        EXPECT_EQ("1", Setting("SAdd"));
+        SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("landed.txt", 3))));
+        EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
+        SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
+        EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
+        EXPECT_EQ("abc", ReadFile(expected + "landed.txt"));
+        for (const char* outside : {"landed.txt", "Received Files\\landed.txt", "..\\landed.txt"})
+            EXPECT_FALSE(Exists(CurrentFolder() + outside)) << outside;
+        CloseFileWindows();
+    }
+    EXPECT_TRUE(boxes.finish().empty());
+
+    // A folder that an earlier version stored under a plain nick is still used.
+    const std::string chosen = CurrentFolder() + "chosen before\\";
+    CreateDirectoryA(chosen.c_str(), nullptr);
+    DeleteFileA((chosen + "kept.txt").c_str());
+    WritePrivateProfileStringA("Xfer", "SaveTo1001", nullptr, (CurrentFolder() + "NUV.ini").c_str());
+    WriteSetting("Alice", chosen);
+    SocketHandle alice;
+    ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
+    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("kept.txt", 3))));
+    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
+    SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
+    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
+    EXPECT_EQ("abc", ReadFile(chosen + "kept.txt"));
+}
+
+TEST_F(FileTransferTest, AnExistingFileIsNeverReplaced)
+{
+    CreateDirectoryA((CurrentFolder() + "Received Files").c_str(), nullptr);
+    CreateDirectoryA(saveFolder_.c_str(), nullptr);
+    WriteFile(saveFolder_ + "keep.txt", "old");
+    WriteFile(saveFolder_ + "keep (2).txt", "older");
+    DeleteFileA((saveFolder_ + "keep (3).txt").c_str());
+    SocketHandle alice;
+    ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
+    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("keep.txt", 3))));
+    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
+    SendAll(alice.Get(), Frame(PEER_FILE_LAST, "new"));
+    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
+    EXPECT_EQ("old", ReadFile(saveFolder_ + "keep.txt"));
+    EXPECT_EQ("older", ReadFile(saveFolder_ + "keep (2).txt"));
+    EXPECT_EQ("new", ReadFile(saveFolder_ + "keep (3).txt"));
+    EXPECT_TRUE(PumpUntil([&] {
+        return TakeNotice(("keep.txt was already in " + saveFolder_ + "; the new one is saved as keep (3).txt.").c_str());
+    }));
+}
+
+// The sender may bring no more files and no more bytes than were accepted:
+// the receiver stops, acknowledges nothing more and hangs up.
+TEST_F(FileTransferTest, TheSenderIsHeldToTheAcceptedOffer)
+{
+    struct Case {
+        const char* name;
+        uint32_t startTotal, startCount, firstSize;
+        std::vector<std::string> frames; // after the first file is ready
+        size_t answered;                 // the receiver's answers to them
+        std::string kept;                // the first file afterwards
+        const char* told;
+    };
+    const std::string more = "Alice sent more bytes than you accepted. The transfer is stopped.";
+    const Case cases[] = {
+        {"a block past the file's size", 6, 2, 3, {Frame(PEER_FILE_LAST, "abcdef")}, 0, "", more.c_str()},
+        {"blocks past the file's size", 6, 2, 3, {Frame(PEER_FILE_BLOCK, std::string(FILE_BLOCK_SIZE, 'x'))}, 0, "",
+         more.c_str()},
+        {"a second file past the offer's bytes", 6, 2, 3,
+         {Frame(PEER_FILE_LAST, "abc"), Frame(PEER_FILE_HEADER, std::string(DataNamed("two.txt", 4).bytes, FIND_DATA_SIZE))},
+         1, "abc", more.c_str()},
+        {"a third file", 6, 2, 3,
+         {Frame(PEER_FILE_LAST, "abc"), Frame(PEER_FILE_HEADER, std::string(DataNamed("two.txt", 3).bytes, FIND_DATA_SIZE)),
+          Frame(PEER_FILE_LAST, "def"), Frame(PEER_FILE_HEADER, std::string(DataNamed("three.txt", 0).bytes, FIND_DATA_SIZE))},
+         3, "abc", "Alice sent more files than you accepted. The transfer is stopped."},
+        {"a start past the offer", 600, 2, 3, {}, 0, "<none>", more.c_str()},
+        {"a first file past the offer", 6, 2, 7, {}, 0, "<none>", more.c_str()},
+        {"a start with more files", 6, 3, 3, {}, 0, "<none>", "Alice sent more files than you accepted. The transfer is stopped."},
+    };
+    BoxCatcher boxes; // none is expected; a box must not hold the test up
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"one.txt", "two.txt", "three.txt"})
+            DeleteFileA((saveFolder_ + name).c_str());
+        SocketHandle alice;
+        ASSERT_TRUE(ScriptedOffer(alice, "Alice", 6, 2));
+        SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(c.startTotal, c.startCount,
+                                                                     DataNamed("one.txt", c.firstSize))));
+        std::vector<uint16_t> seen;
+        if (c.kept != "<none>") {
+            ASSERT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER, &seen));
+            seen.clear();
+        }
+        for (const std::string& frame : c.frames)
+            SendAll(alice.Get(), frame);
+        // Acknowledgements of what fitted, then the end of the connection.
+        EXPECT_FALSE(AwaitFrame(alice.Get(), PEER_FILE_ERROR, &seen));
+        EXPECT_EQ(c.answered, seen.size());
+        if (c.kept == "<none>")
+            EXPECT_FALSE(Exists(saveFolder_ + "one.txt"));
+        else
+            EXPECT_EQ(c.kept, ReadFile(saveFolder_ + "one.txt"));
+        EXPECT_FALSE(Exists(saveFolder_ + "three.txt"));
+        EXPECT_TRUE(PumpUntil([&] { return TakeNotice(c.told); }));
+        CloseFileWindows();
+    }
+    EXPECT_TRUE(boxes.finish().empty());
+}
+
+// The create error box opens from a posted message, never inside socket
+// dispatch: a reset and the user closing the window while it is open end
+// the transfer once the box is answered, with nothing freed under it.
+TEST_F(FileTransferTest, AResetWhileTheCreateErrorIsOpenClosesCleanly)
+{
+    const std::string missing = CurrentFolder() + "no such folder\\";
+    WriteSetting("SaveTo1001", missing);
+    SocketHandle alice;
+    ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
+    HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
+    ASSERT_TRUE(receiving);
+    SOCKET remote = alice.Get();
+    DialogHand hand("NUV Error", [remote, receiving](HWND box) {
+        linger abrupt = {1, 0};
+        setsockopt(remote, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abrupt), sizeof abrupt);
+        closesocket(remote);
+        Sleep(500);
+        PostMessageA(receiving, WM_CLOSE, 0, 0);
+        Sleep(500);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("one.txt", 3))));
+    EXPECT_TRUE(PumpUntil([&] { return hand.Done() && !IsWindow(receiving); }, 20000));
+    alice.Detach();
+}
+
+// The file list holds no more entries than the offer has files, and none
+// that were not asked for.
+TEST_F(FileTransferTest, TheListHoldsNoMoreThanTheOfferedFiles)
+{
+    SocketHandle alice;
+    HWND receiver = ShowScriptedOffer(alice, "Alice", 6, 2);
+    ASSERT_TRUE(receiver);
+    HWND list = GetDlgItem(receiver, IDL_FILES_QUEUE);
+    const std::string entry = Frame(PEER_FILE_INFO, std::string(DataNamed("listed.txt", 3).bytes, FIND_DATA_SIZE));
+    SendAll(alice.Get(), entry); // before the list was asked for
+    PumpFor(300);
+    EXPECT_EQ(0, ListView_GetItemCount(list));
+    Click(receiver, IDB_GOTF_LIST);
+    std::vector<uint16_t> seen;
+    ASSERT_TRUE(AwaitFrame(alice.Get(), PEER_LIST_REQUEST, &seen));
+    for (int i = 0; i < 5; ++i)
+        SendAll(alice.Get(), entry);
+    PumpFor(500);
+    EXPECT_EQ(2, ListView_GetItemCount(list));
+    seen.clear();
+    u_long waiting = 0;
+    uint16_t type = 0;
+    while (ioctlsocket(alice.Get(), FIONREAD, &waiting) == 0 && waiting > 0 && NextFileFrame(alice.Get(), &type))
+        seen.push_back(type);
+    EXPECT_EQ(std::vector<uint16_t>(2, PEER_FILE_INFO), seen);
+}
+
 } // namespace
+

@@ -124,6 +124,69 @@ TEST(ReceivedName, NeverLeadsOutOfTheSaveFolder)
     }
 }
 
+// The folder under "Received Files" and the settings key come from the
+// sender; a nick that is no plain name must reach neither a path nor a key.
+TEST(ReceivedName, SenderFoldersAndKeysTakeNoShapeFromTheNick)
+{
+    struct Case {
+        const char* nick;
+        const char* folder;
+        bool legacyKey; // an earlier version's key under this nick is still read
+    };
+    const Case cases[] = {
+        {"Alice", "Alice", true},
+        {"Mr. Frag-99 (x)", "Mr. Frag-99 (x)", true},
+        {"..", "NUV#4321", false},
+        {".", "NUV#4321", false},
+        {"...hidden", "NUV#4321", false},
+        {"trailing.", "NUV#4321", false},
+        {" spaced", "NUV#4321", false},
+        {"", "NUV#4321", false},
+        {"C:", "NUV#4321", false},
+        {"C:\\Windows", "NUV#4321", false},
+        {"\\\\host\\share", "NUV#4321", false},
+        {"/etc", "NUV#4321", false},
+        {"..\\..", "NUV#4321", false},
+        {"NUL", "NUV#4321", false},
+        {"com1", "NUV#4321", false},
+        {"Lpt3.txt", "NUV#4321", false},
+        {"a*b", "NUV#4321", false},
+        {"what?", "NUV#4321", false},
+        {"a|b", "NUV#4321", false},
+        {"a\"b", "NUV#4321", false},
+        {"x<y>", "NUV#4321", false},
+        {"key=value", "NUV#4321", false},
+        {"[Xfer]", "NUV#4321", false},
+        {";comment", "NUV#4321", false},
+        {"tab\there", "NUV#4321", false},
+        {"\xE9t\xE9", "NUV#4321", false},
+        {"0123456789012345678901234567890123", "NUV#4321", false},
+        {"01234567890123456789012345678901", "01234567890123456789012345678901", true},
+        // Plain names, but parley's own keys: they must never be read as folders.
+        {"LastPath", "LastPath", false},
+        {"lastlistfile", "lastlistfile", false},
+        {"LastListPath", "LastListPath", false},
+        {"SAdd", "SAdd", false},
+        {"sload", "sload", false},
+        {"SaveTo1001", "SaveTo1001", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.folder, SenderFolderName(c.nick, 4321)) << c.nick;
+        EXPECT_EQ(c.legacyKey, IsLegacyFolderKey(c.nick)) << c.nick;
+    }
+    EXPECT_EQ("SaveTo4321", SaveFolderKey(4321));
+    EXPECT_EQ("SaveTo4294967295", SaveFolderKey(4294967295UL));
+}
+
+TEST(ReceivedName, NumberedNamesKeepTheExtension)
+{
+    EXPECT_EQ("map.bsp", NumberedName("map.bsp", 1));
+    EXPECT_EQ("map (2).bsp", NumberedName("map.bsp", 2));
+    EXPECT_EQ("map.tar (12).gz", NumberedName("map.tar.gz", 12));
+    EXPECT_EQ("README (3)", NumberedName("README", 3));
+    EXPECT_EQ(".profile (2)", NumberedName(".profile", 2));
+}
+
 TEST(FileTexts, SizesInBothModes)
 {
     struct Case {

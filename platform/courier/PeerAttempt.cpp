@@ -31,8 +31,8 @@ PeerAttempt::Outcome PeerAttempt::OnConnectResult(WPARAM code, LPARAM socket)
     if (code < DS_CONNECTED)
         return Outcome::Unreachable;
     link_.setSocket(static_cast<unsigned>(socket));
-    const bool sent = DS_WPacketE(link_.socket(), EVENT_MESSAGE, text_.c_str(),
-                                  static_cast<int>(text_.size() + 1), ownNumber_, 0);
+    const bool sent = link_.postFirst(EVENT_MESSAGE, text_.c_str(), static_cast<int>(text_.size() + 1),
+                                      ownNumber_, 0);
     return sent ? Outcome::Pending : Outcome::Unreachable;
 }
 
@@ -47,6 +47,9 @@ PeerAttempt::Outcome PeerAttempt::OnSocketEvent(WPARAM socket, LPARAM event)
         return ReadReply(false);
     case FD_CLOSE:
         return ReadReply(true);
+    case FD_WRITE:
+        link_.flush();
+        return Outcome::Pending;
     default:
         return Outcome::Pending;
     }

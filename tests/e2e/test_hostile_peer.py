@@ -1,7 +1,9 @@
 """Hostile peers against the real NUV.EXE on its own address: floods of
 connections to port 2655 and of ping datagrams, event blocks that lie about
-their length or whose texts never end, and a sender that stalls in the
-middle of a file transfer. The client answers its window within a second
+their length or whose texts never end, a sender that stalls in the middle
+of a file transfer, senders whose nick names are paths or devices, senders
+that send more than was accepted, a peer that stops reading, and a reset
+while an error box is open. The client answers its window within a second
 throughout, keeps its stored data, writes nothing outside its folder, and
 still takes an honest message afterwards."""
 
@@ -9,21 +11,26 @@ import os
 import random
 import socket
 import struct
+import subprocess
 import threading
 import time
+from contextlib import contextmanager
 
 import pytest
 
 from fileoffers import OFFER_ACCEPT_ID, OFFER_CLASS, TRANSFER_CLASS
-from hostile import (PEER_PORT, BridgeContact, OutsideWrites, assert_responsive, closed_without_answer,
-                     event_block, message_block, parse_frames, send_peer_event)
-from nuvdriver import WM_CLOSE, Client, Window, wait_for
-from servers import Nuvd, ServerSession
+from hostile import (PEER_PORT, RESPONSE_LIMIT, BridgeContact, OutsideWrites, assert_responsive,
+                     closed_without_answer, event_block, message_block, parse_frames, send_peer_event)
+from chatwindows import ACCEPT_ID as CHAT_ACCEPT_ID
+from chatwindows import TYPING_ID
+from nuvdriver import WM_CLOSE, Client, Window, read_ini, wait_for
+from servers import Nuvd, ServerSession, frame
 from test_hostile_server import KEPT_LOG, log_texts
 from test_server import ONLINE, ini_for, wait_status
 from twoclients import record
 
 WM_NUV_TRAY, WM_LBUTTONDBLCLK = 1025, 0x0203
+VK_CONTROL, WM_KEYDOWN = 0x11, 0x0100
 PING_FORMAT = "<4sHHHHIII"  # magic, version, code, status, zero, sender, target, token
 
 
@@ -31,13 +38,16 @@ class Victim:
     """NUV.EXE logged in to nuvd inside a namespace of its own, with a
     friend and another contact on its list and data from an earlier run."""
 
-    def __init__(self, peers, tmp_path):
+    def __init__(self, peers, tmp_path, sender_nicks=(), more_files=None):
         self.network, (self.peer,) = peers("h")
         network = self.network
         self.server = Nuvd(tmp_path / "nuvd", network.server_address)
         self.own = self.server.add_account("secret", nick="Victim")
         self.friend = self.server.add_account("secret", nick="Friend")
         self.other = self.server.add_account("secret", nick="Other")
+        # Contacts whose nick names the list holds as given.
+        self.senders = {nick: self.server.add_account("secret", nick=f"Sender{i}")
+                        for i, nick in enumerate(sender_nicks)}
         self.server.start()
         # The friend is online at an address of its own; the other contact
         # is offline, so nuvd knows no address for it.
@@ -45,10 +55,17 @@ class Victim:
         self.friend_address = self.friend_side.address
         self.folder = tmp_path / "home" / "victim"  # alone in its parent
         self.outside = OutsideWrites(self.peer.prefix.path, self.folder)
-        files = {"list.dat": record(self.friend, "friend", self.friend_address) + record(self.other, "other"),
+        # Each listed sender speaks from an address of its own too, the one
+        # nuvd gives for it.
+        self.sender_sides = {number: BridgeContact(network, number, "secret")
+                             for number in self.senders.values()}
+        listed = b"".join(record(number, nick, self.sender_sides[number].address)
+                          for nick, number in self.senders.items())
+        files = {"list.dat": record(self.friend, "friend", self.friend_address) + record(self.other, "other")
+                 + listed,
                  f"Data/{self.friend}.tmp": event_block(1060, self.friend, b"kept from before\0",
                                                         time_field=0x01D0000000000000),
-                 f"Data/{self.friend}.clg": KEPT_LOG}
+                 f"Data/{self.friend}.clg": KEPT_LOG, **(more_files or {})}
         self.nuv = Client(self.peer.driver, self.folder, ini_for(self.server.address, self.own, "secret"),
                           files=files)
         self.nuv.start()
@@ -83,7 +100,7 @@ class Victim:
         assert (folder / f"Data/{self.friend}.clg").read_bytes().startswith(KEPT_LOG)
         listed = (folder / "list.dat").read_bytes()
         numbers = {struct.unpack_from("<I", listed, at)[0] for at in range(0, len(listed), 604)}
-        assert {self.friend, self.other} <= numbers
+        assert {self.friend, self.other, *self.senders.values()} <= numbers
         assert self.outside.changes() == []
 
     def listed_addresses(self):
@@ -101,9 +118,15 @@ class Victim:
             at += 16 + length
         return texts
 
+    def source_of(self, number):
+        """The address a listed contact speaks from."""
+        return self.friend_address if number == self.friend else self.sender_sides[number].address
+
     def stop(self):
         self.nuv.kill()
         self.friend_side.close()
+        for side in self.sender_sides.values():
+            side.close()
         self.server.stop()
 
 
@@ -281,8 +304,9 @@ def test_a_sender_that_stalls_mid_transfer(victim):
     # The sender is gone: the client lets go of the half file and carries on.
     assert_responsive(victim.window, "after the stalled sender left")
     victim.honest_message("after the stalled transfer")
-    received = list((victim.folder / "Received Files").rglob("*"))
-    assert all(path.is_relative_to(victim.folder) for path in received)
+    # The half file stays where the friend's files go, and nowhere else.
+    stalled = list(victim.folder.parent.rglob("stalled.bin"))
+    assert [path.parent.parent for path in stalled] == [victim.folder / "Received Files"], stalled
     victim.finish(kept_message_read=True)
 
 
@@ -397,3 +421,278 @@ def test_an_honest_contact_behind_an_odd_nat_gets_through_by_the_server(pair):
     shown, sender, text = pair.open_next_event("Alice")
     assert str(pair.numbers["Bob"]) in sender
     assert text == "from behind the odd NAT"
+
+
+def shown_window(victim, cls):
+    """A visible window of the class, or None after one more double click on
+    the tray icon (which opens the next waiting event)."""
+    shown = [w for w in victim.peer.driver.windows(cls, pid=victim.nuv.win_pid) if w["visible"]]
+    if shown:
+        return Window(victim.peer.driver, shown[0]["hwnd"])
+    victim.window.post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+    return None
+
+
+def accepted_offer(victim, sender, total, count):
+    """A connection from `sender` whose offer the victim has accepted."""
+    connection = socket.create_connection((victim.address, PEER_PORT), timeout=10,
+                                          source_address=(victim.source_of(sender), 0))
+    connection.sendall(event_block(1120, sender, struct.pack("<II", total, count) + b"files\0" + bytes(4)))
+    offered = wait_for(lambda: shown_window(victim, OFFER_CLASS), 30,
+                       lambda: f"no offer shown; {victim.peer.driver.describe_windows()}", interval=0.5)
+    offered.click_id(OFFER_ACCEPT_ID)
+    receive_frames(connection, 1124)
+    offered.wait_gone()
+    return connection
+
+
+def codes_until_closed(connection, timeout=30):
+    """The codes of every frame the client sends until it closes."""
+    held, codes = b"", []
+    deadline = time.monotonic() + timeout
+    connection.settimeout(1)
+    while time.monotonic() < deadline:
+        try:
+            chunk = connection.recv(4096)
+        except socket.timeout:
+            continue
+        except ConnectionResetError:
+            chunk = b""
+        if not chunk:
+            return codes
+        frames, held = parse_frames(held + chunk)
+        codes += [code for code, _ in frames]
+    raise AssertionError(f"the client kept the connection open; it sent {codes}")
+
+
+def files_of(folder):
+    """Every file under folder but the received ones, with size and time."""
+    return {str(p.relative_to(folder)): (p.stat().st_size, p.stat().st_mtime_ns)
+            for p in folder.rglob("*") if p.is_file() and "Received Files" not in p.parts}
+
+
+# Nick names as the list holds them, and the folder their files belong in
+# (None: the sender's number).
+HOSTILE_NICKS = {"..": None, "..\\..": None, "C:": None, "C:\\": None, "NUL": None, "COM1": None,
+                 "a\\b/c:d*e?f": None, "SAdd": "SAdd", "x" * 20: "x" * 20}
+
+
+def test_senders_nick_names_never_place_files(peers, tmp_path):
+    victim = Victim(peers, tmp_path, sender_nicks=HOSTILE_NICKS)
+    try:
+        before = files_of(victim.folder)
+        expected = []
+        for nick, number in victim.senders.items():
+            folder = victim.folder / "Received Files" / (HOSTILE_NICKS[nick] or f"NUV#{number}")
+            expected.append(folder / "planted.dll")
+            with accepted_offer(victim, number, 5, 1) as sender:
+                start = struct.pack("<II", 5, 1) + find_data("planted.dll", 5)
+                sender.sendall(frame(1375, start))
+                receive_frames(sender, 1355)
+                sender.sendall(frame(1365, b"MZ\x90\0\0"))
+                receive_frames(sender, 1365)
+                sender.sendall(frame(1380))
+                wait_for(lambda: expected[-1].exists(), 30, lambda: f"nothing in {expected[-1]} from {nick!r}")
+            assert_responsive(victim.window, f"after the files of {nick!r}")
+
+        # Nothing landed anywhere else, and NUV's own files are as they were
+        # but for its settings and the data it keeps.
+        assert sorted(victim.folder.parent.rglob("planted*")) == sorted(expected)
+        changed = {name for name in set(before) | set(files_of(victim.folder)) if before.get(name) != files_of(victim.folder).get(name)}
+        assert {name for name in changed if name != "NUV.ini" and not name.startswith("Data")} == set(), changed
+        ini = read_ini(victim.folder / "NUV.ini")
+        settings = {key.lower(): value for key, value in (ini["Xfer"].items() if ini.has_section("Xfer") else [])}
+        for nick, number in victim.senders.items():
+            assert settings.get(f"saveto{number}", "").endswith(str(expected.pop(0).parent.name) + "\\"), settings
+        assert settings.get("sadd") is None, settings
+        victim.finish(kept_message_read=True)
+    finally:
+        victim.stop()
+
+
+def test_senders_held_to_the_accepted_offer(victim):
+    # More bytes than the file announced: the last block is neither written
+    # nor acknowledged, and the connection ends.
+    with accepted_offer(victim, victim.friend, 3000, 1) as sender:
+        sender.sendall(frame(1375, struct.pack("<II", 3000, 1) + find_data("over.bin", 3000)))
+        receive_frames(sender, 1355)
+        sender.sendall(frame(1360, b"\x11" * 2040))
+        receive_frames(sender, 1360)
+        sender.sendall(frame(1365, b"\x22" * 2000))
+        assert 1365 not in codes_until_closed(sender)
+    over = list(victim.folder.rglob("over.bin"))
+    assert len(over) == 1 and over[0].read_bytes() == b"\x11" * 2040
+
+    # A second file where one was offered.
+    with accepted_offer(victim, victim.friend, 10, 1) as sender:
+        sender.sendall(frame(1375, struct.pack("<II", 10, 1) + find_data("one.bin", 5)))
+        receive_frames(sender, 1355)
+        sender.sendall(frame(1365, b"12345"))
+        receive_frames(sender, 1365)
+        sender.sendall(frame(1355, find_data("two.bin", 5)))
+        assert 1355 not in codes_until_closed(sender)
+    assert not list(victim.folder.parent.rglob("two.bin"))
+    assert_responsive(victim.window, "after the senders that broke their offers")
+    victim.honest_message("after the broken offers")
+    victim.finish(kept_message_read=True)
+
+
+def test_a_peer_that_stops_reading_freezes_nothing(victim):
+    # A chat partner whose receive buffer is tiny and never read.
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as partner:
+        partner.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        partner.settimeout(10)
+        partner.bind((victim.friend_address, 0))
+        partner.connect((victim.address, PEER_PORT))
+        partner.sendall(event_block(1115, victim.friend, b"let us talk\0"))
+        invited = wait_for(lambda: shown_window(victim, "NUVGotChat"), 30,
+                           lambda: f"no invitation shown; {victim.peer.driver.describe_windows()}", interval=0.5)
+        invited.click_id(CHAT_ACCEPT_ID)
+        receive_frames(partner, 1310)
+        chat = victim.peer.driver.wait_window("NUVChat", pid=victim.nuv.win_pid)
+        typing = victim.peer.driver.window(chat.children_by_id()[TYPING_ID]["hwnd"])
+
+        # Pastes of 2000 characters each, far more than the buffers hold.
+        # Each key is sent, not posted: it is answered once it is handled,
+        # message to the peer included.
+        victim.peer.driver.set_clipboard("p" * 2000)
+        typing.hold(VK_CONTROL)
+        started = time.monotonic()
+        slowest = 0.0
+        for pasted in range(1, 201):
+            began = time.monotonic()
+            typing.send(WM_KEYDOWN, ord("V"), 0x002F0001)
+            slowest = max(slowest, time.monotonic() - began)
+            assert slowest < RESPONSE_LIMIT, f"paste {pasted} to a peer that reads nothing took {slowest:.2f} s"
+            typing.set_text("")  # the box's own copy is not what is measured
+            if pasted % 20 == 0:
+                assert_responsive(victim.window, f"after {pasted} pastes to a peer that reads nothing")
+        typing.hold(VK_CONTROL, False)
+        assert_responsive(chat, "(the chat window) after the pastes")
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            assert_responsive(victim.window, "while the peer still reads nothing")
+            time.sleep(0.2)
+        took = time.monotonic() - started
+    assert_responsive(victim.window, f"after the peer left ({took:.1f} s of pasting)")
+    victim.honest_message("after the peer that read nothing")
+    victim.finish(kept_message_read=True)
+
+
+def test_a_reset_while_the_create_error_box_is_open(peers, tmp_path):
+    # A file where the friend's save folder would be: nothing can be created.
+    victim = Victim(peers, tmp_path, more_files={"Received Files/friend": b"in the way"})
+    try:
+        reset_under_the_box(victim)
+    finally:
+        victim.stop()
+
+
+def reset_under_the_box(victim):
+    sender = accepted_offer(victim, victim.friend, 5, 1)
+    transfer = victim.peer.driver.wait_window(TRANSFER_CLASS, pid=victim.nuv.win_pid)
+    sender.sendall(frame(1375, struct.pack("<II", 5, 1) + find_data("one.bin", 5)))
+    box = victim.nuv.message_box("NUV Error")
+    assert box.message.startswith("Could not create file."), box.message
+    # The connection is reset and the user closes the transfer window while
+    # the box is open.
+    sender.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+    sender.close()
+    time.sleep(1)
+    transfer.post(WM_CLOSE)
+    time.sleep(1)
+    assert victim.nuv.running, "NUV.EXE died when the connection was reset under the box"
+    box.answer("OK")
+    wait_for(lambda: not victim.peer.driver.windows(TRANSFER_CLASS, pid=victim.nuv.win_pid), 30,
+             lambda: "the transfer window stayed after the reset")
+    assert victim.nuv.running, "NUV.EXE died after the box was answered"
+    assert_responsive(victim.window, "after the reset under the box")
+    victim.honest_message("after the reset")
+    victim.finish(kept_message_read=True)
+
+
+def mount_namespaces_of(prefix):
+    """One process of each mount namespace that the prefix's Wine processes
+    (wineserver and programs) live in."""
+    wanted = f"WINEPREFIX={prefix}".encode()
+    found = {}
+    for entry in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if wanted in open(f"/proc/{entry}/environ", "rb").read().split(b"\0"):
+                found.setdefault(os.readlink(f"/proc/{entry}/ns/mnt"), int(entry))
+        except OSError:
+            continue
+    assert found, f"no process of {prefix}"
+    return list(found.values())
+
+
+@contextmanager
+def small_disk(prefix, folder, size):
+    """A file system of `size` bytes mounted on folder wherever the prefix's
+    Wine processes look (each network namespace gave them a mount namespace
+    of its own); needs root, as the isolation wrapper gives."""
+    folder.mkdir(parents=True, exist_ok=True)
+    if os.geteuid() != 0:
+        pytest.skip("no small file system can be mounted without root")
+    entered = [["nsenter", "--target", str(pid), "--mount"] for pid in mount_namespaces_of(prefix)]
+    for inside in entered:
+        subprocess.run([*inside, "mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(folder)], check=True)
+    try:
+        yield lambda name: subprocess.run([*entered[0], "cat", str(folder / name)], capture_output=True).stdout
+    finally:
+        for inside in entered:
+            subprocess.run([*inside, "umount", "-l", str(folder)], capture_output=True)
+
+
+def test_a_full_disk_is_reported_and_never_acknowledged(victim):
+    size = 40 * 2040
+    with small_disk(victim.peer.prefix.path, victim.folder / "Received Files" / "friend", 16384) as read_back:
+        with accepted_offer(victim, victim.friend, size, 1) as sender:
+            sender.sendall(frame(1375, struct.pack("<II", size, 1) + find_data("full.bin", size)))
+            receive_frames(sender, 1355)
+            reader, acknowledged = FrameReader(sender), 0
+            for block in range(40):
+                sender.sendall(frame(1360, bytes([block]) * 2040))
+                code = reader.next()
+                assert code in (1360, 1390), code
+                if code == 1390:
+                    break
+                acknowledged += 2040
+            else:
+                raise AssertionError("every block was acknowledged on a 16 KB disk")
+            box = victim.nuv.message_box("NUV Error")
+            assert box.message.startswith("Could not write file. ("), box.message
+            assert "(EC:112)" in box.message, box.message  # the disk is full
+            # A block after the error is neither written nor answered.
+            sender.sendall(frame(1360, b"\xee" * 2040))
+            with pytest.raises(AssertionError, match="no frame"):
+                reader.next(timeout=2)
+            box.answer("OK")
+        written = read_back("full.bin")
+        # Everything acknowledged is on the disk, and nothing after the error.
+        assert acknowledged > 0 and written[:acknowledged] == b"".join(bytes([b]) * 2040 for b in range(acknowledged // 2040))
+        assert b"\xee" not in written
+        assert_responsive(victim.window, "after the full disk")
+    victim.finish(kept_message_read=True)
+
+
+class FrameReader:
+    """The client's frames on one connection, one at a time, past the focus
+    notices of its typing box."""
+
+    def __init__(self, connection):
+        self.connection, self.held, self.codes = connection, b"", []
+
+    def next(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        self.connection.settimeout(1)
+        while not self.codes:
+            assert time.monotonic() < deadline, f"no frame from the client in {timeout} s"
+            try:
+                chunk = self.connection.recv(4096)
+            except socket.timeout:
+                continue
+            assert chunk, "the client closed the connection"
+            frames, self.held = parse_frames(self.held + chunk)
+            self.codes += [code for code, _ in frames if code not in (1320, 1325)]
+        return self.codes.pop(0)
