@@ -3,7 +3,7 @@
 # make run      start a local server and the client under Wine, with a screenshot
 # make test     every test: client unit tests under Wine, native tests, end to end
 # make bench    every benchmark in bench/, one table of figures against baselines
-# make fuzz     the fuzz harnesses with the sanitizers, a bounded time each
+# make fuzz     the fuzz harnesses with the sanitizers, 64- and 32-bit, a bounded time each
 # Each target first installs what is missing (tools/deps.sh).
 
 BUILD ?= build

@@ -6,7 +6,10 @@ pkgs=(make g++ cmake g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-u
       imagemagick icoutils googletest python3 python3-pytest
       libsqlite3-dev libsodium-dev sqlite3 postgresql libpq-dev iproute2 binutils-mingw-w64-i686
       libz-mingw-w64-dev zip qstat ccache clang libclang-rt-dev zlib1g-dev nsis
-      libssl-dev openssl)
+      libssl-dev openssl
+      # 32-bit native builds of the fuzz harnesses (the i386 sanitizer and
+      # libFuzzer runtimes come with libclang-rt-dev)
+      g++-multilib zlib1g-dev:i386 libsqlite3-dev:i386 libsodium-dev:i386 libpq5:i386)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -25,6 +25,10 @@ const uint64_t kMaxDeflateRatio = 1032;
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return u16(p) | uint32_t(u16(p + 2)) << 16; }
 
+// True when `length` bytes from `offset` lie inside `total`. Offsets come
+// from the archive, so `offset + length` could wrap in a 32-bit size_t.
+bool fits(size_t offset, size_t length, size_t total) { return offset <= total && length <= total - offset; }
+
 bool inflateRaw(const uint8_t* packed, uint32_t packedSize, std::vector<uint8_t>& out)
 {
     z_stream stream = {};
@@ -60,14 +64,14 @@ bool ZipArchive::load(std::vector<uint8_t> bytes)
 bool ZipArchive::readDirectory(size_t offset, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
-        if (offset + kCentralSize > bytes_.size())
+        if (!fits(offset, kCentralSize, bytes_.size()))
             return false;
         const uint8_t* header = &bytes_[offset];
         if (u32(header) != kCentralSignature)
             return false;
         size_t nameLength = u16(header + 28);
         size_t recordSize = kCentralSize + nameLength + u16(header + 30) + u16(header + 32);
-        if (offset + recordSize > bytes_.size())
+        if (!fits(offset, recordSize, bytes_.size()))
             return false;
         ZipEntry entry;
         entry.flags = u16(header + 8);
@@ -87,10 +91,13 @@ bool ZipArchive::readDirectory(size_t offset, size_t count)
 bool ZipArchive::entryData(const ZipEntry& entry, const uint8_t*& data) const
 {
     size_t local = entry.localOffset;
-    if (local + kLocalSize > bytes_.size() || u32(&bytes_[local]) != kLocalSignature)
+    if (!fits(local, kLocalSize, bytes_.size()) || u32(&bytes_[local]) != kLocalSignature)
         return false;
-    size_t start = local + kLocalSize + u16(&bytes_[local + 26]) + u16(&bytes_[local + 28]);
-    if (start > bytes_.size() || bytes_.size() - start < entry.packedSize)
+    size_t extra = u16(&bytes_[local + 26]) + u16(&bytes_[local + 28]);
+    if (!fits(local, kLocalSize + extra, bytes_.size()))
+        return false;
+    size_t start = local + kLocalSize + extra;
+    if (!fits(start, entry.packedSize, bytes_.size()))
         return false;
     data = bytes_.data() + start;
     return true;
