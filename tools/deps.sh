@@ -9,7 +9,8 @@ pkgs=(make g++ cmake g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-u
       libssl-dev openssl
       # 32-bit native builds of the fuzz harnesses (the i386 sanitizer and
       # libFuzzer runtimes come with libclang-rt-dev)
-      g++-multilib zlib1g-dev:i386 libsqlite3-dev:i386 libsodium-dev:i386 libpq5:i386)
+      g++-multilib zlib1g-dev:i386 libsqlite3-dev:i386 libsodium-dev:i386 libssl-dev:i386
+      libpq5:i386)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
