@@ -233,8 +233,12 @@ NUV_EXPORT void DU_RefreshIP(unsigned serverSocket)
                    sizeof number);
 }
 
+// Every change of the own status is told to each contact at once, with the
+// status itself: a contact that heard only "online" would show Away, N/A or
+// a game as Online until its next ping came back a minute later.
 NUV_EXPORT void DU_StatusChange(unsigned long ownNumber, bool online)
 {
+    const uint16_t status = online ? AnnouncedStatus() : 0;
     std::vector<std::pair<uint32_t, uint32_t>> targets;  // number, address
     {
         std::lock_guard<std::mutex> guard(Roster().lock);
@@ -246,7 +250,7 @@ NUV_EXPORT void DU_StatusChange(unsigned long ownNumber, bool online)
     for (const auto& target : targets) {
         in_addr address;
         address.s_addr = target.second;
-        DS_Ping(address, ownNumber, online ? PING_ONLINE : PING_OFFLINE, 0, target.first);
+        DS_Ping(address, ownNumber, online ? PING_ONLINE : PING_OFFLINE, status, target.first);
     }
 }
 

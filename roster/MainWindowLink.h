@@ -6,6 +6,9 @@
 
 unsigned long OwnNumber();
 unsigned OwnStatus();
+// The own status as ping datagrams carry it to contacts: a connected status
+// (300 or more), or 0 for none.
+uint16_t AnnouncedStatus();
 // 0 while not connected to the server.
 unsigned ServerSocket();
 // The own game record, the main program's; null when none.

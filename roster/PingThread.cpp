@@ -110,6 +110,9 @@ void PingContact(uint32_t number)
     // Asked before the send time is noted: the answer may wait for a busy
     // window thread, which is no part of the contact's ping time.
     const unsigned long ownNumber = OwnNumber();
+    // The request carries the own status too, so that a contact that missed
+    // an announcement learns the truth from the next ping.
+    const uint16_t ownStatus = AnnouncedStatus();
     in_addr address;
     bool wentOffline = false;
     {
@@ -123,7 +126,7 @@ void PingContact(uint32_t number)
     }
     if (wentOffline)
         SortAndRepaint();
-    DS_Ping(address, ownNumber, PING_REQUEST, 0, number);
+    DS_Ping(address, ownNumber, PING_REQUEST, ownStatus, number);
 }
 
 NUV_EXPORT void DU_StartPingThread(void)

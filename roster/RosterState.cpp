@@ -59,6 +59,12 @@ unsigned OwnStatus()
     return static_cast<unsigned>(AskMainWindow(MSG_OWN_STATUS));
 }
 
+uint16_t AnnouncedStatus()
+{
+    const unsigned status = OwnStatus();
+    return IsConnectedStatus(status) && status <= UINT16_MAX ? static_cast<uint16_t>(status) : 0;
+}
+
 unsigned ServerSocket()
 {
     return static_cast<unsigned>(AskMainWindow(MSG_SERVER_SOCKET));

@@ -91,6 +91,39 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
 
 } // namespace
 
+PingCatcher::PingCatcher() : socket_(socket(AF_INET, SOCK_DGRAM, 0))
+{
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(2655);
+    const DWORD seed = GetCurrentProcessId() ^ GetTickCount();
+    for (DWORD attempt = 0; attempt < 64 && !bound_; ++attempt) {
+        const DWORD host = (seed + attempt * 2654435761u) & 0xFFFF;
+        local.sin_addr.s_addr = htonl(0x7F090000u | host | 1);
+        bound_ = bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    }
+    address_ = local.sin_addr.s_addr;
+}
+
+PingCatcher::~PingCatcher() { closesocket(socket_); }
+
+bool PingCatcher::next(int ms, Seen* seen)
+{
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(socket_, &readable);
+    timeval wait = {ms / 1000, (ms % 1000) * 1000};
+    if (select(0, &readable, nullptr, nullptr, &wait) != 1)
+        return false;
+    unsigned char wire[64];
+    if (recv(socket_, reinterpret_cast<char*>(wire), sizeof wire, 0) != 24)
+        return false;
+    auto word = [&](int at) { return static_cast<uint16_t>(wire[at] | wire[at + 1] << 8); };
+    auto number = [&](int at) { return static_cast<uint32_t>(word(at) | word(at + 2) << 16); };
+    *seen = {word(6), word(8), number(12), number(16)};
+    return true;
+}
+
 void CloseLibraryWindows()
 {
     std::vector<HWND> windows;

@@ -36,6 +36,35 @@ std::string Block(uint16_t type, uint32_t sender, const std::string& payload,
                   FILETIME_RAW time = {7, 9});
 std::string Message(uint32_t sender, const char* text);
 
+// ---- ping datagrams -----------------------------------------------------
+
+// A contact's ping port: a UDP socket on port 2655 of a loopback address of
+// its own (Wine's process ids repeat across prefixes, so an address taken by
+// a test running beside this one is skipped).
+class PingCatcher {
+public:
+    struct Seen {
+        uint16_t code;
+        uint16_t status;
+        uint32_t sender;
+        uint32_t target;
+    };
+    PingCatcher();
+    ~PingCatcher();
+    PingCatcher(const PingCatcher&) = delete;
+    PingCatcher& operator=(const PingCatcher&) = delete;
+
+    bool bound() const { return bound_; }
+    uint32_t address() const { return address_; }
+    // The next datagram that came within `ms`; false when none did.
+    bool next(int ms, Seen* seen);
+
+private:
+    SOCKET socket_;
+    bool bound_ = false;
+    uint32_t address_ = 0;
+};
+
 // ---- the main window and the library -----------------------------------
 
 // Closes, as the user would, the windows the libraries opened on this

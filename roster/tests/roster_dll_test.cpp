@@ -228,31 +228,14 @@ TEST_F(RosterDll, AddressReplyUpdatesOnlyThatContact)
 // ping goes nowhere, so the address the server gives next is pinged too.
 TEST_F(RosterDll, InteractiveAddPingsTheAddressTheServerGives)
 {
-    // Pings go to port 2655, so the listener takes a loopback address of
-    // its own; Wine's process ids repeat across prefixes, so one that is
-    // taken by a test running beside this one is skipped.
-    SOCKET pings = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(2655);
-    const DWORD seed = GetCurrentProcessId() ^ GetTickCount();
-    bool bound = false;
-    for (DWORD attempt = 0; attempt < 64 && !bound; ++attempt) {
-        const DWORD host = (seed + attempt * 2654435761u) & 0xFFFF;
-        local.sin_addr.s_addr = htonl(0x7F090000u | host | 1);
-        bound = bind(pings, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
-    }
-    ASSERT_TRUE(bound);
+    PingCatcher pings;
+    ASSERT_TRUE(pings.bound());
     load();
     addUser(Record(8, "new"), false);
-    IP_INFO_STRUCT reply = {8, local.sin_addr.s_addr};
+    IP_INFO_STRUCT reply = {8, pings.address()};
     get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&reply);
-    fd_set readable;
-    FD_ZERO(&readable);
-    FD_SET(pings, &readable);
-    timeval wait = {5, 0};
-    EXPECT_EQ(1, select(0, &readable, nullptr, nullptr, &wait));
-    closesocket(pings);
+    PingCatcher::Seen seen;
+    EXPECT_TRUE(pings.next(5000, &seen));
 }
 
 TEST_F(RosterDll, StatusNewsSortsOnlineContactsFirstAndAnswersQueries)
