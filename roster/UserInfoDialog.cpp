@@ -114,12 +114,15 @@ void OnCommand(HWND window, uint32_t number, WPARAM id)
     case IDB_INFO_EMAIL:
         OnSendEmail(number);
         break;
-    case IDCANCEL:
-        DestroyWindow(window);
-        break;
     default:
         break;
     }
+}
+
+// Done, Escape and the close box: whatever became of the contact.
+bool IsCloseRequest(UINT message, WPARAM wParam)
+{
+    return message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
 }
 
 } // namespace
@@ -140,6 +143,10 @@ LRESULT CALLBACK UserInfoDialogProc(HWND window, UINT message, WPARAM wParam, LP
         OnOpen(window, static_cast<uint32_t>(lParam));
         return 0;
     }
+    if (IsCloseRequest(message, wParam)) {
+        DestroyWindow(window);
+        return 0;
+    }
     if (message == WM_DESTROY)
         DW_CloseDlg(window);
     const DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
@@ -153,9 +160,6 @@ LRESULT CALLBACK UserInfoDialogProc(HWND window, UINT message, WPARAM wParam, LP
         return 0;
     case WM_COMMAND:
         OnCommand(window, number, wParam);
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
         return 0;
     default:
         return DefDlgProcA(window, message, wParam, lParam);

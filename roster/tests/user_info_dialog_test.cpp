@@ -111,4 +111,39 @@ TEST_F(UserInfo, DeletedContactLeavesTheWindowInert)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDB_UPDATE)));
 }
 
+// Done, Escape and the close box close the window whether its contact is
+// still on the list or was deleted while it was open.
+TEST_F(UserInfo, DoneEscapeAndTheCloseBoxAlwaysClose)
+{
+    const struct {
+        const char* name;
+        void (*close)(HWND);
+    } ways[] = {
+        {"Done", [](HWND window) { SendMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }},
+        {"Escape",
+         [](HWND window) {
+             MSG key = {window, WM_KEYDOWN, VK_ESCAPE, 0x00010001};
+             IsDialogMessageA(window, &key);
+         }},
+        {"close box", [](HWND window) { SendMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+    };
+    for (bool deleted : {false, true}) {
+        for (const auto& way : ways) {
+            loadWith({Record(42, "alpha")});
+            open();
+            if (deleted)
+                commandOnFirstRow(CMD_DELETE);
+            way.close(dialog);
+            MSG pending;
+            while (PeekMessageA(&pending, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageA(&pending);
+            EXPECT_FALSE(IsWindow(dialog)) << way.name << (deleted ? " after the delete" : "");
+            if (IsWindow(dialog))
+                DestroyWindow(dialog);
+            dialog = nullptr;
+            unload();
+        }
+    }
+}
+
 } // namespace
