@@ -91,6 +91,15 @@ bool StoredGame(uint32_t number, GAME_INFO* out)
     return true;
 }
 
+// Where the server last said the contact is: it may have moved since the
+// dialog opened. 0 once the contact is gone.
+uint32_t CurrentAddress(uint32_t number)
+{
+    std::lock_guard<std::mutex> guard(Roster().lock);
+    const Contact* contact = Roster().table.find(number);
+    return contact ? contact->info.address : 0;
+}
+
 void StartQuery(HWND window)
 {
     GameQuery& query = QueryOf(window);
@@ -98,7 +107,12 @@ void StartQuery(HWND window)
     query.reply = std::make_unique<GameInfoReply>();
     EnableUpdate(window, false);
     in_addr address;
-    address.s_addr = query.info.address;
+    address.s_addr = CurrentAddress(query.number);
+    if (address.s_addr == 0) {
+        SetStatus(window, "Could not connect!");
+        EnableUpdate(window, true);
+        return;
+    }
     DS_Connect(window, DS_MSG_RESULT, DS_MSG_EVENT, inet_ntoa(address), PEER_PORT);
     SetStatus(window, "Connecting to user...");
 }

@@ -18,6 +18,7 @@ namespace {
 
 enum : int {
     IDB_JOIN = 1000,
+    IDB_UPDATE = 1001,
     IDE_SERVER = 1002,
     IDE_GAME = 1003,
     IDE_MAP = 1005,
@@ -210,6 +211,42 @@ TEST_F(GameInfoDialog, StoredGameShowsAtOnceAndJoinLaunchesIt)
     EXPECT_EQ(600u, window.launchedStatus);
     const GAME_INFO expected = SampleGame();
     EXPECT_EQ(0, std::memcmp(&expected, &window.launchedGame, sizeof expected));
+}
+
+// The contact's client moved while the dialog was open: the server's word
+// on the new address counts for the next query.
+TEST_F(GameInfoDialog, UpdateAsksTheAddressTheContactHasNow)
+{
+    const DWORD id = GetCurrentProcessId();
+    const std::string nowhere = "127.10." + std::to_string((id >> 8) & 0xFF) + "." + std::to_string((id & 0xFF) | 1);
+    loadWith({Record(CONTACT, "alpha")});
+    IP_INFO_STRUCT before = {CONTACT, inet_addr(nowhere.c_str())};
+    get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo")(&before);
+    in_addr from;
+    from.s_addr = before.address;
+    get<void (*)(unsigned long, in_addr, unsigned short, bool)>("DU_Info")(CONTACT, from, 600, true);
+    PeerStandIn peer({RecordBytes(SampleGame())});
+    ASSERT_TRUE(peer.listening());
+    std::string first;
+    Shown shown;
+    auto moved = get<void (*)(IP_INFO_STRUCT*)>("DU_IPInfo");
+    DialogDriver driver(CAPTION, [&](HWND dialog) {
+        first = SettledStatus(dialog);
+        IP_INFO_STRUCT after = {CONTACT, inet_addr(PeerAddress().c_str())};
+        moved(&after);
+        Press(dialog, IDB_UPDATE);
+        for (int tries = 0; tries < 200 && ControlText(dialog, IDT_STATUS) == first; ++tries)
+            Sleep(50);
+        SettledStatus(dialog);
+        shown = Read(dialog);
+        Press(dialog, IDCANCEL);
+    });
+    open();
+    EXPECT_TRUE(driver.finish());
+    EXPECT_EQ("Could not connect!", first);
+    EXPECT_EQ(1345, peer.requestType());
+    EXPECT_EQ("Got Information!", shown.status);
+    EXPECT_EQ("Frag Pit", shown.server);
 }
 
 TEST_F(GameInfoDialog, JoinWithoutAGameSaysSoAndStaysOpen)
