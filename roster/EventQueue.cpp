@@ -123,6 +123,12 @@ void ShowNextEvent(Contact& contact)
         return;
     std::unique_ptr<PendingEvent> event = std::move(contact.events.front());
     contact.events.pop_front();
+    // The row shows its status again at once, not at a blink that may never
+    // come to it while other contacts blink on.
+    if (contact.events.empty() && contact.blinkPhase) {
+        contact.blinkPhase = false;
+        RepaintList();
+    }
     StoreMessages(contact);
     ShowEvent(contact, std::move(event));
 }

@@ -126,6 +126,30 @@ TEST_F(ListView, OnlineViewKeepsAnOfflineContactWithAPendingMessageUntilItIsShow
     EXPECT_EQ(balloonOverRow(0), "");
 }
 
+// The row whose last event was just shown is repainted with its status
+// icon at once, whether or not other rows go on blinking.
+TEST_F(ListView, ShowingTheLastEventRepaintsTheRowsIcon)
+{
+    const RECT firstIcon = {LIST.left, 0, LIST.left + 25, 20};
+    for (bool othersWait : {true, false}) {
+        loadWith({Record(1, "alpha"), Record(2, "bravo")});
+        newEvent(Message(1, "first"), 0, true);
+        if (othersWait)
+            newEvent(Message(2, "second"), 0, true);
+        paint();
+        char icon[100], title[300];
+        get<bool (*)(bool, char*, char*)>("DU_EventIcon")(true, icon, title);  // the rows show events
+        window.validate();
+        EXPECT_TRUE(doNextEvent());  // alpha's, the earlier slot
+        get<bool (*)(bool, char*, char*)>("DU_EventIcon")(true, icon, title);  // the next blink
+        HRGN pending = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(window.handle(), pending, FALSE);
+        EXPECT_TRUE(RectInRegion(pending, &firstIcon)) << (othersWait ? "others wait" : "none waits");
+        DeleteObject(pending);
+        unload();
+    }
+}
+
 TEST_F(ListView, ShortListDoesNotScrollOrRepaint)
 {
     loadWith(Numbered(3));
