@@ -85,9 +85,17 @@ def wait_query(dialog, expected):
              lambda: f"status: {texts(dialog)[IDT_STATUS]!r}, not {expected!r}")
 
 
+# Seconds from the other user's change of status to the contact menu
+# finding the game: the change is told to contacts as it happens, so this
+# is the time a datagram takes under load, far below a ping round (60 s).
+STATUS_NEWS_LIMIT = 10
+
+
 def open_game_info(pair, name, command, title):
-    """Picks the game info in name's contact menu until the dialog opens:
-    the contact's game status arrives with the pings."""
+    """Picks the game info in name's contact menu; returns the dialog. The
+    command opens it only once name has heard of the other user's game, so
+    it is picked again until the dialog opens or STATUS_NEWS_LIMIT has
+    passed."""
     window = pair.clients[name].main_window()
 
     def attempt():
@@ -95,19 +103,16 @@ def open_game_info(pair, name, command, title):
         window.post(WM_RBUTTONUP, 0, row_centre(0))
         wait_for(lambda: pair.windows(name, MENU_CLASS), 30, lambda: "no contact menu")
         window.post(WM_COMMAND, command)
-        deadline = time.monotonic() + 5
-        while not game_dialog(pair, name, title) and time.monotonic() < deadline:
-            time.sleep(0.2)
         # The modal dialog runs inside the menu's loop: the menu closes
-        # once the dialog has.
+        # once the dialog has. Without the game the command does nothing
+        # and the menu closes at once.
         window.post(WM_CANCELMODE)
-        dialog = game_dialog(pair, name, title)
-        if not dialog:
-            wait_for(lambda: not pair.windows(name, MENU_CLASS), 30, lambda: "the contact menu stayed open")
-        return dialog
+        wait_for(lambda: game_dialog(pair, name, title) or not pair.windows(name, MENU_CLASS), 30,
+                 lambda: "the contact menu stayed open")
+        return game_dialog(pair, name, title)
 
-    return wait_for(attempt, 120, lambda: f"{name} never opens the game info: "
-                    f"{pair.driver(name).describe_windows()}", interval=2)
+    return wait_for(attempt, STATUS_NEWS_LIMIT, lambda: f"{name} never opens the game info: "
+                    f"{pair.driver(name).describe_windows()}", interval=0.5)
 
 
 def windows_path(path):
