@@ -368,6 +368,10 @@ void ServerClient::applyTarget(unsigned target)
         return;
     if (target > STATUS_ONLINE && status_ < STATUS_ONLINE)
         return;
+    // However the game was started (main window or scanner), its end is
+    // watched only after it had time to open its window.
+    if (IsPlayingStatus(target))
+        launchTick_ = GetTickCount();
     status_ = static_cast<unsigned short>(target);
     if (target == STATUS_OFFLINE)
         DU_StatusChange(static_cast<unsigned long>(ownNumber_), false);

@@ -49,8 +49,8 @@ public:
     // The server socket while logged in, else 0.
     unsigned connectedSocket() const;
     GAME_INFO& ownGame() { return ownGame_; }
+    // When the current game status began.
     DWORD launchTick() const { return launchTick_; }
-    void setLaunchTick(DWORD tick) { launchTick_ = tick; }
 
 private:
     bool dispatch(const PACKET_DATA& packet);
