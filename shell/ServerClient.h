@@ -66,6 +66,8 @@ private:
     void relayAnswer(const PACKET_DATA& packet);
     void goOffline();
     void showLost();
+    // The tray icon and the status box follow status_.
+    void showStatus();
 
     HWND mainWindow_ = nullptr;
     TrayIcon& tray_;
