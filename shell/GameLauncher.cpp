@@ -93,7 +93,6 @@ bool LaunchGame(unsigned number, const char* parameters, HWND mainWindow, Server
     HINSTANCE result = ShellExecuteA(mainWindow, "open", file, parameters, folder, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32)
         return Program::errors().errorBox("Error launching (%s)", game->section);
-    server.setLaunchTick(GetTickCount());
     server.statusCommand(game->status);
     return true;
 }

@@ -60,9 +60,31 @@ void MainWindow::createParts()
     ads_->showNext();
 }
 
+namespace {
+
+// The place a minimised window returns to, in screen coordinates: the
+// placement counts from the work area of its monitor.
+bool RestoredRect(HWND window, RECT& rect)
+{
+    WINDOWPLACEMENT placement = {sizeof placement};
+    if (!GetWindowPlacement(window, &placement))
+        return false;
+    rect = placement.rcNormalPosition;
+    MONITORINFO monitor = {sizeof monitor};
+    if (GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+    return true;
+}
+
+} // namespace
+
+// Minimised, the window lies far off the screen; what is kept is where it
+// is restored to.
 void MainWindow::rememberRect()
 {
-    if (window_ && IsWindow(window_))
+    if (!window_ || !IsWindow(window_))
+        return;
+    if (!IsIconic(window_) || !RestoredRect(window_, lastRect_))
         GetWindowRect(window_, &lastRect_);
 }
 

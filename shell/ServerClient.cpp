@@ -72,6 +72,7 @@ bool ServerClient::connect()
     if (status_ >= STATUS_CONNECTING)
         return false;
     status_ = STATUS_CONNECTING;
+    showStatus();
     link_.connect(serverHost_, Network::kServerPort);
     return true;
 }
@@ -322,6 +323,11 @@ void ServerClient::showLost()
 {
     status_ = STATUS_OFFLINE;
     link_.close();
+    showStatus();
+}
+
+void ServerClient::showStatus()
+{
     tray_.showStatus(status_, ownNumber_);
     SendMessageA(mainWindow_, WM_NUV_INVALIDATE_STATUS, 0, 0);
 }
@@ -341,7 +347,8 @@ void ServerClient::statusCommand(unsigned command)
     switch (command) {
     case COMMAND_AVAILABLE:
         disarmReconnect();
-        if (connect())
+        // While connecting, Online waits for the server to accept the login.
+        if (connect() || status_ < STATUS_ONLINE)
             return;
         target = STATUS_ONLINE;
         break;
@@ -368,13 +375,16 @@ void ServerClient::applyTarget(unsigned target)
         return;
     if (target > STATUS_ONLINE && status_ < STATUS_ONLINE)
         return;
+    // However the game was started (main window or scanner), its end is
+    // watched only after it had time to open its window.
+    if (IsPlayingStatus(target))
+        launchTick_ = GetTickCount();
     status_ = static_cast<unsigned short>(target);
     if (target == STATUS_OFFLINE)
         DU_StatusChange(static_cast<unsigned long>(ownNumber_), false);
     else if (target >= STATUS_ONLINE)
         DU_StatusChange(static_cast<unsigned long>(ownNumber_), true);
-    tray_.showStatus(status_, ownNumber_);
     if (target == STATUS_OFFLINE)
         link_.close();
-    SendMessageA(mainWindow_, WM_NUV_INVALIDATE_STATUS, 0, 0);
+    showStatus();
 }

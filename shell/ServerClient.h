@@ -49,8 +49,8 @@ public:
     // The server socket while logged in, else 0.
     unsigned connectedSocket() const;
     GAME_INFO& ownGame() { return ownGame_; }
+    // When the current game status began.
     DWORD launchTick() const { return launchTick_; }
-    void setLaunchTick(DWORD tick) { launchTick_ = tick; }
 
 private:
     bool dispatch(const PACKET_DATA& packet);
@@ -66,6 +66,8 @@ private:
     void relayAnswer(const PACKET_DATA& packet);
     void goOffline();
     void showLost();
+    // The tray icon and the status box follow status_.
+    void showStatus();
 
     HWND mainWindow_ = nullptr;
     TrayIcon& tray_;

@@ -28,11 +28,10 @@ NUV_EXPORT HWND DW_CreateMain(const char* className, WNDPROC procedure, int x, i
                               int height, HINSTANCE instance) {
     if (!RegisterMainClass(className, procedure, instance)) return nullptr;
     if (height <= 0) height = kDefaultHeight;
-    if (x == kUnsaved && y == kUnsaved) {
-        POINT origin = CentredIn(WorkArea(), width, height);
-        x = origin.x;
-        y = origin.y;
-    }
+    const POINT origin = x == kUnsaved && y == kUnsaved ? CentredIn(WorkArea(), width, height)
+                                                        : KeptVisible(POINT{x, y}, width, height);
+    x = origin.x;
+    y = origin.y;
     return CreateWindowExA(0, className, "NUV",
                            WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX, x, y, width,
                            height, nullptr, nullptr, instance, nullptr);

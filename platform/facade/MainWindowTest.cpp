@@ -62,6 +62,21 @@ TEST(DW_CreateMain, PlacesBySavedValues) {
     }
 }
 
+// A place saved while minimised, or on a screen since removed.
+TEST(DW_CreateMain, PlaceOffTheScreenIsBroughtOntoTheWorkArea) {
+    const RECT area = TestWorkArea();
+    const POINT places[] = {{-32000, -32000}, {area.right + 500, area.bottom + 500}, {area.left - 150, 10}};
+    for (POINT place : places) {
+        OwnedWindow main(CreateMain(place.x, place.y, 199, 300));
+        RECT bounds = BoundsOf(main.Get());
+        EXPECT_GE(bounds.left, area.left) << place.x;
+        EXPECT_GE(bounds.top, area.top) << place.y;
+        EXPECT_LE(bounds.right, area.right) << place.x;
+        EXPECT_LE(bounds.bottom, area.bottom) << place.y;
+        EXPECT_EQ(300, bounds.bottom - bounds.top);
+    }
+}
+
 TEST(DW_CreateMain, NeverPlacedIsCentredWithDefaultHeight) {
     OwnedWindow main(CreateMain(-1, -1, 199, -1));
     RECT bounds = BoundsOf(main.Get());

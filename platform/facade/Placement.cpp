@@ -26,6 +26,28 @@ POINT KeptInside(const RECT& area, POINT origin, int width, int height) {
 
 namespace {
 
+long long AreaOf(const RECT& box) {
+    return static_cast<long long>(box.right - box.left) * (box.bottom - box.top);
+}
+
+RECT WorkAreaNearest(const RECT& box) {
+    MONITORINFO monitor = {sizeof monitor};
+    if (!GetMonitorInfoA(MonitorFromRect(&box, MONITOR_DEFAULTTONEAREST), &monitor)) return WorkArea();
+    return monitor.rcWork;
+}
+
+} // namespace
+
+POINT KeptVisible(POINT origin, int width, int height) {
+    RECT box = {origin.x, origin.y, origin.x + width, origin.y + height};
+    RECT area = WorkAreaNearest(box);
+    RECT shown;
+    if (IntersectRect(&shown, &box, &area) && 2 * AreaOf(shown) >= AreaOf(box)) return origin;
+    return KeptInside(area, origin, width, height);
+}
+
+namespace {
+
 // What a window is centred on: the work area, or its owner's rectangle.
 RECT CentringFrame(HWND window, bool onScreen) {
     HWND owner = GetWindow(window, GW_OWNER);

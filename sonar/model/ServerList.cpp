@@ -33,7 +33,7 @@ bool ServerListReader::readLine(ServerEntry& entry) {
         if (!get(c))
             return false;
         if (c == '\r' || c == '\n')
-            return get(c);
+            return endLine(c);
         if (c == ':')
             break;
         if (entry.address.size() < kFieldKept)
@@ -57,6 +57,18 @@ bool ServerListReader::readLine(ServerEntry& entry) {
     }
     int port = atoi(portText.c_str());
     entry.port = port > 0 ? port : kDefaultQuakePort;
+    return true;
+}
+
+// A line ends with LF alone or with CR LF; a CR at the very end of the file
+// leaves its line cut short.
+bool ServerListReader::endLine(char c) {
+    if (c == '\n')
+        return true;
+    if (at_ >= size_)
+        return false;
+    if (bytes_[at_] == '\n')
+        ++at_;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // The server list file "q2serv.txt": one "address" or "address:port" per line,
-// every line ending with CR LF. Window-free: the coordinating thread hands it
+// every line ending with CR LF or LF alone. Window-free: the coordinating thread hands it
 // the file's bytes.
 #pragma once
 
@@ -22,6 +22,7 @@ public:
 
 private:
     bool readLine(ServerEntry& entry);
+    bool endLine(char c);
     bool get(char& c);
 
     const char* bytes_;

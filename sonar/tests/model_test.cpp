@@ -55,6 +55,8 @@ TEST(ServerListReader, ReadsEntriesAsListed) {
         {"second colon ends the line", "a:5:b\r\nc\r\n", "a=5;c=27910;"},
         {"empty line passed over", "\r\na\r\n", "a=27910;"},
         {"empty file", "", ""},
+        {"LF after an address only", "alpha\nbeta:5\ngamma\n", "alpha=27910;beta=5;gamma=27910;"},
+        {"mixed line ends", "a\r\nb\nc:7\r\nd\n", "a=27910;b=27910;c=7;d=27910;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, entriesText(readAll(c.file))) << c.name;

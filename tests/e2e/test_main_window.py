@@ -5,9 +5,9 @@ saved place while docked."""
 import time
 
 from nuvdriver import wait_for
-from pictures import colours_in, window_shot
+from pictures import colours_in, count, is_red, is_yellow, window_shot
 from test_away_news import DIALOG_CLASS, IDB_CONTINUE
-from test_server import wait_status
+from test_server import status_of, wait_status
 
 WM_COMMAND = 0x0111
 # Status command, the status it leads to, and the title of the dialog that
@@ -15,6 +15,8 @@ WM_COMMAND = 0x0111
 STATUSES = {"away": (11, 400, "NUV - Set Away Message"), "na": (12, 500, "NUV - Set N/A Message"),
             "online": (9, 300, None), "offline": (10, 100, None)}
 OFFLINE_INI = "[Server]\n1=127.0.0.1\n"
+CONNECTING = 200
+COMMAND_AVAILABLE, COMMAND_OFFLINE = 9, 10
 
 
 def shot_of(window, name, display):
@@ -52,3 +54,37 @@ def test_docked_height_is_not_saved(client):
     assert nuv.wait_exit() == 0
     assert nuv.setting("Window", "h") == "300"
     assert nuv.setting("Window", "Dock") == "10"
+
+
+def status_box_colours(window, name, display):
+    """Red and yellow pixels in the bottom of the window, where the status
+    box shows "Offline" in red and "Connecting..." in yellow."""
+    image = shot_of(window, name, display)
+    left, top, right, bottom = window.rect
+    area = (60, bottom - top - 80, right - left - 60, 80)
+    return count(image, area, is_red), count(image, area, is_yellow)
+
+
+def test_connecting_is_shown_until_the_login_is_accepted(client, scripted, display):
+    server = scripted(b"")  # takes the connection and never answers the version message
+    nuv = client(ini=f"[Server]\n1={server.address}\n[User]\nID=5\nPW=secret\n")
+    window = nuv.main_window()
+    wait_status(window, CONNECTING)
+    window.send(WM_COMMAND, COMMAND_OFFLINE)
+    assert status_of(window) == 100
+    offline = []
+    wait_for(lambda: offline.append(status_box_colours(window, "offline-box", display)) or offline[-1][0] > 20, 30,
+             lambda: f"the box does not show Offline: {offline[-1:]}")
+    red, yellow = offline[-1]
+
+    window.send(WM_COMMAND, COMMAND_AVAILABLE)
+    assert status_of(window) == CONNECTING
+    seen = []
+    wait_for(lambda: seen.append(status_box_colours(window, "connecting-box", display))
+             or (seen[-1][0] < red / 2 and seen[-1][1] > yellow + 20), 30,
+             lambda: f"the box does not show Connecting...: red and yellow {seen[-1:]}, Offline was {red, yellow}")
+
+    # Choosing Available again while connecting is no login: Online waits for the server.
+    window.send(WM_COMMAND, COMMAND_AVAILABLE)
+    assert status_of(window) == CONNECTING
+    assert 1010 not in server.codes()

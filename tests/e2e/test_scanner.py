@@ -2,10 +2,12 @@
 test servers; a scan is photographed under $NUV_BUILD/e2e-artifacts/scanner
 for a look by eye."""
 
+import time
+
 from nuvdriver import build_dir, mouse_click, read_ini, wait_for
 from pictures import window_shot
 from q2servers import Player, Q2Servers, ServerSetup
-from test_games import QUAKE2, QUAKE2_STAND_IN, windows_path
+from test_games import QUAKE2, QUAKE2_STAND_IN, SUBSPACE_STAND_IN, windows_path
 from test_server import ONLINE, ini_for, wait_status
 
 WM_CLOSE = 0x0010
@@ -18,9 +20,9 @@ SERVER_LIST = 1000
 TITLE = "(NUV) Quake2 Scanner"
 
 
-def ini(game_folder="C:", login="[Server]\n1=127.0.0.1\n"):
+def ini(game_folder="C:", login="[Server]\n1=127.0.0.1\n", game=QUAKE2_STAND_IN):
     return (login + "[Window]\nx=20\ny=20\nh=400\n"
-            f"[Quake II]\nDir={game_folder}\\\nFile={QUAKE2_STAND_IN}\n"
+            f"[Quake II]\nDir={game_folder}\\\nFile={game}\n"
             "[Spy]\npto=1\nprq=2\npsc=10\n")
 
 
@@ -163,3 +165,31 @@ def test_launch_connects_the_game_and_turns_the_client_to_quake2(client, nuvd, d
             wait_status(main, QUAKE2)
         finally:
             driver.end_processes(QUAKE2_STAND_IN)
+
+
+def test_a_game_started_from_the_scanner_has_time_to_open_its_window(client, nuvd, driver, tmp_path):
+    # The Subspace stand-in ends at once on the scanner's arguments: a Quake II
+    # that has not opened its window yet. The user stays in the game for the
+    # ten seconds a game is given, then is back Online.
+    folder = tmp_path / "launcher"
+    server = nuvd()
+    number = server.add_account("secret")
+    server.start()
+    with Q2Servers([ServerSetup(hostname="Frag Pit")]) as servers:
+        stand_in = (build_dir() / "win" / "bin" / SUBSPACE_STAND_IN).read_bytes()
+        nuv = client(ini=ini(windows_path(folder), ini_for(server.address, number, "secret"), SUBSPACE_STAND_IN),
+                     folder=folder, files={"q2serv.txt": list_bytes(servers), SUBSPACE_STAND_IN: stand_in})
+        scanner = open_scanner(driver, nuv)
+        scanner.post(WM_COMMAND, SCAN_UPDATE)
+        wait_for(lambda: server_rows(scanner) == 1, 60, lambda: "no row")
+        server_list(scanner).key(VK_HOME)
+        main = nuv.main_window()
+        wait_status(main, ONLINE)
+        try:
+            scanner.post(WM_COMMAND, SCAN_LAUNCH)
+            wait_status(main, QUAKE2)
+            in_game = time.monotonic()
+            wait_status(main, ONLINE, timeout=60)
+            assert time.monotonic() - in_game > 8, "back Online before the game had time to open its window"
+        finally:
+            driver.end_processes(SUBSPACE_STAND_IN)

@@ -5,7 +5,11 @@ import re
 
 import pytest
 
-from nuvdriver import SC_CLOSE, VK_ESCAPE, WM_CLOSE, WM_SYSCOMMAND, unix_path
+from nuvdriver import SC_CLOSE, VK_ESCAPE, WM_CLOSE, WM_SYSCOMMAND, unix_path, wait_for
+
+SC_MINIMIZE = 0xF020
+# The Xvfb screen the tests run on, all of it work area.
+SCREEN = (0, 0, 1024, 768)
 
 # Nothing listens there: the connect at start fails and retries quietly.
 OFFLINE = "[Server]\n1=127.0.0.1\n"
@@ -50,8 +54,8 @@ def test_second_start_brings_back_the_first(client, driver):
     second = client(folder=first.folder)
     assert second.wait_exit() == 0
     window.wait_visible()
-    foreground = driver.foreground()
-    assert foreground in (window.hwnd, 0), f"foreground is {driver.window(foreground).info()}"
+    wait_for(lambda: driver.foreground() == window.hwnd, 30,
+             lambda: f"foreground is {driver.foreground()}, not the first NUV {window.hwnd}")
     assert first.running
     quit_by_close(first, window)
 
@@ -72,16 +76,32 @@ def test_escape_asks_and_yes_saves_the_place(client):
     assert saved_place(nuv) == {"x": str(left), "y": str(top), "h": str(bottom - top), "Dock": "0"}
 
 
-@pytest.mark.parametrize("message, wparam", [(WM_CLOSE, 0), (WM_SYSCOMMAND, SC_CLOSE)],
-                         ids=["WM_CLOSE", "SC_CLOSE"])
-def test_close_quits_and_saves_whole_numbers(client, message, wparam):
-    # The window may be gone before its place is saved; whatever is saved
-    # then must still be numbers.
+@pytest.mark.parametrize("message, wparam, minimised", [(WM_CLOSE, 0, False), (WM_SYSCOMMAND, SC_CLOSE, False),
+                                                        (WM_CLOSE, 0, True)],
+                         ids=["WM_CLOSE", "SC_CLOSE", "minimised"])
+def test_close_quits_and_saves_the_place(client, message, wparam, minimised):
+    # Minimised, the window lies far off the screen: the place saved is the
+    # one it is restored to.
     nuv = client(ini=OFFLINE + "[Window]\nx=40\ny=50\nh=300\nDock=0\n")
-    nuv.main_window().post(message, wparam)
+    window = nuv.main_window()
+    if minimised:
+        window.post(WM_SYSCOMMAND, SC_MINIMIZE)
+        wait_for(lambda: window.info()["iconic"], 30, lambda: f"not minimised: {window.info()}")
+    window.post(message, wparam)
     assert nuv.wait_exit() == 0
-    place = saved_place(nuv)
-    assert all(re.fullmatch(r"-?\d+", value or "") for value in place.values()), place
+    assert saved_place(nuv) == {"x": "40", "y": "50", "h": "300", "Dock": "0"}
+
+
+@pytest.mark.parametrize("x, y", [(-32000, -32000), (3000, 2000), (-150, 10)],
+                         ids=["minimised", "beyond-the-screen", "mostly-off-the-left"])
+def test_a_place_off_the_screen_opens_on_it(client, x, y):
+    nuv = client(ini=OFFLINE + f"[Window]\nx={x}\ny={y}\nh=300\nDock=0\n")
+    window = nuv.main_window()
+    left, top, right, bottom = window.rect
+    # Placed whole on the screen as the window is made, 199 wide.
+    assert SCREEN[0] <= left <= SCREEN[2] - 199 and SCREEN[1] <= top <= SCREEN[3] - 300, window.rect
+    assert bottom - top == 300, window.rect
+    quit_by_close(nuv, window)
 
 
 @pytest.mark.parametrize("value", ["None", "nOnE"])
