@@ -102,7 +102,7 @@ void OpenCurrentForReading(HWND window, TransferSession& session)
 {
     session.file.close();
     const std::string path = session.folder + FindDataName(session.current);
-    if (!session.file.open(path.c_str(), BinaryFile::Mode::OpenExisting)) {
+    if (!session.file.open(path.c_str(), BinaryFile::Mode::ReadExisting)) {
         session.stopped = true;
         PostFileError(window, session, "Could not open file. (%s)", path);
         return;
