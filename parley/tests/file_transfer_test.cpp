@@ -437,6 +437,29 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
     EXPECT_FALSE(FindOwnWindow("NUVFileDone"));
 }
 
+// A source gone between offer and transfer: the receiver is told instead of
+// waiting for its data for ever.
+TEST_F(FileTransferTest, SenderThatCannotOpenAFileStopsTheReceiverToo)
+{
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    SocketHandle connection;
+    HWND receiver = OfferToBob(sender, connection);
+    ASSERT_TRUE(receiver);
+    const std::string gone = source_ + "exact.dat";
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    BoxCatcher boxes;
+    Click(receiver, IDB_GOTF_ACCEPT);
+    // Only the receiver can show this notice here: the sender is told nothing.
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("The remote user had a file error.\r\n\r\nTransfer aborted."); }));
+    PumpFor(300);
+    const std::vector<CaughtBox> caught = boxes.finish();
+    ASSERT_EQ(1u, caught.size());
+    EXPECT_EQ("NUV Error", caught[0].title);
+    EXPECT_EQ(0u, caught[0].text.find("Could not open file. (" + gone + ")\n\n")) << caught[0].text;
+    EXPECT_EQ(2, CountOwnWindows("NUVFile"));
+}
+
 TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
 {
     SocketHandle alice;
