@@ -12,6 +12,7 @@ DWORD disposition(BinaryFile::Mode mode)
     case BinaryFile::Mode::OpenOrCreate:
         return OPEN_ALWAYS;
     case BinaryFile::Mode::OpenExisting:
+    case BinaryFile::Mode::ReadExisting:
         break;
     }
     return OPEN_EXISTING;
@@ -27,7 +28,8 @@ BinaryFile::~BinaryFile()
 bool BinaryFile::open(const char* path, Mode mode)
 {
     close();
-    handle_ = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    const DWORD access = mode == Mode::ReadExisting ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    handle_ = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, disposition(mode),
                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return isOpen();

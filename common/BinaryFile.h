@@ -1,5 +1,6 @@
 // A data file of the libraries: one Win32 file handle, opened for reading and
-// writing, shared with other readers and writers, read front to back.
+// writing (or for reading only), shared with other readers and writers, read
+// front to back.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,8 @@ public:
         CreateAlways,  // a new, empty file, replacing any old one
         CreateNew,     // a new, empty file; fails when one is there
         OpenOrCreate,  // keeps an existing file's contents
+        ReadExisting,  // reading only, so read-only files and files another
+                       // program writes (and keeps from other writers) open too
     };
 
     BinaryFile() = default;

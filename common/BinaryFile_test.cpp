@@ -125,3 +125,47 @@ TEST(BinaryFile, OpeningAgainClosesTheFirstFile)
     // Our handles do not share deletion: a handle left open would make this fail.
     EXPECT_TRUE(DeleteFileA("first.dat"));
 }
+
+// Files the user may send or load but not change: read-only ones, and ones
+// another program is writing while it keeps other writers out.
+TEST(BinaryFile, ReadingOnlyOpensFilesThatCannotBeWritten)
+{
+    struct Case {
+        const char* name;
+        bool readOnlyAttribute;
+        bool heldByWriter;
+    } cases[] = {
+        {"read-only file", true, false},
+        {"file another program writes", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* path = "guarded.dat";
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path);
+        createWith(path, "kept");
+        HANDLE writer = INVALID_HANDLE_VALUE;
+        if (c.heldByWriter) {
+            writer = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+        }
+        if (c.readOnlyAttribute)
+            ASSERT_TRUE(SetFileAttributesA(path, FILE_ATTRIBUTE_READONLY));
+
+        {
+            BinaryFile file;
+            ASSERT_TRUE(file.open(path, BinaryFile::Mode::ReadExisting));
+            char seen[5] = {};
+            EXPECT_EQ(file.read(seen, 4), 4u);
+            EXPECT_STREQ(seen, "kept");
+            EXPECT_FALSE(file.write("X", 1));
+        }
+
+        if (writer != INVALID_HANDLE_VALUE)
+            CloseHandle(writer);
+        SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
+        EXPECT_EQ(contentOf(path), "kept");
+    }
+}

@@ -122,7 +122,7 @@ void LoadFileList(HWND dialog, TransferSession& session, bool ask)
 void LoadFileListFrom(HWND dialog, TransferSession& session, const std::string& path)
 {
     BinaryFile file;
-    if (!file.open(path.c_str(), BinaryFile::Mode::OpenExisting)) {
+    if (!file.open(path.c_str(), BinaryFile::Mode::ReadExisting)) {
         ShowFileError("Could not open file (%s).", path);
         return;
     }

@@ -19,7 +19,8 @@ const size_t FIND_SIZE_LOW_OFFSET = 32;
 const uint32_t FILE_BLOCK_SIZE = 2040;
 // The start of a transfer: total bytes, number of files, the first file.
 const size_t START_PAYLOAD_SIZE = 8 + FIND_DATA_SIZE;
-// The only PEER_FILE_ERROR code: the receiver could not create a file.
+// The only PEER_FILE_ERROR code: the receiver could not create or write a
+// file, or the sender could not open one.
 const uint32_t FILE_ERROR_CREATE = 10;
 
 struct FindData {

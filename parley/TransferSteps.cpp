@@ -102,8 +102,12 @@ void OpenCurrentForReading(HWND window, TransferSession& session)
 {
     session.file.close();
     const std::string path = session.folder + FindDataName(session.current);
-    if (!session.file.open(path.c_str(), BinaryFile::Mode::OpenExisting)) {
+    if (!session.file.open(path.c_str(), BinaryFile::Mode::ReadExisting)) {
+        const DWORD error = GetLastError();
         session.stopped = true;
+        // The receiver has created the file and would wait for its data for ever.
+        session.send(PEER_FILE_ERROR, BuildErrorPayload(FILE_ERROR_CREATE));
+        SetLastError(error);
         PostFileError(window, session, "Could not open file. (%s)", path);
         return;
     }
@@ -332,6 +336,9 @@ void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA&
         break;
     case PEER_ALL_SENT:
         OnAllSent(window, session);
+        break;
+    case PEER_FILE_ERROR:
+        OnRemoteError(window, session, message);
         break;
     default:
         break;

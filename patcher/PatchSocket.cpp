@@ -52,8 +52,8 @@ bool PatchSocket::sendAll(const std::vector<uint8_t>& bytes)
             return false;
         }
         int count = send(socket_, reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
-        if (count == SOCKET_ERROR) {
-            socketErrorReport(sent == 0 ? "Unable to send data." : "Error on send.");
+        if (count == SOCKET_ERROR || count == 0) {
+            socketErrorReport(sendFailureText(count));
             return false;
         }
         sent += size_t(count);

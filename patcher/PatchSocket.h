@@ -8,6 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+// The box text for a send() that did not go through: an error, or no byte
+// taken at all (which would otherwise wait and retry for ever).
+inline const char* sendFailureText(int sendResult)
+{
+    return sendResult == 0 ? "Unable to send data." : "Error on send.";
+}
+
 class PatchSocket {
 public:
     PatchSocket() = default;

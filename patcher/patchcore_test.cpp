@@ -1,13 +1,16 @@
 // The patcher's window-free parts: the server list, the message framing,
-// the Winsock error names, and the checks and file swap of an update.
+// the Winsock error names and send failures, and the checks and file swap
+// of an update.
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include <fstream>
 #include <iterator>
 
 #include "PatchFrames.h"
+#include "PatchSocket.h"
 #include "ServerList.h"
 #include "UpdateNames.h"
 #include "UpdateSignature.h"
@@ -120,6 +123,13 @@ TEST(WinsockErrorName, KnownBareAndUnknownCodes)
     };
     for (const Case& c : cases)
         EXPECT_STREQ(WinsockErrorText(c.code), c.name) << c.code;
+}
+
+TEST(PatchSocket, SendFailureTexts)
+{
+    // An error is "Error on send." even before the first byte went out.
+    EXPECT_STREQ(sendFailureText(SOCKET_ERROR), "Error on send.");
+    EXPECT_STREQ(sendFailureText(0), "Unable to send data.");
 }
 
 namespace {

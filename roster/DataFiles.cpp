@@ -42,7 +42,7 @@ bool WriteNewFile(const char* path, const std::string& bytes)
 bool ReadWholeFile(const char* path, std::string* bytes)
 {
     BinaryFile file;
-    if (!file.open(path, BinaryFile::Mode::OpenExisting))
+    if (!file.open(path, BinaryFile::Mode::ReadExisting))
         return false;
     bytes->clear();
     char buffer[4096];
@@ -55,7 +55,7 @@ std::string ReadFileFront(const char* path, size_t limit)
 {
     BinaryFile file;
     std::string bytes(limit, '\0');
-    if (!file.open(path, BinaryFile::Mode::OpenExisting))
+    if (!file.open(path, BinaryFile::Mode::ReadExisting))
         return {};
     size_t got = 0;
     while (got < limit) {

@@ -37,7 +37,7 @@ bool AdPanel::load(int number)
     if (number > kLastAdNumber || !bitmap_->load(adPath(number, "").c_str(), false))
         return false;
     BinaryFile info;
-    if (info.open(adPath(number, "i").c_str(), BinaryFile::Mode::OpenExisting)) {
+    if (info.open(adPath(number, "i").c_str(), BinaryFile::Mode::ReadExisting)) {
         info.read(&record_, sizeof record_);
         TerminateAdRecord(record_);
     }

@@ -11,6 +11,7 @@
 #include "GameWatch.h"
 #include "MainWindowMessages.h"
 #include "Program.h"
+#include "RelayAnswer.h"
 #include "SettingsFile.h"
 #include "courier.h"
 #include "facade.h"
@@ -220,13 +221,16 @@ LRESULT MainWindow::onShowBox(WPARAM text, LPARAM title)
     return 0;
 }
 
-// Posted by the server connection, so the notice opens from the message loop
-// and never inside socket dispatch.
-LRESULT MainWindow::onShowRefusal(WPARAM, LPARAM text)
+// Posted by the server connection, so windows open from the message loop
+// and never inside socket dispatch. The compose window that waits for the
+// answer tells the user; a refusal nobody waits for is shown here.
+LRESULT MainWindow::onRelayAnswer(WPARAM, LPARAM posted)
 {
-    std::unique_ptr<std::string> reason(reinterpret_cast<std::string*>(text));
-    if (reason)
-        DW_Info("(NUV) Message Not Delivered", reason->c_str(), DR_Icon("Del"));
+    std::unique_ptr<RelayAnswer> answer(reinterpret_cast<RelayAnswer*>(posted));
+    if (!answer)
+        return 0;
+    if (!DM_RelayAnswer(answer->addressee, answer->accepted, answer->reason.c_str()) && !answer->accepted)
+        DW_Info("(NUV) Message Not Delivered", answer->reason.c_str(), DR_Icon("Del"));
     return 0;
 }
 

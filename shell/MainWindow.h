@@ -73,7 +73,7 @@ public:
     LRESULT onDestroy(WPARAM, LPARAM);
     LRESULT onTray(WPARAM, LPARAM);
     LRESULT onShowBox(WPARAM, LPARAM);
-    LRESULT onShowRefusal(WPARAM, LPARAM);
+    LRESULT onRelayAnswer(WPARAM, LPARAM);
     LRESULT onInvalidateStatus(WPARAM, LPARAM);
     LRESULT onConnectResult(WPARAM, LPARAM);
     LRESULT onGetStatus(WPARAM, LPARAM);

@@ -16,7 +16,7 @@ enum : UINT {
     WM_NUV_LAUNCH_GAME = 1041,      // wParam GAME_INFO*, lParam 600 or 615
     WM_NUV_GET_OWN_GAME = 1043,
     WM_NUV_SOCKET_EVENT = 1074,     // socket layer: event on the server link
-    // NUV.EXE's own: the server refused a message; lParam is a heap
-    // std::string with the reason, which the handler takes and frees.
-    WM_NUV_SHOW_REFUSAL = WM_APP + 1,
+    // NUV.EXE's own: the server answered a relay; lParam is a heap
+    // RelayAnswer, which the handler takes and frees.
+    WM_NUV_RELAY_ANSWER = WM_APP + 1,
 };

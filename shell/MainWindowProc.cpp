@@ -55,7 +55,7 @@ constexpr Route kRoutes[] = {
     {WM_NUV_LAUNCH_GAME, &MainWindow::onLaunchGame, false},
     {WM_NUV_GET_OWN_GAME, &MainWindow::onGetOwnGame, false},
     {WM_NUV_SOCKET_EVENT, &MainWindow::onSocketEvent, true},
-    {WM_NUV_SHOW_REFUSAL, &MainWindow::onShowRefusal, false},
+    {WM_NUV_RELAY_ANSWER, &MainWindow::onRelayAnswer, false},
 };
 
 } // namespace

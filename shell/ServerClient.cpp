@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "ErrorReporter.h"
 #include "MainWindowMessages.h"
@@ -305,16 +306,16 @@ void ServerClient::relayedEvent(const PACKET_DATA& packet)
         link_.send(SERVER_EVENT_RECEIVED, &name, sizeof name);
 }
 
-// A refusal is shown with the server's reason; acceptances need no word,
-// the sending window already said the message went to the server.
+// Every answer goes to the main window, which hands it to the compose
+// window waiting for it.
 void ServerClient::relayAnswer(const PACKET_DATA& packet)
 {
     RelayAnswer answer = ReadRelayAnswer(packet.data, std::min<size_t>(packet.length, sizeof packet.data));
-    if (!answer.readable || answer.accepted)
+    if (!answer.readable)
         return;
-    auto* reason = new std::string(answer.reason);
-    if (!PostMessageA(mainWindow_, WM_NUV_SHOW_REFUSAL, 0, reinterpret_cast<LPARAM>(reason)))
-        delete reason;
+    auto* posted = new RelayAnswer(std::move(answer));
+    if (!PostMessageA(mainWindow_, WM_NUV_RELAY_ANSWER, 0, reinterpret_cast<LPARAM>(posted)))
+        delete posted;
 }
 
 // A lost or failed connection: offline without a word. Peers keep reaching

@@ -19,7 +19,7 @@ void ReadWebPalette(const char* path, PALETTEENTRY (&entries)[kPaletteColours])
     unsigned char data[kWebPaletteEntryBytes] = {};
     DWORD got = 0;
     BinaryFile file;
-    if (file.open(path, BinaryFile::Mode::OpenExisting) && file.seek(kWebPaletteHeaderBytes))
+    if (file.open(path, BinaryFile::Mode::ReadExisting) && file.seek(kWebPaletteHeaderBytes))
         got = file.read(data, sizeof data);
     FillPaletteEntries(data, got, entries);
 }

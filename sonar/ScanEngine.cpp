@@ -79,7 +79,7 @@ DWORD WINAPI queryThread(void* parameter) {
 std::string readServerList() {
     BinaryFile file;
     std::string bytes;
-    if (!file.open(kServerListFile, BinaryFile::Mode::OpenExisting))
+    if (!file.open(kServerListFile, BinaryFile::Mode::ReadExisting))
         return bytes;
     bytes.resize(file.size());
     bytes.resize(bytes.empty() ? 0 : file.read(&bytes[0], static_cast<DWORD>(bytes.size())));

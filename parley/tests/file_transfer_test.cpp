@@ -175,7 +175,22 @@ protected:
             DeleteFileA((saveFolder_ + file.first).c_str());
     }
 
-    void TearDown() override { CloseFileWindows(); }
+    void TearDown() override
+    {
+        CloseFileWindows();
+        // A test may make the sources read-only; the next one writes them anew.
+        for (const std::string& path : Sources())
+            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // The files offered and the list that names them.
+    std::vector<std::string> Sources() const
+    {
+        std::vector<std::string> paths = {source_ + "start.txt"};
+        for (const auto& file : files_)
+            paths.push_back(source_ + file.first);
+        return paths;
+    }
 
     // Alice's send-files dialog with the start-up list loaded.
     HWND OpenSender()
@@ -265,6 +280,18 @@ protected:
     std::string nick_ = "Alice";
 };
 
+struct HandleCloser {
+    explicit HandleCloser(HANDLE handle) : handle(handle) {}
+    HandleCloser(HandleCloser&& other) noexcept : handle(other.handle) { other.handle = INVALID_HANDLE_VALUE; }
+    HandleCloser(const HandleCloser&) = delete;
+    ~HandleCloser()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    HANDLE handle;
+};
+
 FindData DataNamed(const char* name, uint32_t size)
 {
     FindData data = {};
@@ -348,6 +375,33 @@ TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
     EXPECT_FALSE(FindOwnWindow("NUVGotFile"));
 }
 
+// Files the user may read but not change, held open by a program that keeps
+// other writers out: their list loads and they are sent.
+TEST_F(FileTransferTest, ReadOnlySourcesLoadAndArriveWhole)
+{
+    std::vector<HandleCloser> writers;
+    for (const std::string& path : Sources()) {
+        writers.emplace_back(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_NE(writers.back().handle, INVALID_HANDLE_VALUE) << path;
+        ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY)) << path;
+    }
+    BoxCatcher boxes;
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    EXPECT_EQ("3 Files", Item(sender, IDT_FILES_COUNT));
+    SocketHandle connection;
+    HWND receiver = OfferToBob(sender, connection);
+    ASSERT_TRUE(receiver);
+    Click(receiver, IDB_GOTF_ACCEPT);
+    EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }, 120000));
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("All Files Sent."); }));
+    for (const auto& file : files_)
+        EXPECT_TRUE(ReadFile(saveFolder_ + file.first) == file.second) << file.first;
+    for (const CaughtBox& box : boxes.finish())
+        ADD_FAILURE() << box.title << ": " << box.text;
+}
+
 TEST_F(FileTransferTest, DeclineClosesBothDialogs)
 {
     HWND sender = OpenSender();
@@ -381,6 +435,29 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
     EXPECT_EQ(0u, caught[0].text.find("Could not create file. (" + missing + "empty.dat)\n\n")) << caught[0].text;
     EXPECT_EQ(2, CountOwnWindows("NUVFile"));
     EXPECT_FALSE(FindOwnWindow("NUVFileDone"));
+}
+
+// A source gone between offer and transfer: the receiver is told instead of
+// waiting for its data for ever.
+TEST_F(FileTransferTest, SenderThatCannotOpenAFileStopsTheReceiverToo)
+{
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    SocketHandle connection;
+    HWND receiver = OfferToBob(sender, connection);
+    ASSERT_TRUE(receiver);
+    const std::string gone = source_ + "exact.dat";
+    ASSERT_TRUE(DeleteFileA(gone.c_str()));
+    BoxCatcher boxes;
+    Click(receiver, IDB_GOTF_ACCEPT);
+    // Only the receiver can show this notice here: the sender is told nothing.
+    EXPECT_TRUE(PumpUntil([] { return TakeNotice("The remote user had a file error.\r\n\r\nTransfer aborted."); }));
+    PumpFor(300);
+    const std::vector<CaughtBox> caught = boxes.finish();
+    ASSERT_EQ(1u, caught.size());
+    EXPECT_EQ("NUV Error", caught[0].title);
+    EXPECT_EQ(0u, caught[0].text.find("Could not open file. (" + gone + ")\n\n")) << caught[0].text;
+    EXPECT_EQ(2, CountOwnWindows("NUVFile"));
 }
 
 TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)

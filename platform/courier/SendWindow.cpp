@@ -9,6 +9,7 @@
 #include "MessageText.h"
 #include "MessageWire.h"
 #include "PeerAttempt.h"
+#include "RelayWaiters.h"
 #include "RosterHooks.h"
 #include "ServerRelay.h"
 #include "codes.h"
@@ -18,7 +19,11 @@ namespace {
 
 const char kClassName[] = "NUVSendMsg";
 const UINT_PTR kPeerTimer = 1;
+const UINT_PTR kServerTimer = 2;
 const unsigned kPeerTimeoutMs = 10000;
+const unsigned kServerTimeoutMs = 30000;
+// wParam: accepted; lParam: the server's reason for a refusal.
+const UINT WM_COURIER_RELAY_ANSWER = WM_APP + 40;
 
 struct ComposeState {
     explicit ComposeState(const SendRequest& request) : request(request), addressee(request.user) {}
@@ -158,11 +163,46 @@ void SendThroughServer(HWND window, ComposeState& state)
         ShowNotSent(window, state, result);
         return;
     }
+    // Sent is not delivered: the server may still refuse it.
+    SetStatusLine(window, "Waiting for the NUV server's answer...");
+    AwaitRelayAnswer(window, state.addressee.userNumber);
+    SetTimer(window, kServerTimer, state.request.serverTimeoutMs, nullptr);
+}
+
+void OnRelayAccepted(HWND window, ComposeState& state)
+{
     DW_Info("(NUV) Message Sent",
             Printf("%s could not be reached directly, so your message was sent through the "
                    "NUV server, which delivers it.", NameOf(state.addressee).c_str()).c_str(),
             LoadIconA(nullptr, IDI_INFORMATION));
     FinishSent(window, state);
+}
+
+// The text stays for another try; the log keeps that this one failed.
+void OnRelayRefused(HWND window, ComposeState& state, const std::string& reason)
+{
+    LogOutgoing(state.addressee, "(Not delivered) " + state.text);
+    SetStatusLine(window, "Not delivered: " + reason);
+    SetEditing(window, true);
+    DW_Info("(NUV) Message Not Delivered", reason.c_str(), LoadIconA(nullptr, IDI_WARNING));
+}
+
+void OnRelayAnswer(HWND window, ComposeState& state, bool accepted, const char* reason)
+{
+    KillTimer(window, kServerTimer);
+    if (accepted)
+        OnRelayAccepted(window, state);
+    else
+        OnRelayRefused(window, state, reason ? reason : "");
+}
+
+// No answer: the connection may have gone with the message in it.
+void OnServerSilent(HWND window)
+{
+    KillTimer(window, kServerTimer);
+    ForgetRelayWaiter(window);
+    SetStatusLine(window, "The NUV server did not answer; the message may not have arrived.");
+    SetEditing(window, true);
 }
 
 void ShowAwayText(const ComposeState& state, const std::string& awayText)
@@ -234,11 +274,15 @@ void OnTimer(HWND window, ComposeState& state, UINT_PTR timer)
 {
     if (timer == kPeerTimer && state.attempt)
         Settle(window, state, PeerAttempt::Outcome::Unreachable);
+    else if (timer == kServerTimer)
+        OnServerSilent(window);
 }
 
 void OnDestroy(HWND window, ComposeState* state)
 {
     KillTimer(window, kPeerTimer);
+    KillTimer(window, kServerTimer);
+    ForgetRelayWaiter(window);
     DW_CloseDlg(window);
     delete state;
 }
@@ -263,6 +307,9 @@ LRESULT CALLBACK SendWindowProcedure(HWND window, UINT message, WPARAM wParam, L
     case WM_TIMER:
         OnTimer(window, *state, wParam);
         return 0;
+    case WM_COURIER_RELAY_ANSWER:
+        OnRelayAnswer(window, *state, wParam != 0, reinterpret_cast<const char*>(lParam));
+        return 0;
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
@@ -278,7 +325,16 @@ LRESULT CALLBACK SendWindowProcedure(HWND window, UINT message, WPARAM wParam, L
 SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status,
                             unsigned long ownNumber, HWND mainWindow)
 {
-    return SendRequest{user, status, ownNumber, mainWindow, PORT_PEER, kPeerTimeoutMs};
+    return SendRequest{user, status, ownNumber, mainWindow, PORT_PEER, kPeerTimeoutMs, kServerTimeoutMs};
+}
+
+bool AnswerRelay(uint32_t addressee, bool accepted, const char* reason)
+{
+    HWND window = TakeRelayWaiter(addressee);
+    if (!window || !IsWindow(window))
+        return false;
+    SendMessageA(window, WM_COURIER_RELAY_ANSWER, accepted, reinterpret_cast<LPARAM>(reason));
+    return true;
 }
 
 HWND OpenSendWindow(const SendRequest& request)

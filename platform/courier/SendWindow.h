@@ -14,6 +14,7 @@ struct SendRequest {
     HWND mainWindow;          // answers the server socket question (1037)
     int peerPort;
     unsigned peerTimeoutMs;   // after this the server road is taken instead
+    unsigned serverTimeoutMs; // waiting this long for the server's answer, it gives up
 };
 
 // The request for a compose window as the rest of the client opens it.
@@ -22,3 +23,8 @@ SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status,
 
 // Opens a modeless compose window; null when it could not be created.
 HWND OpenSendWindow(const SendRequest& request);
+
+// The server's answer to a relay (1405), for the oldest window waiting for
+// one to that addressee. False when no window waits: the caller tells the
+// user itself.
+bool AnswerRelay(uint32_t addressee, bool accepted, const char* reason);

@@ -15,3 +15,8 @@ NUV_EXPORT void DM_Show(GOT_MSG_INFO_STRUCT* info, void* event)
 {
     OpenShowWindow(info, event);
 }
+
+NUV_EXPORT BOOL DM_RelayAnswer(unsigned long addressee, BOOL accepted, const char* reason)
+{
+    return AnswerRelay(addressee, accepted != FALSE, reason) ? TRUE : FALSE;
+}

@@ -70,6 +70,7 @@ protected:
     }
     void TearDown() override {
         DestroyWindow(handle_);
+        SetFileAttributesA(kServerListFile, FILE_ATTRIBUTE_NORMAL);
         remove(kServerListFile);
         g_window = nullptr;
     }
@@ -155,6 +156,21 @@ TEST_F(ScanEngineTest, EndsAtOnceWithoutAList) {
     scan(1, 1, 5);
     EXPECT_TRUE(window_.ended);
     EXPECT_TRUE(window_.rows.empty());
+}
+
+// A list the user may read but not change, and that another program is
+// writing while it keeps other writers out, is scanned all the same.
+TEST_F(ScanEngineTest, ScansAListItCannotWrite) {
+    StatusResponder server(kHeader + "\\hostname\\Guarded\n");
+    writeList(entry(server.port()));
+    HANDLE writer = CreateFileA(kServerListFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileAttributesA(kServerListFile, FILE_ATTRIBUTE_READONLY));
+    scan(1, 1, 1);
+    CloseHandle(writer);
+    ASSERT_EQ(1u, window_.rows.size());
+    EXPECT_EQ("Guarded", window_.rows[0].name);
 }
 
 TEST_F(ScanEngineTest, StopsWithoutQueryingTheRest) {

@@ -285,6 +285,14 @@ def test_a_flooded_mailbox_refuses_with_a_reason_the_client_shows(client, nuvd, 
     wait_for(lambda: expected in notice_texts(driver, nuv, REFUSAL_TITLE), 60,
              lambda: f"refusals shown: {notice_texts(driver, nuv, REFUSAL_TITLE)}; {driver.describe_windows()}")
     assert nuv.running
+    # Not "Message Sent": the text stays in its window to be sent again, and
+    # the comm log keeps that it did not arrive.
+    assert notice_texts(driver, nuv, "(NUV) Message Sent") == []
+    kept = {c["id"]: c for c in compose.children()}
+    assert kept[SEND_TEXT_ID]["text"] == "Are you there?"
+    assert kept[IDOK]["enabled"]
+    log = nuv.folder / "Data" / f"{bob}.clg"
+    assert b"(Not delivered) Are you there?" in log.read_bytes()
     with capsys.disabled():
         print(f"\nmailbox flood: {sent} sent, {statuses.count(1)} stored up to the cap of {cap}, "
               f"{statuses.count(4)} refused with the reason; NUV.EXE showed it for the user's own message")

@@ -113,6 +113,12 @@ protected:
 
     bool NothingOnServer() { return !Readable(serverFar.Get(), 200); }
 
+    // The message went to the server and the window waits for its answer.
+    static bool AwaitingServer(HWND window)
+    {
+        return PumpUntil([&] { return ItemText(window, IDT_SEND_STATUS) == "Waiting for the NUV server's answer..."; });
+    }
+
     MainWindowDouble mainWindow;
     SocketHandle serverNear;
     SocketHandle serverFar;
@@ -195,10 +201,16 @@ TEST_F(SendWindowTest, PeerUnreachable_GoesThroughTheServer)
         request.peerTimeoutMs = c.timeoutMs;
         HWND window = Compose(request, "Catch you later");
         Click(window, IDOK);
-        ASSERT_TRUE(Closed(window));
-        peer.reset();
-
+        ASSERT_TRUE(AwaitingServer(window));
         ExpectRelayed(4321, "Catch you later");
+        peer.reset();
+        // Sent to the server is not yet delivered: the window waits for its answer.
+        PumpPending();
+        EXPECT_TRUE(IsWindow(window));
+        EXPECT_TRUE(logged.empty());
+        EXPECT_FALSE(FindInfo("(NUV) Message Sent"));
+        EXPECT_TRUE(DM_RelayAnswer(4321, TRUE, ""));
+        ASSERT_TRUE(Closed(window));
         ExpectLoggedOnce(4321, "Catch you later");
         HWND notice = FindInfo("(NUV) Message Sent");
         ASSERT_TRUE(notice);
@@ -212,9 +224,10 @@ TEST_F(SendWindowTest, TypedNumberGoesThroughTheServer)
     HWND window = Compose(request, "Hi stranger");
     SetDlgItemTextA(window, IDE_SEND_NUMBER, "98765");
     Click(window, IDOK);
+    ExpectRelayed(98765, "Hi stranger");
+    EXPECT_TRUE(DM_RelayAnswer(98765, TRUE, ""));
     ASSERT_TRUE(Closed(window));
 
-    ExpectRelayed(98765, "Hi stranger");
     ExpectLoggedOnce(98765, "Hi stranger");
 }
 
@@ -246,10 +259,66 @@ TEST_F(SendWindowTest, NeitherRoad_ErrorShownAndTextKept)
         // Once logged in, the same window sends the kept text.
         mainWindow.serverSocket = static_cast<unsigned>(serverNear.Get());
         Click(window, IDOK);
-        ASSERT_TRUE(Closed(window));
+        ASSERT_TRUE(AwaitingServer(window));
         ExpectRelayed(4321, "Don't lose me");
+        EXPECT_TRUE(DM_RelayAnswer(4321, TRUE, ""));
+        ASSERT_TRUE(Closed(window));
         ExpectLoggedOnce(4321, "Don't lose me");
     }
+}
+
+// The server refused it (unknown user, full mailbox, any reason): the
+// sender learns why, the text stays to be sent again, and the log says it
+// did not arrive. Answers go to the oldest window waiting for that addressee.
+TEST_F(SendWindowTest, RefusedByTheServer_ReasonShownAndTextKept)
+{
+    EXPECT_FALSE(DM_RelayAnswer(4321, FALSE, "nobody waits"));
+    HWND first = Compose(RequestTo(Ann(0)), "First try");
+    Click(first, IDOK);
+    ExpectRelayed(4321, "First try");
+    HWND second = Compose(RequestTo(Ann(0)), "Second note");
+    Click(second, IDOK);
+    ExpectRelayed(4321, "Second note");
+    EXPECT_FALSE(DM_RelayAnswer(98765, FALSE, "another addressee"));
+
+    EXPECT_TRUE(DM_RelayAnswer(4321, FALSE, "User 4321's mailbox is full."));
+    PumpPending();
+    HWND notice = FindInfo("(NUV) Message Not Delivered");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ("User 4321's mailbox is full.", InfoText(notice));
+    DestroyWindow(notice);
+    ASSERT_TRUE(IsWindow(first));
+    EXPECT_EQ("First try", ItemText(first, IDE_SEND_TEXT));
+    EXPECT_EQ("Not delivered: User 4321's mailbox is full.", ItemText(first, IDT_SEND_STATUS));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(first, IDOK)));
+    ExpectLoggedOnce(4321, "(Not delivered) First try");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(second, IDOK)));
+
+    logged.clear();
+    EXPECT_TRUE(DM_RelayAnswer(4321, TRUE, ""));
+    ASSERT_TRUE(Closed(second));
+    ExpectLoggedOnce(4321, "Second note");
+    EXPECT_TRUE(IsWindow(first));
+
+    // Closed while waiting: the answer finds no window.
+    Click(first, IDOK);
+    ExpectRelayed(4321, "First try");
+    DestroyWindow(first);
+    EXPECT_FALSE(DM_RelayAnswer(4321, TRUE, ""));
+}
+
+TEST_F(SendWindowTest, ServerSilent_TextKeptForAnotherTry)
+{
+    SendRequest request = RequestTo(Ann(0));
+    request.serverTimeoutMs = 200;
+    HWND window = Compose(request, "Anyone?");
+    Click(window, IDOK);
+    ExpectRelayed(4321, "Anyone?");
+    ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(GetDlgItem(window, IDOK)) != FALSE; }));
+    EXPECT_EQ("Anyone?", ItemText(window, IDE_SEND_TEXT));
+    EXPECT_TRUE(logged.empty());
+    EXPECT_FALSE(DM_RelayAnswer(4321, TRUE, ""));
+    DestroyWindow(window);
 }
 
 TEST_F(SendWindowTest, UnsendableInputIsRefusedInPlace)
