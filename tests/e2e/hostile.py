@@ -104,10 +104,14 @@ class BridgeContact:
                 request, source = self.pings.recvfrom(64)
             except OSError:
                 continue
+            self.heard_datagram(request)
             reply = ping_answer(request, self.number)
             if reply:
                 self.pinged.set()
                 self.pings.sendto(reply, source)
+
+    def heard_datagram(self, datagram):
+        """Each datagram that reaches the contact, before it is answered."""
 
     def _keep_alive(self):
         while not self._stop.wait(30):

@@ -9,7 +9,6 @@ import shutil
 import struct
 import time
 
-from fakepeer import answer as ping_answer
 from hostile import BridgeContact
 from nuvdriver import Client, build_dir
 from servers import Nuvd
@@ -36,20 +35,10 @@ class ListeningContact(BridgeContact):
         self.heard = queue.Queue()  # (code, status, sender, target)
         super().__init__(network, number, password)
 
-    def _answer_pings(self):
-        self.pings.settimeout(0.5)
-        while not self._stop.is_set():
-            try:
-                datagram, source = self.pings.recvfrom(64)
-            except OSError:
-                continue
-            if len(datagram) == struct.calcsize(PING_FORMAT):
-                _, _, code, status, _, sender, target, _ = struct.unpack(PING_FORMAT, datagram)
-                self.heard.put((code, status, sender, target))
-            reply = ping_answer(datagram, self.number)
-            if reply:
-                self.pinged.set()
-                self.pings.sendto(reply, source)
+    def heard_datagram(self, datagram):
+        if len(datagram) == struct.calcsize(PING_FORMAT):
+            _, _, code, status, _, sender, target, _ = struct.unpack(PING_FORMAT, datagram)
+            self.heard.put((code, status, sender, target))
 
     def wait_news(self, sender, status, limit):
         """Waits up to `limit` seconds for an announcement of `status` from
