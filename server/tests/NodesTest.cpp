@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         if (!FreshStorage(StorageOptions::Engine::Postgresql, dir, storage))
-            GTEST_SKIP() << kNoPostgres;
+            NUV_WITHOUT_POSTGRES();
         alice = MakeAccount(storage, "secret1");
         bob = MakeAccount(storage, "secret2");
     }

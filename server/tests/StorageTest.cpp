@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         if (!FreshStorage(GetParam(), dir, options))
-            GTEST_SKIP() << kNoPostgres;
+            NUV_WITHOUT_POSTGRES();
         store = OpenStorage(options);
     }
 

@@ -3,6 +3,7 @@
 // fresh database in it.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 
 #include "Storage.h"
@@ -27,6 +28,23 @@ private:
 };
 
 constexpr char kNoPostgres[] = "PostgreSQL server programs not installed (Debian package postgresql)";
+
+// Under CI (CI=true) tools/deps.sh has installed PostgreSQL: a machine
+// without it is broken, and skipped tests would make its run look green.
+inline bool UnderCi()
+{
+    const char* ci = std::getenv("CI");
+    return ci && std::string(ci) == "true";
+}
+
+// Ends the test where PostgreSQL is missing: skipped here, failed under CI.
+#define NUV_WITHOUT_POSTGRES()                 \
+    do {                                       \
+        if (UnderCi())                         \
+            FAIL() << kNoPostgres;             \
+        else                                   \
+            GTEST_SKIP() << kNoPostgres;       \
+    } while (0)
 
 // Storage of the given engine that nobody used yet: a file in `dir`, or a
 // fresh PostgreSQL database. False when that engine is not available here.

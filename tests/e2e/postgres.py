@@ -5,7 +5,7 @@ import subprocess
 import tempfile
 from pathlib import Path
 
-import pytest
+from required import without
 
 SCRIPT = Path(__file__).resolve().parents[2] / "tools" / "pg-cluster.sh"
 NOT_INSTALLED = 3
@@ -18,7 +18,7 @@ class PostgresCluster:
                               stdin=subprocess.DEVNULL, timeout=120)
         if done.returncode == NOT_INSTALLED:
             Path(self.folder).rmdir()
-            pytest.skip("PostgreSQL server programs not installed (Debian package postgresql)")
+            without("PostgreSQL server programs not installed (Debian package postgresql)")
         if done.returncode != 0:
             self.stop()
             raise AssertionError(f"PostgreSQL did not start: {done.stderr.strip()}")

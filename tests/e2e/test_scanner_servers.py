@@ -10,10 +10,15 @@ import pytest
 
 from nuvdriver import build_dir
 from q2servers import Player, Q2Servers, ServerSetup, varied_servers
+from required import without
 
 SCANNER_REQUEST = b"\xff\xff\xff\xffstatus\n" + bytes(9)
 
-pytestmark = pytest.mark.skipif(shutil.which("quakestat") is None, reason="qstat is not installed")
+
+@pytest.fixture(autouse=True)
+def qstat_installed():
+    if shutil.which("quakestat") is None:
+        without("qstat is not installed (Debian package qstat)")
 
 
 def reply_dump_path():
