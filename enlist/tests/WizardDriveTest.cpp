@@ -336,18 +336,40 @@ TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
     EXPECT_EQ(0, rowsAfterNewSearch);
 }
 
+BOOL CALLBACK CountWindow(HWND, LPARAM counter)
+{
+    ++*reinterpret_cast<int*>(counter);
+    return TRUE;
+}
+
+int ThreadWindowCount()
+{
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Replies that outlive their wizard (or never had one) change nothing: no
+// window, no contact, no answer to the server.
 TEST(DZ_Message, RepliesWithNoWizardOpenGoNowhere)
 {
+    SocketPair server;
     const uint32_t number = 5;
     SEARCH_INFO_STRUCT hit;
     std::memset(&hit, 'z', sizeof hit);
+    const uint32_t hitNumber = 0x7a7a7a7a;
     const PACKET_DATA packets[] = {
         Reply(SERVER_SIGNUP, &number, sizeof number), Reply(SERVER_SIGNUP, "", 0),
         Reply(SERVER_SEARCH_RESULT, &hit, sizeof hit), Reply(SERVER_SEARCH_DONE, "", 0),
         Reply(1299, &hit, sizeof hit),
     };
+    const int windowsBefore = ThreadWindowCount();
     for (const PACKET_DATA& packet : packets)
-        DZ_Message(packet, 0);
+        DZ_Message(packet, server.client());
+    EXPECT_EQ(windowsBefore, ThreadWindowCount()) << "a reply opened a window";
+    EXPECT_EQ(nullptr, DU_GetVar(hitNumber, 10)) << "a search hit with no wizard became a contact";
+    EXPECT_EQ(nullptr, DU_GetVar(number, 10)) << "a signup number with no wizard became a contact";
+    EXPECT_FALSE(server.anythingCame()) << "a reply was answered";
 }
 
 } // namespace
