@@ -466,9 +466,11 @@ def codes_until_closed(connection, timeout=30):
 
 
 def files_of(folder):
-    """Every file under folder but the received ones, with size and time."""
+    """Every file under folder with size and time, but the received ones and
+    the test driver's log of Wine's output, which Wine may add to at any time."""
     return {str(p.relative_to(folder)): (p.stat().st_size, p.stat().st_mtime_ns)
-            for p in folder.rglob("*") if p.is_file() and "Received Files" not in p.parts}
+            for p in folder.rglob("*")
+            if p.is_file() and "Received Files" not in p.parts and p.name != "wine-output.log"}
 
 
 # Nick names as the list holds them, and the folder their files belong in
