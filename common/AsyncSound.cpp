@@ -13,5 +13,7 @@ void PlaySoundFileAsync(const char* path)
         return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN, "winmm.dll", &winmm) != FALSE;
     }();
     (void)pinned;
-    PlaySoundA(path, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC);
+    // A sound already playing plays to its end: the new one is left out
+    // rather than cutting it off (a burst of events rings once, whole).
+    PlaySoundA(path, nullptr, SND_FILENAME | SND_NODEFAULT | SND_ASYNC | SND_NOSTOP);
 }

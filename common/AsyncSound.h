@@ -1,5 +1,5 @@
 // Sounds played from their files without waiting; a missing file stays
-// silent.
+// silent, and a sound still playing is not cut off by the next one.
 #pragma once
 
 void PlaySoundFileAsync(const char* path);
