@@ -60,6 +60,13 @@ bool SocketLink::postFirst(int type, const void* data, int length, unsigned long
                                         extra1, extra2, wire));
 }
 
+bool SocketLink::postBlock(const std::string& block)
+{
+    if (block.size() < EVENT_HEADER_SIZE || block.size() > EVENT_HEADER_SIZE + EVENT_MAX_PAYLOAD)
+        return false;
+    return queue(block.data(), block.size());
+}
+
 bool SocketLink::queue(const char* wire, size_t size)
 {
     if (size == 0 || socket_ == 0 || socket_ == INVALID_SOCKET || broken_

@@ -37,6 +37,10 @@ public:
     bool post(int type, const void* data, int length);
     // The first message of a peer connection (DS_WPacketE's event block).
     bool postFirst(int type, const void* data, int length, unsigned long extra1, unsigned long extra2);
+    // The same for an event block built whole by the caller, whose time
+    // takes all 64 bits (postFirst's takes 32). False for a block that is
+    // no event block's size.
+    bool postBlock(const std::string& block);
     // Hands the socket what it takes of the queue; call on FD_WRITE.
     void flush();
     size_t queued() const { return outgoing_.size(); }

@@ -252,6 +252,14 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr se
         CloseEventSocket(socket);
         return;
     }
+    // The second copy of one already queued, by the other road or sent
+    // again. A peer still hears that it arrived: it did.
+    if (Roster().seen.isCopy(block, static_cast<size_t>(length))) {
+        if (header.type == EVENT_MESSAGE && socket != 0)
+            AnswerMessage(socket);
+        CloseEventSocket(socket);
+        return;
+    }
     Contact* contact = FirstContact([&](const Contact& c) { return c.number() == header.sender; });
     const bool known = contact != nullptr;
     if (known && !relayed && !FromKnownAddress(*contact, sender)) {
@@ -266,6 +274,8 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr se
     }
     const bool queued = QueueEvent(*contact, block, static_cast<uint32_t>(length), socket,
                                    known && relayed ? Arrival::RELAYED : Arrival::LIVE);
+    if (queued)
+        Roster().seen.remember(block, static_cast<size_t>(length));
     if (!known) {
         PingContact(header.sender);
         RequestDetails(header.sender);

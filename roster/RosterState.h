@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "ContactTable.h"
+#include "SeenEvents.h"
 
 struct RosterState {
     // Guards the table and the contacts' ping and status fields. Never held
@@ -19,6 +20,8 @@ struct RosterState {
     RECT listRect = {};
     int scrollOffset = 0;
     int view = 0;
+    // The events queued this run, as they arrived; window thread only.
+    SeenEvents seen;
 };
 
 RosterState& Roster();

@@ -4,9 +4,16 @@
 // A message sent but not acknowledged when the connection ends, or when
 // nuvd dies, is sent again after the addressee's next login: at least once,
 // never lost. The copy is the same to the byte (sender, type, stored time,
-// text, and the number after the header), and every stored time is unique,
-// so NUV.EXE recognises and drops it; the addressee never sees a message
-// twice. The other order (forget first, then write) would lose the message.
+// text, and the number after the header), and stored times are unique per
+// sender, so NUV.EXE recognises and drops it; the addressee never sees a
+// message twice. The other order (forget first, then write) would lose the
+// message.
+//
+// The stored time is the sender's own stamp of the message when it has one
+// near the server's clock: its client put the same stamp on the direct send
+// it tried first, so an addressee that got that one too (it answered too
+// late) recognises this copy. Otherwise (older clients send none, or a
+// clock far off) it is the server's time, unique on this node.
 //
 // A relay request is checked before it is stored: its event names the
 // session's own account as sender, system messages come from operators
@@ -26,6 +33,15 @@ constexpr size_t kRelayPrefix = 4 + sizeof(EventHeader);
 // Between the event header and its payload in SERVER_EVENT: the low 32 bits
 // of the stored message's id, which the acknowledgement gives back.
 constexpr size_t kMessageName = 4;
+
+// How far the sender's clock may be from the server's for its stamp to be
+// kept: the addressee shows it as the time of sending.
+constexpr uint64_t kSenderClockSlack = 60ull * 60 * 10000000; // an hour, in 100 ns ticks
+
+bool PlausibleStamp(uint64_t stamp, uint64_t now)
+{
+    return stamp != 0 && stamp + kSenderClockSlack >= now && stamp <= now + kSenderClockSlack;
+}
 
 bool RelayableEvent(const EventHeader& header, const uint8_t* payload, size_t length)
 {
@@ -94,10 +110,16 @@ void Server::OnRelay(Session& session, const Frame& frame)
         message.addressee = answer.addressee;
         message.sender = session.user;
         message.type = header.type;
-        // Unique per message: it is what tells a resent copy from a new
-        // message with the same text.
-        message.time = std::max(FileTimeNow(), lastStoredTime_ + 1);
-        lastStoredTime_ = message.time;
+        // Unique per message of a sender: it is what tells a resent copy
+        // from a new message with the same text.
+        const uint64_t now = FileTimeNow();
+        const uint64_t stamp = uint64_t(header.time.high) << 32 | header.time.low;
+        if (PlausibleStamp(stamp, now)) {
+            message.time = stamp;
+        } else {
+            message.time = std::max(now, lastStoredTime_ + 1);
+            lastStoredTime_ = message.time;
+        }
         message.payload.assign(reinterpret_cast<const char*>(payload), length);
         message.id = store_.StoreMessage(message);
 

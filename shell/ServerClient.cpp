@@ -290,14 +290,15 @@ bool ServerClient::runUpdatePrompt()
 }
 
 // The server keeps the message until told it is on disk: DU_NewEvent has
-// written it when it returns. A copy of one already handed on was stored
-// then, and an event that can never be stored would otherwise come back at
-// every login, so both are acknowledged too.
+// written it when it returns. A copy of one already there (the contact list
+// recognises and drops it) was stored then, and an event that can never be
+// stored would otherwise come back at every login, so both are acknowledged
+// too.
 void ServerClient::relayedEvent(const PACKET_DATA& packet)
 {
     const size_t length = std::min<size_t>(packet.length, sizeof packet.data);
     std::string block = UnpackRelayedEvent(packet.data, length);
-    if (!block.empty() && relayed_.firstSight(block.data(), block.size())) {
+    if (!block.empty()) {
         in_addr nowhere = {};
         DU_NewEvent(&block[0], static_cast<int>(block.size()), 0, nowhere, true);
     }

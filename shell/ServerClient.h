@@ -8,7 +8,6 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include "RelayedEventMemory.h"
 #include "SocketLink.h"
 #include "codes.h"
 #include "records.h"
@@ -78,5 +77,4 @@ private:
     SocketLink link_;
     DWORD launchTick_ = 0;
     GAME_INFO ownGame_ = {};
-    RelayedEventMemory relayed_;
 };

@@ -31,20 +31,39 @@ uint32_t GetU32(const char* at)
 
 } // namespace
 
-std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, const std::string& text)
+std::string BuildMessageBlock(uint32_t sender, FILETIME_RAW stamp, const std::string& text)
 {
     if (text.size() > static_cast<size_t>(MESSAGE_MAX_TEXT))
         return {};
+    std::string block;
+    PutU16(block, EVENT_MESSAGE);
+    PutU16(block, static_cast<uint16_t>(text.size() + 1));
+    PutU32(block, sender);
+    PutU32(block, stamp.low);
+    PutU32(block, stamp.high);
+    block += text;
+    block += '\0';
+    return block;
+}
+
+std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, FILETIME_RAW stamp,
+                              const std::string& text)
+{
+    const std::string block = BuildMessageBlock(sender, stamp, text);
+    if (block.empty())
+        return {};
     std::string request;
     PutU32(request, addressee);
-    PutU16(request, EVENT_MESSAGE);
-    PutU16(request, static_cast<uint16_t>(text.size() + 1));
-    PutU32(request, sender);
-    PutU32(request, 0); // the server stamps its own time
-    PutU32(request, 0);
-    request += text;
-    request += '\0';
-    return request;
+    return request + block;
+}
+
+FILETIME_RAW NextMessageStamp(FILETIME_RAW now, FILETIME_RAW last)
+{
+    const uint64_t previous = static_cast<uint64_t>(last.high) << 32 | last.low;
+    uint64_t next = static_cast<uint64_t>(now.high) << 32 | now.low;
+    if (next <= previous)
+        next = previous + 1;
+    return FILETIME_RAW{static_cast<uint32_t>(next), static_cast<uint32_t>(next >> 32)};
 }
 
 ReceivedMessage ReadMessageBlock(const char* block)

@@ -13,10 +13,21 @@ enum : int {
     MESSAGE_MAX_TEXT = EVENT_MAX_STORED_PAYLOAD - 1,
 };
 
+// A message's event block: sender, the sender's stamp of the message, the
+// text and its NUL. Both roads carry the same block, so that a receiver
+// that gets it by both recognises the second copy. Empty when the text does
+// not fit one event.
+std::string BuildMessageBlock(uint32_t sender, FILETIME_RAW stamp, const std::string& text);
+
 // Payload of SERVER_RELAY: the addressee's number, then the message's event
-// block (sender, zero time, text and its NUL). Empty when the text does not
-// fit one event.
-std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, const std::string& text);
+// block. Empty when the text does not fit one event.
+std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, FILETIME_RAW stamp,
+                              const std::string& text);
+
+// A stamp for the next message: the sending time (UTC, 100 ns ticks), made
+// later than `last` when the clock has not moved on or went back, so that
+// no two messages of a run share one.
+FILETIME_RAW NextMessageStamp(FILETIME_RAW now, FILETIME_RAW last);
 
 struct ReceivedMessage {
     uint16_t type = 0;

@@ -3,8 +3,8 @@
 #include "codes.h"
 #include "conduit.h"
 
-PeerAttempt::PeerAttempt(HWND window, const std::string& text, unsigned long ownNumber)
-    : link_(window, DS_MSG_RESULT, DS_MSG_EVENT), text_(text), ownNumber_(ownNumber)
+PeerAttempt::PeerAttempt(HWND window, const std::string& block)
+    : link_(window, DS_MSG_RESULT, DS_MSG_EVENT), block_(block)
 {
 }
 
@@ -31,9 +31,7 @@ PeerAttempt::Outcome PeerAttempt::OnConnectResult(WPARAM code, LPARAM socket)
     if (code < DS_CONNECTED)
         return Outcome::Unreachable;
     link_.setSocket(static_cast<unsigned>(socket));
-    const bool sent = link_.postFirst(EVENT_MESSAGE, text_.c_str(), static_cast<int>(text_.size() + 1),
-                                      ownNumber_, 0);
-    return sent ? Outcome::Pending : Outcome::Unreachable;
+    return link_.postBlock(block_) ? Outcome::Pending : Outcome::Unreachable;
 }
 
 PeerAttempt::Outcome PeerAttempt::OnSocketEvent(WPARAM socket, LPARAM event)

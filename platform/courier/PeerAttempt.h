@@ -17,7 +17,8 @@ class PeerAttempt {
 public:
     enum class Outcome { Pending, Delivered, Unreachable };
 
-    PeerAttempt(HWND window, const std::string& text, unsigned long ownNumber);
+    // `block`: the message's whole event block (BuildMessageBlock).
+    PeerAttempt(HWND window, const std::string& block);
     PeerAttempt(const PeerAttempt&) = delete;
     PeerAttempt& operator=(const PeerAttempt&) = delete;
 
@@ -35,6 +36,5 @@ private:
 
     SocketLink link_;
     PeerReply reply_;
-    std::string text_;
-    unsigned long ownNumber_;
+    std::string block_;
 };

@@ -31,6 +31,7 @@ struct ComposeState {
     SendRequest request;
     USER_INFO_STRUCT addressee; // the record, or one made from the typed NUV#
     std::string text;           // what is being delivered
+    FILETIME_RAW stamp = {};    // its sending time, the same on both roads
     std::unique_ptr<PeerAttempt> attempt;
 };
 
@@ -158,7 +159,7 @@ void SendThroughServer(HWND window, ComposeState& state)
 {
     SetStatusLine(window, "Sending through the NUV server...");
     const RelayResult result = RelayThroughServer(state.request.mainWindow, state.addressee.userNumber,
-                                                  state.request.ownNumber, state.text);
+                                                  state.request.ownNumber, state.stamp, state.text);
     if (result != RelayResult::Sent) {
         ShowNotSent(window, state, result);
         return;
@@ -231,15 +232,27 @@ void Settle(HWND window, ComposeState& state, PeerAttempt::Outcome outcome)
 void StartPeerRoad(HWND window, ComposeState& state)
 {
     SetStatusLine(window, Printf("Sending to %s...", NameOf(state.addressee).c_str()));
-    state.attempt.reset(new PeerAttempt(window, state.text, state.request.ownNumber));
+    state.attempt.reset(
+        new PeerAttempt(window, BuildMessageBlock(state.request.ownNumber, state.stamp, state.text)));
     SetTimer(window, kPeerTimer, state.request.peerTimeoutMs, nullptr);
     state.attempt->Start(state.addressee.address, state.request.peerPort);
+}
+
+// Each message its own: a text sent again after a refusal is a new one.
+FILETIME_RAW NewMessageStamp()
+{
+    static FILETIME_RAW last = {}; // the windows' thread only
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    last = NextMessageStamp(FILETIME_RAW{now.dwLowDateTime, now.dwHighDateTime}, last);
+    return last;
 }
 
 void OnSend(HWND window, ComposeState& state)
 {
     if (state.attempt || !TakeAddressee(window, state) || !TakeText(window, state))
         return;
+    state.stamp = NewMessageStamp();
     SetEditing(window, false);
     if (PeerRoadOpen(state))
         StartPeerRoad(window, state);

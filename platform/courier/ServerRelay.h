@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <string>
 
+#include "records.h"
+
 enum class RelayResult {
     Sent,
     NotConnected, // the main window has no server connection
     Failed,       // the connection would not take the request
 };
 
+// `stamp`: the message's own, the same as on the direct road.
 RelayResult RelayThroughServer(HWND mainWindow, uint32_t addressee, uint32_t sender,
-                               const std::string& text);
+                               FILETIME_RAW stamp, const std::string& text);

@@ -399,6 +399,49 @@ TEST_F(RosterDll, UnknownSenderBecomesATemporaryContactThatIsNotSaved)
     EXPECT_EQ(ReadBytes(MessageFile(STRANGER).c_str()).size(), Message(STRANGER, "who am I").size());
 }
 
+// One message by two roads: a direct send the receiver took too late for
+// its sender, who then sent it through the server; or the server's copy
+// sent again. The sender's stamp makes the copies the same to the byte, and
+// the user sees, stores and logs the message once. A copy that came
+// directly still hears that the message arrived.
+TEST_F(RosterDll, TheSecondCopyOfAMessageIsDroppedWhicheverRoadItTakes)
+{
+    enum Road { DIRECT, RELAYED, REFUSED_DIRECT };
+    const struct {
+        const char* why;
+        Road first, second;
+        int kept;
+    } cases[] = {
+        {"direct, then the server", DIRECT, RELAYED, 1},
+        {"the server, then the late direct one", RELAYED, DIRECT, 1},
+        {"the server's copy sent again", RELAYED, RELAYED, 1},
+        {"a direct copy from a stranger's address counts for nothing", REFUSED_DIRECT, RELAYED, 1},
+        {"the same from a peer twice", DIRECT, DIRECT, 1},
+    };
+    const std::string text("only once", 10);
+    const std::string block = Block(1060, CONTACT, text, {0x12345678, 0x01DC2A00});
+    for (const auto& c : cases) {
+        ClearFolder();
+        loadWith({Record(CONTACT, "alpha")});
+        for (Road road : {c.first, c.second}) {
+            if (road == RELAYED) {
+                newEvent(block, 0, true);
+                continue;
+            }
+            SocketPair pair;
+            const bool honest = road == DIRECT;
+            newEvent(block, pair.handOver(), false, WHOLE_BLOCK, honest ? TEST_NET_ADDRESS : OTHER_NET_ADDRESS);
+            EXPECT_EQ(pair.received(), honest ? std::string(1, '\0') : "") << c.why;
+        }
+        EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), c.kept * block.size()) << c.why;
+        EXPECT_EQ(ReadBytes(".\\data\\42.clg").size(), c.kept * (20 + text.size())) << c.why;
+        EXPECT_TRUE(doNextEvent()) << c.why;
+        CloseLibraryWindows();
+        EXPECT_FALSE(doNextEvent()) << c.why << ": shown twice";
+        unload();
+    }
+}
+
 TEST_F(RosterDll, BlockWhoseLengthDisagreesIsDroppedAndItsSocketClosed)
 {
     load();
@@ -438,7 +481,9 @@ TEST_F(RosterDll, PeerFloodsAreRefusedButRelayedEventsAlwaysArrive)
     for (uint32_t sender = 2000; sender < 2020; ++sender)
         EXPECT_TRUE(isVar(sender, 5)) << sender;
 
-    const std::string again = Message(CONTACT, "again");
+    // With no time, as older clients send: the same block is a new message
+    // each time.
+    const std::string again = Block(1060, CONTACT, std::string("again", 6), {0, 0});
     for (int i = 0; i < 150; ++i)
         newEvent(again, 0, false);
     EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), 100 * again.size());
@@ -446,8 +491,9 @@ TEST_F(RosterDll, PeerFloodsAreRefusedButRelayedEventsAlwaysArrive)
     newEvent(again, refused.handOver(), false);
     EXPECT_EQ(refused.received(), "");
 
-    for (int i = 0; i < 30; ++i)
-        newEvent(Message(CONTACT, "relayed"), 0, true);
+    // Each with a time of its own, as the server's are.
+    for (uint32_t i = 0; i < 30; ++i)
+        newEvent(Block(1060, CONTACT, std::string("relayed", 8), {i + 1, 9}), 0, true);
     EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(),
               100 * again.size() + 30 * Message(CONTACT, "relayed").size());
 }

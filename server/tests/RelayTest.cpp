@@ -10,11 +10,15 @@
 namespace {
 using RelayTest = ServerFixture;
 
+// A stamp far from any real clock (the year 1845): the server keeps its own.
+constexpr uint64_t kFarOffStamp = 0x0111111111111111ull;
+
 std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
-                                  uint16_t claimedLength, uint32_t claimedSender)
+                                  uint16_t claimedLength, uint32_t claimedSender,
+                                  uint64_t stamp = kFarOffStamp)
 {
     std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
-    EventHeader header{type, claimedLength, claimedSender, {0x11111111, 0x01111111}};
+    EventHeader header{type, claimedLength, claimedSender, ToFileTimeRaw(stamp)};
     std::memcpy(bytes.data(), &addressee, 4);
     std::memcpy(bytes.data() + 4, &header, sizeof header);
     std::memcpy(bytes.data() + 4 + sizeof header, payload.data(), payload.size());
@@ -136,6 +140,48 @@ TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
     bobClient.reset();
     auto again = LoggedIn(bob, "secret2");
     ExpectNothingQueued(*again, bob);
+}
+
+// The sender's stamp travels to the addressee when it is near the server's
+// clock, so that the addressee can tell this copy is the one it may have
+// taken directly already; otherwise the server's own time stands in.
+TEST_F(RelayTest, TheSendersStampIsKeptWhenItsClockIsNearTheServers)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
+    Start();
+    auto aliceClient = LoggedIn(alice, "secret1");
+    auto bobClient = LoggedIn(bob, "secret2");
+    const uint64_t minute = 60ull * 10000000, now = FileTimeNow();
+    const struct {
+        const char* name;
+        uint64_t stamp;
+        bool kept;
+    } cases[] = {
+        {"a stamp of a few seconds ago", now - minute / 10, true},
+        {"a clock some minutes ahead", now + 20 * minute, true},
+        {"no stamp, as older clients send", 0, false},
+        {"a clock hours behind", now - 180 * minute, false},
+        {"a clock hours ahead", now + 180 * minute, false},
+        {"the year 1845", kFarOffStamp, false},
+    };
+    for (const auto& c : cases) {
+        std::string payload = std::string(c.name) + '\0';
+        const uint64_t before = FileTimeNow();
+        EXPECT_EQ(RelayStatusOf(*aliceClient, RelayRequest(bob, EVENT_MESSAGE, payload,
+                                                           static_cast<uint16_t>(payload.size()), alice, c.stamp)),
+                  RELAY_DELIVERING) << c.name;
+        Relayed relayed = ExpectEvent(*bobClient);
+        EXPECT_EQ(relayed.text, c.name);
+        const uint64_t stamped = uint64_t(relayed.header.time.high) << 32 | relayed.header.time.low;
+        if (c.kept) {
+            EXPECT_EQ(stamped, c.stamp) << c.name;
+        } else {
+            EXPECT_GE(stamped, before) << c.name;
+            EXPECT_LE(stamped, FileTimeNow()) << c.name;
+        }
+        Acknowledge(*bobClient, relayed);
+    }
 }
 
 // A message leaves the store only when its addressee's client says it is on

@@ -3,12 +3,14 @@ with nuvd on the bridge: directly over the peer port, stored by the server
 for a user who is offline, kept across a restart, from strangers, and what
 a quitting contact looks like."""
 
+import subprocess
 import time
 
 from nuvdriver import wait_for
 from pictures import is_green, is_red, is_yellow, window_shot
 from test_away_news import AWAY, AWAY_TITLE, CMD_AWAY, DIALOG_CLASS, IDB_CONTINUE, IDE_TEXT, control
-from test_server import wait_status
+from test_files import held_still
+from test_server import stored_for, wait_status
 from twoclients import icon_of_first_row, record
 
 
@@ -109,3 +111,43 @@ def test_away_user_answers_with_the_away_text(pair, display):
     texts = [child["text"] for child in notice.children() if child["class"].lower() == "edit"]
     assert texts == ["Gone fragging, back soon."]
     window_shot(notice, "messages", "bob-gets-away-text", display)
+
+
+def unanswered_connections(pair, receiver, sender):
+    """Connections from the sender to the receiver's peer port that the
+    receiver has not yet taken, answered and closed."""
+    listed = subprocess.run(["ip", "netns", "exec", pair.peer_of[receiver].netns,
+                             "ss", "-Htn", "state", "all", "( sport = :2655 )"],
+                            capture_output=True, text=True, check=True).stdout
+    return [line for line in listed.splitlines() if f" {pair.peer_of[sender].address}:" in line]
+
+
+def test_a_direct_message_answered_too_late_is_shown_once(pair, display):
+    """Bob's client is held still while Alice sends: the direct send gets
+    no answer in time, so Alice's courier sends it through nuvd. Once Bob
+    runs again he takes both the late direct copy and nuvd's, and keeps,
+    logs and shows the message once."""
+    pair.start("Alice")
+    pair.start("Bob")
+    wait_for(lambda: pair.row_looks("Alice", is_green, display, "alice-sees-bob-late") > 30, 30,
+             lambda: "Bob never shows online in Alice's list")
+    alice, bob = pair.numbers["Alice"], pair.numbers["Bob"]
+    text = "Did this reach you only once?"
+
+    with held_still(pair.clients["Bob"]):
+        pair.send("Alice", text)
+        assert len(server_notices(pair, "Alice")) == 1, "the direct send did not time out"
+        assert unanswered_connections(pair, "Bob", "Alice"), "the direct copy never reached Bob's machine"
+        assert stored_for(pair.server, bob) == 1
+
+    # Both copies handled: nuvd's acknowledged, the direct one answered and closed.
+    wait_for(lambda: stored_for(pair.server, bob) == 0 and not unanswered_connections(pair, "Bob", "Alice"),
+             60, lambda: f"Bob still has nuvd's copy ({stored_for(pair.server, bob)}) or the direct one "
+                         f"({unanswered_connections(pair, 'Bob', 'Alice')}) to take")
+    folder = pair.clients["Bob"].folder
+    assert comm_log(folder, alice).count(text.encode()) == 1
+    queued = (folder / f"Data/{alice}.tmp").read_bytes()
+    assert queued.count(text.encode()) == 1, queued
+    shown, sender, shown_text = pair.open_next_event("Bob")
+    assert shown_text == text
+    assert not (folder / f"Data/{alice}.tmp").exists(), "a second copy is still queued"

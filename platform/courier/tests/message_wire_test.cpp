@@ -17,20 +17,44 @@ TEST(RelayRequest, LayoutByHand)
         "\x24\x04"                // 1060, message
         "\x03\x00"                // "hi" and its NUL
         "\xD2\x04\x00\x00"        // sender 1234
-        "\0\0\0\0\0\0\0\0"        // time: the server stamps its own
+        "\x44\x33\x22\x11"        // the sender's stamp, low word
+        "\x88\x77\x66\x01"        // and high word
         "hi\0"s;
-    EXPECT_EQ(expected, BuildRelayRequest(0x01020304, 1234, "hi"));
+    const FILETIME_RAW stamp = {0x11223344, 0x01667788};
+    EXPECT_EQ(expected, BuildRelayRequest(0x01020304, 1234, stamp, "hi"));
+    // The direct road carries the very block the server gets.
+    EXPECT_EQ(expected.substr(4), BuildMessageBlock(1234, stamp, "hi"));
+}
+
+TEST(MessageStamp, EveryMessageOfARunHasItsOwn)
+{
+    const struct {
+        const char* name;
+        FILETIME_RAW now, last, expected;
+    } cases[] = {
+        {"first message", {500, 7}, {0, 0}, {500, 7}},
+        {"clock moved on", {900, 7}, {500, 7}, {900, 7}},
+        {"same tick", {500, 7}, {500, 7}, {501, 7}},
+        {"clock went back", {100, 7}, {500, 7}, {501, 7}},
+        {"carry into the high word", {5, 7}, {0xFFFFFFFF, 7}, {0, 8}},
+    };
+    for (const auto& c : cases) {
+        const FILETIME_RAW next = NextMessageStamp(c.now, c.last);
+        EXPECT_EQ(c.expected.low, next.low) << c.name;
+        EXPECT_EQ(c.expected.high, next.high) << c.name;
+    }
 }
 
 TEST(RelayRequest, TextMustFitOneEvent)
 {
     const std::string longest(MESSAGE_MAX_TEXT, 'x');
-    const std::string request = BuildRelayRequest(7, 8, longest);
+    const std::string request = BuildRelayRequest(7, 8, FILETIME_RAW{1, 2}, longest);
     ASSERT_EQ(4u + 16u + 2000u, request.size());
     EXPECT_EQ('\xD0', request[6]); // 2000 = 0x07D0
     EXPECT_EQ('\x07', request[7]);
     EXPECT_EQ('\0', request.back());
-    EXPECT_TRUE(BuildRelayRequest(7, 8, longest + "x").empty());
+    EXPECT_TRUE(BuildRelayRequest(7, 8, FILETIME_RAW{1, 2}, longest + "x").empty());
+    EXPECT_TRUE(BuildMessageBlock(8, FILETIME_RAW{1, 2}, longest + "x").empty());
 }
 
 std::string Block(uint16_t type, uint16_t length, const std::string& payload)

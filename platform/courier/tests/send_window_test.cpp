@@ -42,8 +42,14 @@ struct RelayFrame {
     uint16_t eventType = 0;
     uint16_t eventLength = 0;
     uint32_t sender = 0;
+    uint64_t time = 0;
     std::string payload;
 };
+
+uint64_t TimeOf(const std::string& block, size_t at)
+{
+    return U32(block, at) | static_cast<uint64_t>(U32(block, at + 4)) << 32;
+}
 
 RelayFrame ReadRelayFrame(SOCKET server)
 {
@@ -59,6 +65,7 @@ RelayFrame ReadRelayFrame(SOCKET server)
     frame.eventType = U16(body, 4);
     frame.eventLength = U16(body, 6);
     frame.sender = U32(body, 8);
+    frame.time = TimeOf(body, 12);
     frame.payload = body.substr(20);
     return frame;
 }
@@ -100,7 +107,7 @@ protected:
         EXPECT_TRUE(logged[0].outgoing);
     }
 
-    void ExpectRelayed(uint32_t addressee, const std::string& text)
+    RelayFrame ExpectRelayed(uint32_t addressee, const std::string& text)
     {
         const RelayFrame frame = ReadRelayFrame(serverFar.Get());
         EXPECT_EQ(1400, frame.type);
@@ -109,6 +116,7 @@ protected:
         EXPECT_EQ(text.size() + 1, frame.eventLength);
         EXPECT_EQ(kOwnNumber, frame.sender);
         EXPECT_EQ(text + '\0', frame.payload);
+        return frame;
     }
 
     bool NothingOnServer() { return !Readable(serverFar.Get(), 200); }
@@ -202,7 +210,12 @@ TEST_F(SendWindowTest, PeerUnreachable_GoesThroughTheServer)
         HWND window = Compose(request, "Catch you later");
         Click(window, IDOK);
         ASSERT_TRUE(AwaitingServer(window));
-        ExpectRelayed(4321, "Catch you later");
+        const RelayFrame relayed = ExpectRelayed(4321, "Catch you later");
+        // A receiver that took the direct send too late knows this copy by
+        // the same stamp.
+        EXPECT_NE(0u, relayed.time);
+        if (peer && c.answer)
+            EXPECT_EQ(relayed.time, TimeOf(peer->Block(), 8));
         peer.reset();
         // Sent to the server is not yet delivered: the window waits for its answer.
         PumpPending();
