@@ -19,7 +19,7 @@ from nuvdriver import WM_CLOSE, Client, wait_for
 from pictures import row_centre
 from test_comm_log import CLEAR, COMM_LOG_CLASS, COMM_LOG_COMMAND
 from servers import SERVER_PORT, frame
-from test_server import ONLINE, ini_for, wait_status
+from test_server import ONLINE, ini_for, stored_for, wait_status
 from twoclients import MENU_CLASS, WM_CANCELMODE, WM_COMMAND, WM_RBUTTONUP, hover_first_row, record
 
 RECORD_SIZE = 604
@@ -62,7 +62,8 @@ class RawSession:
             frames, self._held = parse_frames(self._held)
             if frames:
                 assert frames[0][0] == code, f"nuvd answered {frames[0][0]}, not {code}"
-                self.frames += frames[1:]
+                # Stored messages may come in the same read as the login's answer.
+                self._hold(frames[1:])
                 return
             chunk = self._socket.recv(4096)
             assert chunk, f"nuvd hung up instead of sending {code}"
@@ -76,12 +77,15 @@ class RawSession:
                     break
                 self._held += chunk
                 frames, self._held = parse_frames(self._held)
-                self.frames += frames
-                names = [payload[16:20] for code, payload in frames if code == 1330]
-                if names:
-                    self._socket.sendall(b"".join(frame(1410, name) for name in names))
+                self._hold(frames)
         except OSError:
             pass
+
+    def _hold(self, frames):
+        self.frames += frames
+        names = [payload[16:20] for code, payload in frames if code == 1330]
+        if names:
+            self._socket.sendall(b"".join(frame(1410, name) for name in names))
 
     def send(self, data):
         try:
@@ -164,12 +168,12 @@ def test_nuvd_killed_while_storing_and_delivering(nuvd, capsys):
             reader.close()
             server.start()
 
+    # nuvd forgets a message only once Bob's session has acknowledged it, so
+    # an empty mailbox means every message left has reached that session.
     final = RawSession(server.address, bob, "secret")
-    while True:
-        count = len(final.frames)
-        time.sleep(1.5)
-        if len(final.frames) == count:
-            break
+    wait_for(lambda: stored_for(server, bob) == 0, 120,
+             lambda: f"nuvd still keeps {stored_for(server, bob)} messages for Bob, "
+                     f"{len(final.frames)} frames after his last login")
     take(final)
     final.close()
 

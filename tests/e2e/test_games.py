@@ -11,7 +11,7 @@ import time
 
 from nuvdriver import build_dir, wait_for
 from pictures import count, is_yellow, row_centre, window_shot
-from test_server import ONLINE, status_of, wait_status
+from test_server import ONLINE, wait_status
 from twoclients import hover_first_row
 
 QUAKE2, SUBSPACE = 600, 615
@@ -89,6 +89,8 @@ def wait_query(dialog, expected):
 # finding the game: the change is told to contacts as it happens, so this
 # is the time a datagram takes under load, far below a ping round (60 s).
 STATUS_NEWS_LIMIT = 10
+# Seconds a launched game is left alone before the watch looks for it.
+GAME_SETTLE_S = 10
 
 
 def open_game_info(pair, name, command, title):
@@ -145,6 +147,7 @@ def test_join_a_contacts_quake2_game_and_come_back_online(pair, display):
         # The banner's title is orange on rust.
         assert art_pixels(dialog, is_orange, "quake2-info", display) > 300
 
+        joined = time.monotonic()  # before the launch, which the click makes
         dialog.click_id(IDB_JOIN)
         dialog.wait_gone()
         wait_status(bob_window, QUAKE2)
@@ -154,12 +157,13 @@ def test_join_a_contacts_quake2_game_and_come_back_online(pair, display):
                  lambda: "the game was not started")
         assert arguments.read_text().strip() == "+connect 198.18.0.7:27910"
 
-        # The watch leaves a game alone for its first ten seconds.
+        # The watch leaves a game alone for its first ten seconds: one gone
+        # at once still counts until then, and only then is Bob Online.
         game = pair.driver("Bob").wait_window("Quake 2")
-        time.sleep(11)
-        assert status_of(bob_window) == QUAKE2
         game.post(WM_CLOSE)
-        wait_status(bob_window, ONLINE, timeout=30)
+        wait_status(bob_window, ONLINE, timeout=40)
+        assert time.monotonic() - joined >= GAME_SETTLE_S, "the watch did not leave the new game alone"
+
     finally:
         for game in games:
             game.kill()
@@ -183,9 +187,10 @@ def test_read_a_contacts_subspace_zone_and_player(pair, display):
         assert game.title == "Subspace [NUV]"
         assert art_pixels(dialog, is_yellow, "subspace-info", display) > 100
 
-        # A second read marks the title no further.
+        # A second read marks the title no further. The status is cleared
+        # first, so that only the second answer shows it again.
+        dialog.driver.window(dialog.children_by_id()[IDT_STATUS]["hwnd"]).set_text("")
         dialog.click_id(IDB_UPDATE)
-        time.sleep(2)
         wait_query(dialog, "Got Information!")
         assert game.title == "Subspace [NUV]"
         dialog.click_id(IDCANCEL)

@@ -2,18 +2,17 @@
 (screenshots under $NUV_BUILD/e2e-artifacts/main-window to look at) and the
 saved place while docked."""
 
-import time
-
 from nuvdriver import wait_for
-from pictures import colours_in, count, is_red, is_yellow, window_shot
+from pictures import area_bytes, colours_in, count, is_green, is_red, is_yellow, window_shot
 from test_away_news import DIALOG_CLASS, IDB_CONTINUE
 from test_server import status_of, wait_status
 
 WM_COMMAND = 0x0111
-# Status command, the status it leads to, and the title of the dialog that
-# asks for the away text first.
-STATUSES = {"away": (11, 400, "NUV - Set Away Message"), "na": (12, 500, "NUV - Set N/A Message"),
-            "online": (9, 300, None), "offline": (10, 100, None)}
+# Status command, the status it leads to, the title of the dialog that asks
+# for the away text first, and the colour of the status box's text.
+STATUSES = {"away": (11, 400, "NUV - Set Away Message", is_yellow),
+            "na": (12, 500, "NUV - Set N/A Message", is_yellow),
+            "online": (9, 300, None, is_green), "offline": (10, 100, None, is_red)}
 OFFLINE_INI = "[Server]\n1=127.0.0.1\n"
 CONNECTING = 200
 COMMAND_AVAILABLE, COMMAND_OFFLINE = 9, 10
@@ -30,16 +29,25 @@ def test_each_status_is_painted(client, nuvd, driver, display):
     nuv = client(ini=f"[Server]\n1={server.address}\n[User]\nID={number}\nPW=secret\n")
     window = nuv.main_window()
     wait_status(window, 300)
-    looks = {}
-    for name, (command, status, dialog_title) in STATUSES.items():
+    looks, boxes = {}, [status_box(window, shot_of(window, "start", display))]
+    for name, (command, status, dialog_title, colour) in STATUSES.items():
         window.post(WM_COMMAND, command)
         if dialog_title:
             dialog = driver.wait_window(DIALOG_CLASS, dialog_title, pid=nuv.win_pid)
             dialog.click_id(IDB_CONTINUE)
             dialog.wait_gone()
         wait_status(window, status)
-        time.sleep(1)  # the repaint of the status box is asynchronous
-        looks[name] = shot_of(window, name, display)
+
+        # The repaint comes after the change: the box is painted anew in
+        # the status's colour, unlike the status before.
+        def repainted():
+            looks[name] = shot_of(window, name, display)
+            box = status_box(window, looks[name])
+            return count(looks[name], status_area(window), colour) > 20 and box != boxes[-1]
+
+        wait_for(repainted, 30, lambda: f"the status box was not repainted for {name}: {looks[name]}",
+                 interval=0.3)
+        boxes.append(status_box(window, looks[name]))
     # The skin is painted under the texts: far more than a few flat colours.
     assert all(colours_in(image) > 16 for image in looks.values()), looks
     assert len({image.read_bytes() for image in looks.values()}) == len(looks), "every status looks different"
@@ -56,12 +64,21 @@ def test_docked_height_is_not_saved(client):
     assert nuv.setting("Window", "Dock") == "10"
 
 
+def status_area(window):
+    """The bottom of the window, where the status box shows its text."""
+    left, top, right, bottom = window.rect
+    return (60, bottom - top - 80, right - left - 60, 80)
+
+
+def status_box(window, image):
+    return area_bytes(image, status_area(window))
+
+
 def status_box_colours(window, name, display):
     """Red and yellow pixels in the bottom of the window, where the status
     box shows "Offline" in red and "Connecting..." in yellow."""
     image = shot_of(window, name, display)
-    left, top, right, bottom = window.rect
-    area = (60, bottom - top - 80, right - left - 60, 80)
+    area = status_area(window)
     return count(image, area, is_red), count(image, area, is_yellow)
 
 
