@@ -219,6 +219,9 @@ bool QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t s
         AnswerMessage(socket);
     if (!keepsSocket)
         CloseEventSocket(socket);
+    // As it arrived, time included. Restored ones too: the server sends
+    // again what a run killed before its acknowledgement had stored.
+    Roster().seen.remember(block, length);
     return true;
 }
 
@@ -252,17 +255,17 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr se
         CloseEventSocket(socket);
         return;
     }
+    Contact* contact = FirstContact([&](const Contact& c) { return c.number() == header.sender; });
+    const bool known = contact != nullptr;
+    if (known && !relayed && !FromKnownAddress(*contact, sender)) {
+        CloseEventSocket(socket);
+        return;
+    }
     // The second copy of one already queued, by the other road or sent
     // again. A peer still hears that it arrived: it did.
     if (Roster().seen.isCopy(block, static_cast<size_t>(length))) {
         if (header.type == EVENT_MESSAGE && socket != 0)
             AnswerMessage(socket);
-        CloseEventSocket(socket);
-        return;
-    }
-    Contact* contact = FirstContact([&](const Contact& c) { return c.number() == header.sender; });
-    const bool known = contact != nullptr;
-    if (known && !relayed && !FromKnownAddress(*contact, sender)) {
         CloseEventSocket(socket);
         return;
     }
@@ -274,8 +277,6 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr se
     }
     const bool queued = QueueEvent(*contact, block, static_cast<uint32_t>(length), socket,
                                    known && relayed ? Arrival::RELAYED : Arrival::LIVE);
-    if (queued)
-        Roster().seen.remember(block, static_cast<size_t>(length));
     if (!known) {
         PingContact(header.sender);
         RequestDetails(header.sender);

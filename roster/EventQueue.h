@@ -27,7 +27,8 @@ enum class Arrival {
 // receipt and a message is answered on its socket once it is on disk. Live
 // and relayed events play their sound and rewrite the message file, so that
 // an unread message survives a restart whichever road it came by. Only
-// chat invitations and file offers keep their connection open. False when
+// chat invitations and file offers keep their connection open. The block as
+// given is remembered, so that a second copy of it is known. False when
 // a peer's message could not be stored: it is not queued and its connection
 // is closed without an answer.
 bool QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,

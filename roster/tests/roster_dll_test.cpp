@@ -370,6 +370,9 @@ TEST_F(RosterDll, ACommLogCutByAKilledRunIsMendedAtTheNextAppend)
     for (const auto& c : cases) {
         CreateDirectoryA(".\\data", nullptr);
         WriteBytes(".\\data\\42.clg", whole + c.tail);
+        // The last case's messages are no unread ones of this run: new
+        // messages, not the server's copies of those.
+        DeleteFileA(MessageFile(CONTACT).c_str());
         loadWith({Record(CONTACT, "alpha")});
         newEvent(Message(CONTACT, "after"), 0, true);
         newEvent(Message(CONTACT, "again"), 0, true);
@@ -406,24 +409,32 @@ TEST_F(RosterDll, UnknownSenderBecomesATemporaryContactThatIsNotSaved)
 // directly still hears that the message arrived.
 TEST_F(RosterDll, TheSecondCopyOfAMessageIsDroppedWhicheverRoadItTakes)
 {
-    enum Road { DIRECT, RELAYED, REFUSED_DIRECT };
+    enum Road { DIRECT, RELAYED, REFUSED_DIRECT, STORED_BY_THE_LAST_RUN };
     const struct {
         const char* why;
         Road first, second;
-        int kept;
     } cases[] = {
-        {"direct, then the server", DIRECT, RELAYED, 1},
-        {"the server, then the late direct one", RELAYED, DIRECT, 1},
-        {"the server's copy sent again", RELAYED, RELAYED, 1},
-        {"a direct copy from a stranger's address counts for nothing", REFUSED_DIRECT, RELAYED, 1},
-        {"the same from a peer twice", DIRECT, DIRECT, 1},
+        {"direct, then the server", DIRECT, RELAYED},
+        {"the server, then the late direct one", RELAYED, DIRECT},
+        {"the server's copy sent again", RELAYED, RELAYED},
+        {"a direct copy from a stranger's address counts for nothing", REFUSED_DIRECT, RELAYED},
+        {"the same from a peer twice", DIRECT, DIRECT},
+        {"a copy from another address is refused, not answered", DIRECT, REFUSED_DIRECT},
+        // Killed after storing it, before telling the server.
+        {"the server's copy again after a restart", STORED_BY_THE_LAST_RUN, RELAYED},
     };
     const std::string text("only once", 10);
     const std::string block = Block(1060, CONTACT, text, {0x12345678, 0x01DC2A00});
     for (const auto& c : cases) {
         ClearFolder();
+        if (c.first == STORED_BY_THE_LAST_RUN) {
+            CreateDirectoryA(".\\data", nullptr);
+            WriteBytes(MessageFile(CONTACT).c_str(), block);
+        }
         loadWith({Record(CONTACT, "alpha")});
         for (Road road : {c.first, c.second}) {
+            if (road == STORED_BY_THE_LAST_RUN)
+                continue;
             if (road == RELAYED) {
                 newEvent(block, 0, true);
                 continue;
@@ -433,8 +444,11 @@ TEST_F(RosterDll, TheSecondCopyOfAMessageIsDroppedWhicheverRoadItTakes)
             newEvent(block, pair.handOver(), false, WHOLE_BLOCK, honest ? TEST_NET_ADDRESS : OTHER_NET_ADDRESS);
             EXPECT_EQ(pair.received(), honest ? std::string(1, '\0') : "") << c.why;
         }
-        EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), c.kept * block.size()) << c.why;
-        EXPECT_EQ(ReadBytes(".\\data\\42.clg").size(), c.kept * (20 + text.size())) << c.why;
+        // Once, with its time as the road it came first by sets it.
+        EXPECT_EQ(ReadBytes(MessageFile(CONTACT).c_str()).size(), block.size()) << c.why;
+        // The last run logged its copy in its own time.
+        const size_t logged = c.first == STORED_BY_THE_LAST_RUN ? 0 : 1;
+        EXPECT_EQ(ReadBytes(".\\data\\42.clg").size(), logged * (20 + text.size())) << c.why;
         EXPECT_TRUE(doNextEvent()) << c.why;
         CloseLibraryWindows();
         EXPECT_FALSE(doNextEvent()) << c.why << ": shown twice";
