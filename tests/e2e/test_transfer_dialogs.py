@@ -1,0 +1,195 @@
+"""The file dialogs as a user meets them between two NUV.EXE: the send-files
+dialog's Options and what they make of its next opening (the Add dialog at
+once, the last list loaded), a list saved and loaded again; the offered
+files' Browse and Default, what each stores and where the files then land;
+and the two users typing to each other in the transfer windows while the
+files go over."""
+
+import struct
+from dataclasses import dataclass, field
+from typing import Optional
+
+from chatwindows import ChatSide, box_text
+from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, IDCANCEL, QFL_DESCRIPTION_SIZE, QFL_SIGNATURE,
+                        QUEUE_ID, SEND_CLASS, XFER_TITLE, control, make_files, texts, windows_path)
+from nuvdriver import MESSAGE_BOX_CLASS, wait_for
+from pictures import row_centre
+from twoclients import INFO_CLASS, MENU_CLASS, WM_CANCELMODE, WM_COMMAND, WM_RBUTTONUP, hover_first_row
+
+IDOK = 1
+FILE_NAME_ID = 1148
+ADD_ID, SAVE_ID, OPTIONS_ID = 1016, 1026, 1028
+ADD_BOX_ID, LOAD_BOX_ID = 1032, 1033
+BM_GETCHECK = 0x00F0
+OPTIONS_TITLE = "(NUV) File XFer Options"
+LIST_DESCRIPTION = "the saturday maps"
+
+
+def pick_in_contact_menu(pair, name, command, cls):
+    """name picks `command` in the contact menu of the first row: the menu
+    closes, then the command runs, as after a click on the item (a dialog
+    that the command opens at once must not run inside the menu's loop).
+    Returns the window of class `cls` that opens."""
+    window = pair.clients[name].main_window()
+    hover_first_row(window)
+    window.post(WM_RBUTTONUP, 0, row_centre(0))
+    wait_for(lambda: pair.windows(name, MENU_CLASS), 30, lambda: f"{name} shows no contact menu")
+    window.post(WM_CANCELMODE)
+    wait_for(lambda: not pair.windows(name, MENU_CLASS), 30, lambda: "the contact menu stayed open")
+    window.post(WM_COMMAND, command)
+    return pair.wait_window(name, cls)
+
+
+def dialogs(pair, name, title):
+    return [w for w in pair.windows(name, MESSAGE_BOX_CLASS) if w.title == title]
+
+
+def wait_dialog(pair, name, title):
+    return wait_for(lambda: dialogs(pair, name, title), 30,
+                    lambda: f"{name} shows no {title!r}: {pair.driver(name).describe_windows()}")[0]
+
+
+def answer_file_dialog(pair, name, title, typed):
+    """Types into the name box of the file dialog titled `title` and presses
+    its OK button (None: Cancel); returns what the name box proposed."""
+    dialog = wait_dialog(pair, name, title)
+    proposed = texts(dialog)[FILE_NAME_ID]
+    if typed is None:
+        dialog.click_id(IDCANCEL)
+    else:
+        control(pair, name, dialog, FILE_NAME_ID).set_text(typed)
+        dialog.click_id(IDOK)
+    dialog.wait_gone()
+    return proposed
+
+
+def close_notices(pair, name):
+    for notice in pair.windows(name, INFO_CLASS):
+        notice.post(0x0010)
+        notice.wait_gone()
+
+
+@dataclass
+class OptionsVisit:
+    """The Options dialog opened from the send-files dialog: the ticks it
+    shows ("Bring up add files", "Load last used list"), the boxes the user
+    clicks, the button pressed, and ("SAdd", "SLoad") in NUV.ini afterwards
+    (None: not there)."""
+    ticks: tuple
+    clicks: tuple
+    button: int
+    stored: tuple
+
+
+@dataclass
+class Opening:
+    """One opening of the send-files dialog on Bob's row: what shows at once,
+    what the user does, and what the dialog then holds."""
+    what: str
+    add_at_once: Optional[str] = None  # typed into the Add dialog that opens at once; None: none opens
+    notice: Optional[str] = None       # a notice that shows at once
+    add_button: Optional[str] = None   # typed into the Add dialog after a press of Add
+    queued: tuple = ()                 # the file names queued, in order
+    description: str = ""              # the description shown once the opening settled
+    last_path: str = "outbox"          # "LastPath" afterwards
+    visits: list = field(default_factory=list)
+    save_as: Optional[str] = None      # the list saved under "lists" with this name, described
+
+
+# Files under "outbox" and "more", NUV.ini naming "outbox" as the last
+# folder files were added from. Names typed without a folder are found
+# only where the Add dialog opens.
+OPENINGS = [
+    Opening("nothing set: the Add dialog opens at once, in the last folder",
+            add_at_once='"demo.dm2" "config.cfg"', queued=("demo.dm2", "config.cfg"),
+            visits=[OptionsVisit((1, 0), (ADD_BOX_ID, LOAD_BOX_ID), IDCANCEL, (None, None)),
+                    OptionsVisit((1, 0), (ADD_BOX_ID, LOAD_BOX_ID), IDOK, ("1", "1"))]),
+    Opening("the last list is wanted before any was saved; Add from another folder, then Save",
+            notice="Last list file used was not saved. Try loading or saving a list first.",
+            add_button="more\\skin.pcx", queued=("skin.pcx",), last_path="more",
+            visits=[OptionsVisit((0, 1), (), IDOK, ("1", "1"))], save_as="saturday.qfl"),
+    Opening("the saved list loads with its description, no Add dialog", queued=("skin.pcx",),
+            description=LIST_DESCRIPTION, last_path="more",
+            visits=[OptionsVisit((0, 1), (ADD_BOX_ID, LOAD_BOX_ID), IDOK, ("0", "0"))]),
+    Opening("Add at once again, in the folder of the last Add; the list stays unloaded", add_at_once="skin.pcx",
+            queued=("skin.pcx",), last_path="more",
+            visits=[OptionsVisit((1, 0), (LOAD_BOX_ID,), IDCANCEL, ("0", "0"))]),
+]
+
+
+def typed_path(tmp_path, typed):
+    """A name alone stays as typed; "folder\\name" is made a full path."""
+    if "\\" not in typed:
+        return typed
+    folder, name = typed.split("\\")
+    return windows_path(tmp_path / folder) + "\\" + name
+
+
+def ticks(pair, options):
+    return tuple(control(pair, "Alice", options, box).send(BM_GETCHECK) for box in (ADD_BOX_ID, LOAD_BOX_ID))
+
+
+def visit_options(pair, dialog, visit, what):
+    dialog.click_id(OPTIONS_ID)
+    options = wait_dialog(pair, "Alice", OPTIONS_TITLE)
+    assert ticks(pair, options) == visit.ticks, what
+    for box in visit.clicks:
+        options.click_id(box)
+    wanted = tuple(1 - tick if box in visit.clicks else tick
+                   for tick, box in zip(visit.ticks, (ADD_BOX_ID, LOAD_BOX_ID)))
+    wait_for(lambda: ticks(pair, options) == wanted, 30, lambda: f"{what}: the boxes show {ticks(pair, options)}")
+    options.click_id(visit.button)
+    options.wait_gone()
+    client = pair.clients["Alice"]
+    assert (client.setting("Xfer", "SAdd"), client.setting("Xfer", "SLoad")) == visit.stored, what
+
+
+def queue_names(pair, dialog):
+    return tuple(control(pair, "Alice", dialog, QUEUE_ID).item_texts())
+
+
+def test_options_decide_what_the_send_dialog_brings_up(pair, tmp_path):
+    make_files(tmp_path / "outbox", {"demo.dm2": 5000, "config.cfg": 300})
+    make_files(tmp_path / "more", {"skin.pcx": 700})
+    (tmp_path / "lists").mkdir()
+    settings = f"[Xfer]\nLastPath={windows_path(tmp_path / 'outbox')}\\\n"
+    pair.start("Alice", files={"NUV.ini": (pair.ini("Alice") + settings).replace("\n", "\r\n").encode()})
+    client = pair.clients["Alice"]
+
+    for opening in OPENINGS:
+        what = opening.what
+        dialog = pick_in_contact_menu(pair, "Alice", COMMAND_FILE, SEND_CLASS)
+        if opening.add_at_once:
+            proposed = answer_file_dialog(pair, "Alice", "Choose files to send to Bob",
+                                          typed_path(tmp_path, opening.add_at_once))
+            assert proposed == "", what
+        if opening.notice:
+            pair.wait_notice("Alice", XFER_TITLE, opening.notice)
+            close_notices(pair, "Alice")
+        if opening.add_button:
+            dialog.click_id(ADD_ID)
+            answer_file_dialog(pair, "Alice", "Choose files to send to Bob", typed_path(tmp_path, opening.add_button))
+        wait_for(lambda: queue_names(pair, dialog) == opening.queued, 30,
+                 lambda: f"{what}: the queue holds {queue_names(pair, dialog)}")
+        assert texts(dialog)[COUNT_ID] == f"{len(opening.queued)} Files", what
+        assert texts(dialog)[DESCRIPTION_ID] == opening.description, what
+        assert not dialogs(pair, "Alice", "Choose files to send to Bob"), what
+        assert client.setting("Xfer", "LastPath") == windows_path(tmp_path / opening.last_path) + "\\", what
+
+        for visit in opening.visits:
+            visit_options(pair, dialog, visit, what)
+        if opening.save_as:
+            control(pair, "Alice", dialog, DESCRIPTION_ID).set_text(LIST_DESCRIPTION)
+            dialog.click_id(SAVE_ID)
+            answer_file_dialog(pair, "Alice", "Save NUV file list as", windows_path(tmp_path / "lists" / opening.save_as))
+            pair.wait_notice("Alice", XFER_TITLE, "Your list has been saved!")
+            close_notices(pair, "Alice")
+            assert client.setting("Xfer", "LastListFile") == opening.save_as
+            assert client.setting("Xfer", "LastListPath") == windows_path(tmp_path / "lists") + "\\"
+            saved = (tmp_path / "lists" / opening.save_as).read_bytes()
+            header = struct.pack("<I", QFL_SIGNATURE) + LIST_DESCRIPTION.encode().ljust(QFL_DESCRIPTION_SIZE, b"\0")
+            paths = b"".join(windows_path(tmp_path / opening.last_path / name).encode() + b"\r\n"
+                             for name in opening.queued)
+            assert saved == header + paths
+        dialog.click_id(IDCANCEL)
+        dialog.wait_gone()
