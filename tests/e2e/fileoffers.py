@@ -81,12 +81,14 @@ def start_alice_with_list(pair, list_file):
     pair.start("Alice", files={"NUV.ini": ini})
 
 
-def offer(pair, display, list_file, description, files):
+def offer(pair, display, list_file, description, files, bob_settings=""):
     """Alice opens "File" on Bob's row, finds the list loaded, writes the
-    description (None: the list brought one) and presses Send; Bob opens
-    the offer from the tray. Returns Alice's send dialog and Bob's offer."""
+    description (None: the list brought one) and presses Send; Bob, whose
+    NUV.ini ends with `bob_settings`, opens the offer from the tray. Returns
+    Alice's send dialog and Bob's offer."""
     start_alice_with_list(pair, list_file)
-    pair.start("Bob")
+    bob_ini = (pair.ini("Bob") + bob_settings).replace("\n", "\r\n").encode("latin-1")
+    pair.start("Bob", files={"NUV.ini": bob_ini} if bob_settings else None)
     dialog = pair.contact_command("Alice", COMMAND_FILE, SEND_CLASS)
     wait_for(lambda: queue_items(pair, "Alice", dialog) == files, 30,
              lambda: f"Alice's queue holds {queue_items(pair, 'Alice', dialog)} files, expected {files}")

@@ -10,8 +10,11 @@ from dataclasses import dataclass, field
 from typing import Optional
 
 from chatwindows import ChatSide, box_text
-from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, IDCANCEL, QFL_DESCRIPTION_SIZE, QFL_SIGNATURE,
-                        QUEUE_ID, SEND_CLASS, XFER_TITLE, control, make_files, texts, windows_path)
+from chatwindows import wait_text as wait_box_text
+from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, FINISHED_CLASS, IDCANCEL, QFL_DESCRIPTION_SIZE,
+                        QFL_SIGNATURE, QUEUE_ID, SEND_CLASS, XFER_TITLE, accept, control, make_files, offer,
+                        text_list, texts, wait_text, windows_path)
+from fileopens import FileOpens
 from nuvdriver import MESSAGE_BOX_CLASS, wait_for
 from pictures import row_centre
 from twoclients import INFO_CLASS, MENU_CLASS, WM_CANCELMODE, WM_COMMAND, WM_RBUTTONUP, hover_first_row
@@ -23,6 +26,7 @@ ADD_BOX_ID, LOAD_BOX_ID = 1032, 1033
 BM_GETCHECK = 0x00F0
 OPTIONS_TITLE = "(NUV) File XFer Options"
 LIST_DESCRIPTION = "the saturday maps"
+KEEP = object()  # OK pressed on the name a file dialog proposes
 
 
 def pick_in_contact_menu(pair, name, command, cls):
@@ -51,13 +55,15 @@ def wait_dialog(pair, name, title):
 
 def answer_file_dialog(pair, name, title, typed):
     """Types into the name box of the file dialog titled `title` and presses
-    its OK button (None: Cancel); returns what the name box proposed."""
+    its OK button (KEEP: OK on the proposed name; None: Cancel); returns what
+    the name box proposed."""
     dialog = wait_dialog(pair, name, title)
     proposed = texts(dialog)[FILE_NAME_ID]
     if typed is None:
         dialog.click_id(IDCANCEL)
     else:
-        control(pair, name, dialog, FILE_NAME_ID).set_text(typed)
+        if typed is not KEEP:
+            control(pair, name, dialog, FILE_NAME_ID).set_text(typed)
         dialog.click_id(IDOK)
     dialog.wait_gone()
     return proposed
@@ -193,3 +199,114 @@ def test_options_decide_what_the_send_dialog_brings_up(pair, tmp_path):
             assert saved == header + paths
         dialog.click_id(IDCANCEL)
         dialog.wait_gone()
+
+
+BROWSE_ID, DEFAULT_ID = 1040, 1041
+BROWSE_TITLE = "Choose Save Location for files from Alice"
+
+# Bob's choice of where Alice's files go, step by step: the button pressed
+# (None: the offer just opened), what he types into Browse's dialog (a
+# folder under the test's own, followed by the proposed name; KEEP; None:
+# Cancel), and the folder shown and stored afterwards ("default" is
+# "Received Files\Alice" beside NUV.EXE).
+SAVE_FOLDER_STEPS = [
+    ("the folder stored for Alice", None, None, "stored"),
+    ("Browse, OK at once: the dialog opened in the folder shown", BROWSE_ID, KEEP, "stored"),
+    ("Browse, cancelled", BROWSE_ID, None, "stored"),
+    ("Browse to another folder", BROWSE_ID, "my maps", "my maps"),
+    ("Default", DEFAULT_ID, None, "default"),
+    ("Browse back to the other folder", BROWSE_ID, "my maps", "my maps"),
+]
+XFER_TYPING_ID, XFER_PEER_ID, XFER_STATUS_ID = 1034, 1014, 1017
+FOLDER_ID = 1026
+VK_CONTROL = 0x11
+CHAT_TITLE = "(NUV) Chat"
+
+
+class TransferChat(ChatSide):
+    """The chat part of name's transfer window."""
+
+    def __init__(self, pair, name, window):
+        self.window = window
+        controls = window.children_by_id()
+        self.typing, self.peer, self.status = (pair.driver(name).window(controls[i]["hwnd"])
+                                               for i in (XFER_TYPING_ID, XFER_PEER_ID, XFER_STATUS_ID))
+
+
+def type_across(sender, receiver, keys, shown):
+    """Types keys one by one; after each the receiver shows what was typed so far."""
+    for key in keys:
+        sender.typing.press_keys(key)
+        shown = shown[:-1] if key == "\b" else shown + ("\n" if key == "\r" else key)
+        wait_box_text(receiver.peer, shown, f"after {key!r}")
+    return shown
+
+
+def wait_status(side, expected):
+    wait_for(lambda: side.status.title == expected, 30,
+             lambda: f"status line {side.status.title!r}, expected {expected!r}")
+
+
+def test_browse_and_default_choose_where_files_land_while_the_users_chat(pair, display, tmp_path):
+    sent = make_files(tmp_path / "outbox", {"big.bin": 4 * 1024 * 1024 + 17, "small.cfg": 300})
+    folders = {"stored": tmp_path / "stored", "my maps": tmp_path / "my maps"}
+    for folder in folders.values():
+        folder.mkdir()
+    key = f"SaveTo{pair.numbers['Alice']}"
+    _, offered = offer(pair, display, text_list(tmp_path / "outbox.txt", sent), "two files", len(sent),
+                       bob_settings=f"[Xfer]\n{key}={windows_path(folders['stored'])}\\\n")
+    folders["default"] = pair.clients["Bob"].folder / "Received Files" / "Alice"
+
+    for what, button, typed, place in SAVE_FOLDER_STEPS:
+        if button:
+            offered.click_id(button)
+        if button == BROWSE_ID:
+            path = typed if typed in (None, KEEP) else windows_path(folders[typed]) + "\\Choose Dir"
+            assert answer_file_dialog(pair, "Bob", BROWSE_TITLE, path) == "Choose Dir", what
+        shown = windows_path(folders[place]) + "\\"
+        wait_text(offered, FOLDER_ID, shown)
+        assert pair.clients["Bob"].setting("Xfer", key) == shown, what
+        assert folders[place].is_dir(), what
+
+    alice, bob = (TransferChat(pair, name, window) for name, window in zip(("Alice", "Bob"), accept(pair, offered)))
+    at_bob = type_across(alice, bob, list("gl hf"), "")
+    at_alice = type_across(bob, alice, list("tyx\b\rgo"), "")
+    wait_box_text(alice.typing, "gl hf", "Alice's own box")
+
+    pair.wait_window("Bob", FINISHED_CLASS, timeout=300)
+    pair.wait_notice("Alice", XFER_TITLE, "All Files Sent.")
+    assert sorted(p.name for p in folders["my maps"].iterdir()) == sorted(p.name for p in sent)
+    for path in sent:
+        assert (folders["my maps"] / path.name).read_bytes() == path.read_bytes(), path.name
+    assert [list(folders[p].iterdir()) for p in ("stored", "default")] == [[], []]
+
+    # Focus coming to Alice's typing box shows her back at Bob, leaving it
+    # away. (Both users share one screen here: until Alice clicks, either
+    # may be shown.)
+    for box, status in ((alice.typing, "Alice"), (alice.peer, "Alice (User is Away)"), (alice.typing, "Alice")):
+        ChatSide.click(box)
+        wait_status(bob, status)
+
+    # No hot keys here: Ctrl+G and Ctrl+S go across as keys, nothing beeps,
+    # nobody sleeps.
+    with FileOpens(pair.clients["Bob"].folder / "sounds") as opens:
+        with alice.ctrl_held():
+            alice.typing.key(ord("G"))
+            alice.typing.key(ord("S"))
+            wait_for(lambda: len(box_text(bob.peer)) == len(at_bob) + 2, 30,
+                     lambda: f"Bob's box: {box_text(bob.peer)!r}")
+        at_bob = type_across(alice, bob, ["k"], box_text(bob.peer))
+        assert opens.count("beep.wav") == 0
+    assert not alice.window.info()["iconic"]
+    assert bob.status.title == "Alice"
+
+    # A paste over 2 KB is refused and sends nothing; a short one goes across.
+    pair.driver("Alice").set_clipboard("p" * 2032)
+    with alice.ctrl_held():
+        alice.typing.key(ord("V"))
+        pair.wait_notice("Alice", CHAT_TITLE, "Can't paste more than 2KB.")
+    pair.driver("Alice").set_clipboard(" see you")
+    with alice.ctrl_held():
+        alice.typing.key(ord("V"))
+        wait_box_text(bob.peer, at_bob + " see you", "after the paste")
+    assert box_text(alice.peer) == at_alice
