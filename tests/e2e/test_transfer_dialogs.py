@@ -5,19 +5,27 @@ files' Browse and Default, what each stores and where the files then land;
 and the two users typing to each other in the transfer windows while the
 files go over."""
 
+import os
+import socket
 import struct
+import time
 from dataclasses import dataclass, field
 from typing import Optional
+
+import pytest
 
 from chatwindows import ChatSide, box_text
 from chatwindows import wait_text as wait_box_text
 from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, FINISHED_CLASS, IDCANCEL, QFL_DESCRIPTION_SIZE,
-                        QFL_SIGNATURE, QUEUE_ID, SEND_CLASS, XFER_TITLE, accept, control, make_files, offer,
-                        text_list, texts, wait_text, windows_path)
+                        OFFER_CLASS, QFL_SIGNATURE, QUEUE_ID, SEND_CLASS, TRANSFER_CLASS, XFER_TITLE, accept, control, make_files, offer,
+                        save_folder, text_list, texts, wait_text, windows_path)
 from fileopens import FileOpens
 from nuvdriver import MESSAGE_BOX_CLASS, wait_for
 from pictures import row_centre
-from twoclients import INFO_CLASS, MENU_CLASS, WM_CANCELMODE, WM_COMMAND, WM_RBUTTONUP, hover_first_row
+from servers import frame, parse_frames
+from test_hostile_peer import Victim, accepted_offer, find_data
+from twoclients import (INFO_CLASS, MENU_CLASS, WM_CANCELMODE, WM_COMMAND, WM_LBUTTONDBLCLK, WM_NUV_TRAY,
+                        WM_RBUTTONUP, hover_first_row)
 
 IDOK = 1
 FILE_NAME_ID = 1148
@@ -310,3 +318,163 @@ def test_browse_and_default_choose_where_files_land_while_the_users_chat(pair, d
         alice.typing.key(ord("V"))
         wait_box_text(bob.peer, at_bob + " see you", "after the paste")
     assert box_text(alice.peer) == at_alice
+
+
+PEER_KEY, PEER_AWAY, PEER_BACK, PEER_BEEP, PEER_SLEEP = 1315, 1320, 1325, 1326, 1327
+FILE_START, FILE_READY, FILE_BLOCK, FILE_LAST, ALL_SENT = 1375, 1355, 1360, 1365, 1380
+VK_LEFT = 0x25
+BLOCK = 2040
+
+# What the other side sends into the transfer window, a message at a time,
+# and what its chat part shows after each: the peer's box, then the status
+# line. Keys count only with one character, but a backspace or a carriage
+# return at the start always does; beeps and sleep do nothing here.
+RECEIVED = [
+    ((PEER_KEY, 1, "g"), "g", "friend"),
+    ((PEER_KEY, 0, "x"), "g", "friend"),
+    ((PEER_KEY, 2, "yz"), "g", "friend"),
+    ((PEER_KEY, 1, "\r"), "g\n", "friend"),
+    ((PEER_KEY, 1, "h"), "g\nh", "friend"),
+    ((PEER_KEY, 1, "\b"), "g\n", "friend"),
+    ((PEER_KEY, 1, "ok"), "g\nok", "friend"),
+    ((PEER_KEY, 0, "\bzz"), "g\no", "friend"),
+    ((PEER_AWAY,), "g\no", "friend (User is Away)"),
+    ((PEER_SLEEP,), "g\no", "friend (User is Away)"),
+    ((PEER_BEEP,), "g\no", "friend (User is Away)"),
+    ((PEER_BACK,), "g\no", "friend"),
+    ((PEER_KEY, 1, "!"), "g\no!", "friend"),
+]
+
+# What the user types into the transfer window and the PEER_KEY that goes
+# out for it: (count, text). A paste goes as one key.
+TYPED = [
+    ("a", (1, b"a")),
+    ("\r", (1, b"\r")),
+    ("\b", (1, b"\b")),
+    (VK_LEFT, (0, b"")),
+    ("paste", (1, b"rematch?")),
+]
+
+
+def key_payload(count, text):
+    return struct.pack("<I", count) + text.encode("latin-1") + b"\0" + bytes(4)
+
+
+class Frames:
+    """The client's frames on one connection, in order."""
+
+    def __init__(self, connection):
+        self.connection, self.held, self.frames = connection, b"", []
+        connection.settimeout(1)
+
+    def next(self, skip=(), timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.frames:
+                code, payload = self.frames.pop(0)
+                if code not in skip:
+                    return code, payload
+            assert time.monotonic() < deadline, f"no frame from the client in {timeout} s"
+            try:
+                chunk = self.connection.recv(65536)
+            except socket.timeout:
+                continue
+            assert chunk, "the client closed the connection"
+            frames, self.held = parse_frames(self.held + chunk)
+            self.frames += frames
+
+
+def test_chat_in_the_transfer_window_on_the_wire(peers, tmp_path):
+    victim = Victim(peers, tmp_path)
+    driver = victim.peer.driver
+    data = os.urandom(3 * BLOCK + 5)
+    try:
+        with accepted_offer(victim, victim.friend, len(data), 1) as sender:
+            frames = Frames(sender)
+            window = driver.wait_window(TRANSFER_CLASS, pid=victim.nuv.win_pid)
+            controls = window.children_by_id()
+            typing, peer, status = (driver.window(controls[i]["hwnd"])
+                                    for i in (XFER_TYPING_ID, XFER_PEER_ID, XFER_STATUS_ID))
+            sender.sendall(frame(FILE_START, struct.pack("<II", len(data), 1) + find_data("mid.bin", len(data))))
+            assert frames.next(skip=(PEER_AWAY, PEER_BACK)) == (FILE_READY, b"")
+            sender.sendall(frame(FILE_BLOCK, data[:BLOCK]))
+            assert frames.next(skip=(PEER_AWAY, PEER_BACK)) == (FILE_BLOCK, b"")
+
+            # Halfway through the file, the friend types.
+            with FileOpens(victim.folder / "sounds") as opens:
+                for sent, box, line in RECEIVED:
+                    code, *key = sent
+                    sender.sendall(frame(code, key_payload(*key) if key else b""))
+                    wait_box_text(peer, box, f"after {sent!r}")
+                    wait_for(lambda: status.title == line, 30, lambda: f"after {sent!r}: status {status.title!r}")
+                assert opens.count("beep.wav") == 0
+            assert not window.info()["iconic"]
+
+            # The user types back; the keys go out between the file's blocks.
+            for typed, (count, text) in TYPED:
+                if typed == "paste":
+                    driver.set_clipboard(text.decode())
+                    typing.hold(VK_CONTROL)
+                    typing.key(ord("V"))
+                elif isinstance(typed, int):
+                    typing.key(typed)
+                else:
+                    typing.press_keys(typed)
+                code, payload = frames.next(skip=(PEER_AWAY, PEER_BACK))
+                if typed == "paste":
+                    typing.hold(VK_CONTROL, False)
+                assert (code, payload[:4 + len(text) + 1]) == (PEER_KEY, struct.pack("<I", count) + text + b"\0"), typed
+                assert len(payload) == 4 + len(text) + 1 + 4, typed
+
+            # The typing box's focus: away when it leaves, back when it returns.
+            ChatSide.click(typing)
+            ChatSide.click(peer)
+            while frames.next()[0] != PEER_AWAY:
+                pass
+            ChatSide.click(typing)
+            assert frames.next() == (PEER_BACK, b"")
+
+            sender.sendall(frame(FILE_BLOCK, data[BLOCK:2 * BLOCK]))
+            assert frames.next(skip=(PEER_AWAY, PEER_BACK)) == (FILE_BLOCK, b"")
+            sender.sendall(frame(FILE_LAST, data[2 * BLOCK:]))
+            assert frames.next(skip=(PEER_AWAY, PEER_BACK)) == (FILE_LAST, b"")
+            sender.sendall(frame(ALL_SENT))
+            driver.wait_window(FINISHED_CLASS, pid=victim.nuv.win_pid)
+        received = victim.folder / "Received Files" / "friend" / "mid.bin"
+        assert received.read_bytes() == data
+        assert box_text(peer) == "g\no!"
+        victim.finish(kept_message_read=True)
+    finally:
+        victim.stop()
+
+
+WITHDRAWN_TEXT = "The user has cancelled thier request or you were disconnected."
+
+
+@pytest.mark.parametrize("moment", ["before Bob opens it", "while Bob reads it", "while Bob browses"])
+def test_an_offer_withdrawn_is_told_and_closed(pair, display, tmp_path, moment):
+    sent = make_files(tmp_path / "outbox", {"demo.dm2": 5000})
+    (tmp_path / "my maps").mkdir()
+    key = f"SaveTo{pair.numbers['Alice']}"
+    sending, offered = offer(pair, display, text_list(tmp_path / "outbox.txt", sent), "withdrawn", 1,
+                             bob_opens=moment != "before Bob opens it")
+    if moment == "while Bob browses":
+        offered.click_id(BROWSE_ID)
+        wait_dialog(pair, "Bob", BROWSE_TITLE)
+
+    sending.click_id(IDCANCEL)
+    sending.wait_gone()
+    if moment == "before Bob opens it":
+        # A double click on the tray icon: the offer shows, if at all, only
+        # until the client sees that its sender has gone.
+        pair.clients["Bob"].main_window().post(WM_NUV_TRAY, 0, WM_LBUTTONDBLCLK)
+    pair.wait_notice("Bob", "(NUV)", WITHDRAWN_TEXT)
+    if moment == "while Bob browses":
+        # The folder he then picks is for nothing: not stored.
+        answer_file_dialog(pair, "Bob", BROWSE_TITLE, windows_path(tmp_path / "my maps") + "\\Choose Dir")
+    wait_for(lambda: not pair.windows("Bob", OFFER_CLASS), 30, lambda: "the withdrawn offer stays open")
+    # Opening the offer stored the default folder; nothing since.
+    assert pair.clients["Bob"].setting("Xfer", key) == windows_path(save_folder(pair)) + "\\"
+    assert not pair.windows("Bob", TRANSFER_CLASS) and not pair.windows("Alice", TRANSFER_CLASS)
+    assert list((tmp_path / "my maps").iterdir()) == []
+    assert pair.clients["Bob"].running
