@@ -2,8 +2,9 @@
 dialog's Options and what they make of its next opening (the Add dialog at
 once, the last list loaded), a list saved and loaded again; the offered
 files' Browse and Default, what each stores and where the files then land;
-and the two users typing to each other in the transfer windows while the
-files go over."""
+an offer whose sender goes away while it waits; and the two users typing to
+each other in the transfer windows, between two clients and, on the wire,
+against a stand-in sender."""
 
 import os
 import socket
@@ -16,9 +17,10 @@ import pytest
 
 from chatwindows import ChatSide, box_text
 from chatwindows import wait_text as wait_box_text
-from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, FINISHED_CLASS, IDCANCEL, QFL_DESCRIPTION_SIZE,
-                        OFFER_CLASS, QFL_SIGNATURE, QUEUE_ID, SEND_CLASS, TRANSFER_CLASS, XFER_TITLE, accept, control, make_files, offer,
-                        save_folder, text_list, texts, wait_text, windows_path)
+from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, FINISHED_CLASS, IDCANCEL, OFFER_CLASS,
+                        QFL_DESCRIPTION_SIZE, QFL_SIGNATURE, QUEUE_ID, SEND_CLASS, TRANSFER_CLASS, XFER_TITLE, accept,
+                        SW_MINIMIZE, SW_RESTORE, control, make_files, offer, save_folder, text_list, texts,
+                        wait_text, windows_path)
 from fileopens import FileOpens
 from nuvdriver import MESSAGE_BOX_CLASS, wait_for
 from pictures import row_centre
@@ -187,15 +189,18 @@ def test_options_decide_what_the_send_dialog_brings_up(pair, tmp_path):
                  lambda: f"{what}: the queue holds {queue_names(pair, dialog)}")
         assert texts(dialog)[COUNT_ID] == f"{len(opening.queued)} Files", what
         assert texts(dialog)[DESCRIPTION_ID] == opening.description, what
-        assert not dialogs(pair, "Alice", "Choose files to send to Bob"), what
         assert client.setting("Xfer", "LastPath") == windows_path(tmp_path / opening.last_path) + "\\", what
 
         for visit in opening.visits:
             visit_options(pair, dialog, visit, what)
+        # Checked once the dialog has handled more: an Add dialog opens, if
+        # wrongly, right after the list was loaded or not.
+        assert not dialogs(pair, "Alice", "Choose files to send to Bob"), what
         if opening.save_as:
             control(pair, "Alice", dialog, DESCRIPTION_ID).set_text(LIST_DESCRIPTION)
             dialog.click_id(SAVE_ID)
-            answer_file_dialog(pair, "Alice", "Save NUV file list as", windows_path(tmp_path / "lists" / opening.save_as))
+            answer_file_dialog(pair, "Alice", "Save NUV file list as",
+                               windows_path(tmp_path / "lists" / opening.save_as))
             pair.wait_notice("Alice", XFER_TITLE, "Your list has been saved!")
             close_notices(pair, "Alice")
             assert client.setting("Xfer", "LastListFile") == opening.save_as
@@ -409,6 +414,12 @@ def test_chat_in_the_transfer_window_on_the_wire(peers, tmp_path):
                     wait_for(lambda: status.title == line, 30, lambda: f"after {sent!r}: status {status.title!r}")
                 assert opens.count("beep.wav") == 0
             assert not window.info()["iconic"]
+            # A key does not bring back a window the user has minimised.
+            window.show(SW_MINIMIZE)
+            sender.sendall(frame(PEER_KEY, key_payload(1, "?")))
+            wait_box_text(peer, "g\no!?", "after a key to the minimised window")
+            assert window.info()["iconic"]
+            window.show(SW_RESTORE)
 
             # The user types back; the keys go out between the file's blocks.
             for typed, (count, text) in TYPED:
@@ -442,7 +453,7 @@ def test_chat_in_the_transfer_window_on_the_wire(peers, tmp_path):
             driver.wait_window(FINISHED_CLASS, pid=victim.nuv.win_pid)
         received = victim.folder / "Received Files" / "friend" / "mid.bin"
         assert received.read_bytes() == data
-        assert box_text(peer) == "g\no!"
+        assert box_text(peer) == "g\no!?"
         victim.finish(kept_message_read=True)
     finally:
         victim.stop()
