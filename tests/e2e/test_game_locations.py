@@ -3,14 +3,16 @@ they are, or knows a wrong place: the location dialog, what it saves in
 NUV.ini, where the game then starts and which status the user shows, the
 "Error launching" box, and a Quake II scan that needs the game's folder
 first. One client logged in to nuvd plays every step in turn; stand-in
-games (tests/games) tell where and how they were started."""
+games (tests/games) tell where and how they were started. Then joining a
+contact's game from its game information, before the game was located."""
 
 import shutil
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Optional
 
 from nuvdriver import MESSAGE_BOX_CLASS, build_dir, wait_for
-from test_games import QUAKE2, QUAKE2_STAND_IN
+from test_games import (COMMAND_QUAKE2_INFO, GAME_RECORD_ID, IDB_JOIN, QUAKE2, QUAKE2_STAND_IN, QUAKE2_TITLE,
+                        IDE_SERVER, game_record, open_game_info, start_stand_in, texts)
 from test_server import ONLINE, ini_for, status_of, wait_status
 
 WM_COMMAND = 0x0111
@@ -162,3 +164,50 @@ def test_game_locations_launches_and_launch_errors(client, nuvd, driver, tmp_pat
         assert sorted(p.parent.name for p in games.rglob(ARGUMENTS)) == ["fireteam", "q2"]
     finally:
         driver.end_processes(QUAKE2_STAND_IN)
+
+
+# Bob joins Alice's Quake II game without having told where his Quake II is:
+# each time the location dialog asks first; what he answers there, what
+# NUV.ini then holds (None: no section), and whether the game starts.
+JOINS = [
+    ("cancelled: no game, still Online", CANCEL, None, False),
+    ("located: the game starts and connects to Alice's server", f"q2\\{QUAKE2_STAND_IN}",
+     ("q2", QUAKE2_STAND_IN), True),
+]
+
+
+def test_joining_a_game_never_located_asks_where_it_is(pair):
+    alice_window = pair.start("Alice")
+    bob_window = pair.start("Bob")
+    bob = pair.clients["Bob"]
+    games, _ = prepare(bob.folder)
+    shutil.copy(build_dir() / "win" / "bin" / QUAKE2_STAND_IN, pair.clients["Alice"].folder)
+    alice_game = start_stand_in(pair, "Alice", QUAKE2_STAND_IN)
+    try:
+        pair.driver("Alice").wait_window("Quake 2")
+        record = game_record("198.18.0.7", 27910, "Frag Pit", "baseq2", "q2dm1", 3, 16)
+        assert alice_window.copy_data(GAME_RECORD_ID, record) == 1
+        wait_status(alice_window, QUAKE2)
+        for what, answer, saved, started in JOINS:
+            dialog = open_game_info(pair, "Bob", COMMAND_QUAKE2_INFO, QUAKE2_TITLE)
+            # Asked for at the first opening, kept for the next.
+            wait_for(lambda: texts(dialog)[IDE_SERVER] == "Frag Pit", 30, lambda: f"{what}: {texts(dialog)}")
+            dialog.click_id(IDB_JOIN)
+            step = Step(what, 0, "Quake II", dialog="Choose Quake II Location", answer=answer)
+            answer_location(pair.driver("Bob"), bob, step, games)
+            dialog.wait_gone()
+            arguments = games / "q2" / ARGUMENTS
+            if started:
+                wait_for(lambda: arguments.exists() and arguments.read_text(), 30,
+                         lambda: f"{what}: the game did not start")
+                assert arguments.read_text() == "+connect 198.18.0.7:27910", what
+            assert status_of(bob_window) == (QUAKE2 if started else ONLINE), what
+            assert arguments.exists() == started, what
+            assert not open_dialogs(pair.driver("Bob"), bob), f"{what}: {pair.driver('Bob').describe_windows()}"
+            ini = bob.ini()
+            shown = (ini.get("Quake II", "Dir", fallback=None), ini.get("Quake II", "File", fallback=None))
+            assert shown == ((windows_path(games / saved[0]) + "\\", saved[1]) if saved else (None, None)), what
+    finally:
+        alice_game.kill()
+        for name in ("Alice", "Bob"):
+            pair.driver(name).end_processes(QUAKE2_STAND_IN)
