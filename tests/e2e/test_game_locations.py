@@ -20,7 +20,7 @@ IDOK, IDCANCEL = 1, 2
 FILE_TYPE_ID, FILE_NAME_ID = 1136, 1148
 QUAKE_LOCATION, UNREAL_LAUNCH, TANARUS_LAUNCH, QUAKE2_LAUNCH, FIRETEAM_LAUNCH = 40, 43, 45, 47, 58
 QUAKE2_SCAN = 37
-UNREAL, FIRETEAM = 610, 630
+FIRETEAM = 630
 ARGUMENTS = "quake2-args.txt"  # the stand-in's record of its command line
 SCANNER_CLASS = "NUVSpy"
 CANCEL = object()
@@ -75,8 +75,8 @@ def windows_path(path):
 
 
 def open_dialogs(driver, nuv):
-    """The visible dialogs of the client but its message boxes' kin: file
-    dialogs and message boxes share one class."""
+    """The client's visible dialogs, file dialogs and message boxes alike
+    (they share one class)."""
     return [driver.window(w["hwnd"]) for w in driver.windows(MESSAGE_BOX_CLASS, pid=nuv.win_pid)
             if w["visible"]]
 
