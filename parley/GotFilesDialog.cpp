@@ -232,6 +232,12 @@ void OnDecline(HWND window, TransferSession* session)
 void OnCommand(HWND window, TransferSession* session, WPARAM wParam)
 {
     switch (LOWORD(wParam)) {
+    case CMD_PEER_CLOSED:
+        // The sender has gone, and the offer with him: accepting it would
+        // open a transfer that never starts. A Browse dialog that is open
+        // holds the close back until it is answered.
+        ReportLostConnection(window);
+        return;
     case IDB_GOTF_ACCEPT:
         OnAccept(window, session);
         return;
@@ -296,7 +302,7 @@ LRESULT CALLBACK GotFilesDialogProc(HWND window, UINT message, WPARAM wParam, LP
         OnPeerMessage(window, *session, *reinterpret_cast<const PACKET_DATA*>(wParam));
         return 0;
     case WM_PARLEY_EVENT:
-        HandleSocketEvent(window, session->link.get(), lParam, false);
+        HandleSocketEvent(window, session->link.get(), lParam, true);
         return 0;
     case WM_PARLEY_CLOSE:
         if (session->modalDepth > 0)

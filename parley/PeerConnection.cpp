@@ -47,9 +47,7 @@ LRESULT PeerDispatch(HWND window, const PACKET_DATA& message)
 void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool reportClose)
 {
     if (HIWORD(lParam) != 0) {
-        ShowNotice("(NUV)", "The user has cancelled thier request or you were disconnected.", "Del");
-        // Posted: the window must not free its link while this call uses it.
-        PostMessageA(window, WM_PARLEY_CLOSE, 0, 0);
+        ReportLostConnection(window);
         return;
     }
     switch (LOWORD(lParam)) {
@@ -70,6 +68,12 @@ void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool report
     default:
         break;
     }
+}
+
+void ReportLostConnection(HWND window)
+{
+    ShowNotice("(NUV)", "The user has cancelled thier request or you were disconnected.", "Del");
+    PostMessageA(window, WM_PARLEY_CLOSE, 0, 0);
 }
 
 void ShowNotice(const char* title, const char* text, const char* iconName)

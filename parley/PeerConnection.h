@@ -18,6 +18,11 @@ LRESULT PeerDispatch(HWND window, const PACKET_DATA& message);
 // was received has been handed on. May destroy `window`, and with it `link`.
 void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool reportClose);
 
+// A connection that failed: the user is told, and the close message is
+// posted to `window` (a window may not free its link while the event that
+// told of the failure is being handled).
+void ReportLostConnection(HWND window);
+
 // The whole held message behind a notice's payload address (WM_COMMAND's
 // lParam from PeerDispatch), so that its length bounds every read.
 inline const PACKET_DATA& HeldMessageOf(LPARAM payload)

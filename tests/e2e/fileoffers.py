@@ -81,12 +81,15 @@ def start_alice_with_list(pair, list_file):
     pair.start("Alice", files={"NUV.ini": ini})
 
 
-def offer(pair, display, list_file, description, files):
+def offer(pair, display, list_file, description, files, bob_settings="", bob_opens=True):
     """Alice opens "File" on Bob's row, finds the list loaded, writes the
-    description (None: the list brought one) and presses Send; Bob opens
-    the offer from the tray. Returns Alice's send dialog and Bob's offer."""
+    description (None: the list brought one) and presses Send; Bob, whose
+    NUV.ini ends with `bob_settings`, opens the offer from the tray (unless
+    not `bob_opens`: his row blinks). Returns Alice's send dialog and Bob's
+    offer (None when he did not open it)."""
     start_alice_with_list(pair, list_file)
-    pair.start("Bob")
+    bob_ini = (pair.ini("Bob") + bob_settings).replace("\n", "\r\n").encode("latin-1")
+    pair.start("Bob", files={"NUV.ini": bob_ini} if bob_settings else None)
     dialog = pair.contact_command("Alice", COMMAND_FILE, SEND_CLASS)
     wait_for(lambda: queue_items(pair, "Alice", dialog) == files, 30,
              lambda: f"Alice's queue holds {queue_items(pair, 'Alice', dialog)} files, expected {files}")
@@ -99,7 +102,7 @@ def offer(pair, display, list_file, description, files):
     dialog.show(SW_MINIMIZE)
     wait_for(lambda: len(pair.blinking_icons("Bob", display)) >= 2, 30, lambda: "Bob's row does not blink")
     dialog.show(SW_RESTORE)
-    return dialog, pair.open_invitation("Bob", OFFER_CLASS)
+    return dialog, pair.open_invitation("Bob", OFFER_CLASS) if bob_opens else None
 
 
 def accept(pair, offered):
