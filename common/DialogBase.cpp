@@ -1,0 +1,145 @@
+#include "DialogBase.h"
+
+namespace {
+
+// Messages whose result a dialog procedure returns itself instead of
+// through DWLP_MSGRESULT.
+bool ReturnsDirectly(UINT message)
+{
+    switch (message) {
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC:
+    case WM_COMPAREITEM:
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+    case WM_QUERYDRAGICON:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+DialogBase* DialogBase::attached(HWND window)
+{
+    return reinterpret_cast<DialogBase*>(GetWindowLongPtrA(window, DWLP_USER));
+}
+
+void DialogBase::attach(HWND window)
+{
+    window_ = window;
+    SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+    if (attachedFlag_) {
+        *attachedFlag_ = true;
+        attachedFlag_ = nullptr;
+    }
+}
+
+void DialogBase::detach(HWND window)
+{
+    DialogBase* self = attached(window);
+    if (!self)
+        return;
+    // Cleared first: nothing the destructor causes may reach the object.
+    SetWindowLongPtrA(window, DWLP_USER, 0);
+    self->window_ = nullptr;
+    if (!self->modal_)
+        delete self;
+}
+
+INT_PTR DialogBase::runModal(HINSTANCE instance, int templateId, HWND owner)
+{
+    modal_ = true;
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, DialogProc,
+                           reinterpret_cast<LPARAM>(this));
+}
+
+HWND DialogBase::openModeless(DialogBase* dialog, HINSTANCE instance, int templateId, HWND owner)
+{
+    bool wasAttached = false;
+    dialog->attachedFlag_ = &wasAttached;
+    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), owner, DialogProc,
+                                     reinterpret_cast<LPARAM>(dialog));
+    if (!wasAttached)
+        delete dialog; // never reached the window, so nothing else will free it
+    // A dialog that closed itself from its init message is no window to use.
+    return window && IsWindow(window) ? window : nullptr;
+}
+
+void DialogBase::close(INT_PTR result)
+{
+    if (modal_)
+        EndDialog(window_, result);
+    else
+        DestroyWindow(window_);
+}
+
+DialogBase::Reply DialogBase::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        return onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+    case WM_NOTIFY:
+        return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+    case WM_TIMER:
+        return onTimer(wParam) ? Reply(0) : std::nullopt;
+    case WM_CLOSE:
+        onClose();
+        return 0;
+    case WM_DESTROY:
+        onDestroy();
+        return std::nullopt; // the dialog manager still has its own part to do
+    default:
+        return onMessage(message, wParam, lParam);
+    }
+}
+
+INT_PTR CALLBACK DialogBase::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<DialogBase*>(lParam);
+        self->attach(window);
+        return self->onInit() ? TRUE : FALSE;
+    }
+    if (message == WM_NCDESTROY) {
+        detach(window);
+        return FALSE;
+    }
+    DialogBase* self = attached(window);
+    if (!self)
+        return FALSE; // before WM_INITDIALOG (WM_SETFONT) or after the object went
+    const Reply reply = self->dispatch(message, wParam, lParam);
+    // `self` may be gone now: the handler may have destroyed the window.
+    if (!reply)
+        return FALSE;
+    if (ReturnsDirectly(message))
+        return static_cast<INT_PTR>(*reply);
+    SetWindowLongPtrA(window, DWLP_MSGRESULT, *reply);
+    return TRUE;
+}
+
+LRESULT DialogBase::classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam,
+                                  LPARAM lParam)
+{
+    if (message == initMessage && lParam != 0 && !attached(window)) {
+        auto* self = reinterpret_cast<DialogBase*>(lParam);
+        self->attach(window);
+        return self->onInit() ? TRUE : FALSE;
+    }
+    if (message == WM_NCDESTROY) {
+        detach(window);
+        return DefDlgProcA(window, message, wParam, lParam);
+    }
+    DialogBase* self = attached(window);
+    if (!self)
+        return DefDlgProcA(window, message, wParam, lParam);
+    const Reply reply = self->dispatch(message, wParam, lParam);
+    // `self` may be gone now: the handler may have destroyed the window.
+    return reply ? *reply : DefDlgProcA(window, message, wParam, lParam);
+}
