@@ -1,5 +1,7 @@
 #include "DialogBase.h"
 
+#include <prsht.h>
+
 namespace {
 
 // Messages whose result a dialog procedure returns itself instead of
@@ -49,13 +51,14 @@ void DialogBase::detach(HWND window)
     // Cleared first: nothing the destructor causes may reach the object.
     SetWindowLongPtrA(window, DWLP_USER, 0);
     self->window_ = nullptr;
-    if (!self->modal_)
+    if (self->ownedByWindow_)
         delete self;
 }
 
 INT_PTR DialogBase::runModal(HINSTANCE instance, int templateId, HWND owner)
 {
     modal_ = true;
+    ownedByWindow_ = false;
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, DialogProc,
                            reinterpret_cast<LPARAM>(this));
 }
@@ -72,6 +75,12 @@ HWND DialogBase::openModeless(DialogBase* dialog, HINSTANCE instance, int templa
     return window && IsWindow(window) ? window : nullptr;
 }
 
+void DialogBase::onClose()
+{
+    if (!onCommand(IDCANCEL, BN_CLICKED, nullptr))
+        close(IDCANCEL); // `this` may be gone when Cancel was taken: touch nothing
+}
+
 void DialogBase::close(INT_PTR result)
 {
     if (modal_)
@@ -86,7 +95,7 @@ DialogBase::Reply DialogBase::dispatch(UINT message, WPARAM wParam, LPARAM lPara
     case WM_COMMAND:
         return onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
     case WM_NOTIFY:
-        return onNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        return onNotify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_TIMER:
         return onTimer(wParam) ? Reply(0) : std::nullopt;
     case WM_CLOSE:
@@ -102,8 +111,29 @@ DialogBase::Reply DialogBase::dispatch(UINT message, WPARAM wParam, LPARAM lPara
 
 INT_PTR CALLBACK DialogBase::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    DialogBase* initial = message == WM_INITDIALOG ? reinterpret_cast<DialogBase*>(lParam) : nullptr;
+    return dialogDispatch(initial, window, message, wParam, lParam);
+}
+
+INT_PTR CALLBACK DialogBase::PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DialogBase* initial = nullptr;
+    if (message == WM_INITDIALOG && lParam) {
+        const auto* page = reinterpret_cast<const PROPSHEETPAGEA*>(lParam);
+        initial = reinterpret_cast<DialogBase*>(page->lParam);
+        if (initial)
+            initial->ownedByWindow_ = false;
+    }
+    return dialogDispatch(initial, window, message, wParam, lParam);
+}
+
+INT_PTR DialogBase::dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam,
+                                   LPARAM lParam)
+{
     if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<DialogBase*>(lParam);
+        if (!initial)
+            return TRUE;
+        DialogBase* self = initial;
         self->attach(window);
         return self->onInit() ? TRUE : FALSE;
     }

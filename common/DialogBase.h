@@ -3,16 +3,19 @@
 // (DWLP_USER), hands each message to a small virtual handler, and frees the
 // object with its window, so no dialog writes that plumbing again.
 //
-// Two ways in:
+// Three ways in:
 // - DialogProc, the procedure of a template that has no class of its own:
 //   the object comes with WM_INITDIALOG (runModal, openModeless).
+// - PageProc, the procedure of a property sheet page: the object is the
+//   lParam of the page's PROPSHEETPAGE, and stays its giver's.
 // - ClassProc<InitMessage>, the window procedure of a dialog class that a
 //   template names in its CLASS statement: the object comes with the
 //   library's own init message, sent once the window exists; messages
 //   before it get the dialog manager's default treatment.
 //
 // A modeless window owns its object and deletes it on WM_NCDESTROY; a
-// modal dialog's object belongs to the caller (usually on its stack).
+// modal dialog's or a page's object belongs to the caller (usually on its
+// stack).
 #pragma once
 
 #include <windows.h>
@@ -42,6 +45,7 @@ public:
     static HWND openModeless(DialogBase* dialog, HINSTANCE instance, int templateId, HWND owner);
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     template <UINT InitMessage>
     static LRESULT CALLBACK ClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -61,11 +65,12 @@ protected:
     // keeps the focus the handler set.
     virtual bool onInit() { return true; }
     virtual Reply onCommand(WORD id, WORD code, HWND control) { return std::nullopt; }
-    virtual Reply onNotify(const NMHDR& header) { return std::nullopt; }
+    virtual Reply onNotify(NMHDR& header) { return std::nullopt; }
     // True when the timer was ours.
     virtual bool onTimer(UINT_PTR id) { return false; }
-    // The close box or Alt+F4. By default: close(IDCANCEL).
-    virtual void onClose() { close(IDCANCEL); }
+    // The close box or Alt+F4. By default the same as the Cancel button,
+    // and close(IDCANCEL) when no handler takes Cancel.
+    virtual void onClose();
     // WM_DESTROY: the window and its controls still exist.
     virtual void onDestroy() {}
     // Every other message.
@@ -76,11 +81,14 @@ private:
     void attach(HWND window);
     static void detach(HWND window);
     Reply dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    static INT_PTR dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam,
+                                  LPARAM lParam);
     static LRESULT classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam,
                                  LPARAM lParam);
 
     HWND window_ = nullptr;
-    bool modal_ = false;
+    bool modal_ = false;          // ended with EndDialog
+    bool ownedByWindow_ = true;   // deleted on WM_NCDESTROY
     // Set by openModeless while it creates the window: whether the object was
     // attached (and so is the window's to delete).
     bool* attachedFlag_ = nullptr;

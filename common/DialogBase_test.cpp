@@ -67,7 +67,7 @@ private:
         }
         return std::nullopt;
     }
-    Reply onNotify(const NMHDR& header) override
+    Reply onNotify(NMHDR& header) override
     {
         journal_.events.push_back("notify");
         return static_cast<LRESULT>(header.code) * 2;
@@ -186,7 +186,8 @@ TEST(DialogBaseModeless, CloseBoxDeletesOnceAndNothingReachesTheObjectAfter)
     SendMessageA(window, WM_TEST_PROBE, 0, 0);
     SendMessageA(window, WM_COMMAND, IDOK, 0);
     Pump();
-    const std::vector<std::string> expected = {"init", "destroy", "deleted"};
+    // The close box went the way of the Cancel button, which no handler took.
+    const std::vector<std::string> expected = {"init", "command 2", "destroy", "deleted"};
     EXPECT_EQ(journal.events, expected);
 }
 

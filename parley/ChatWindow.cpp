@@ -85,7 +85,7 @@ public:
 private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
-    Reply onNotify(const NMHDR& header) override;
+    Reply onNotify(NMHDR& header) override;
     void onDestroy() override { DW_CloseDlg(window()); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -149,7 +149,7 @@ DialogBase::Reply ChatWindow::onCommand(WORD id, WORD code, HWND control)
     return 0;
 }
 
-DialogBase::Reply ChatWindow::onNotify(const NMHDR& header)
+DialogBase::Reply ChatWindow::onNotify(NMHDR& header)
 {
     if (header.idFrom != IDE_CHAT_TYPING || header.code != EN_MSGFILTER)
         return 0;

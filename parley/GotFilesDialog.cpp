@@ -178,8 +178,7 @@ public:
 private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
-    Reply onNotify(const NMHDR& header) override;
-    void onClose() override { onDecline(); }
+    Reply onNotify(NMHDR& header) override;
     void onDestroy() override;
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -280,7 +279,7 @@ DialogBase::Reply GotFilesDialog::onCommand(WORD id, WORD, HWND)
     return 0;
 }
 
-DialogBase::Reply GotFilesDialog::onNotify(const NMHDR& header)
+DialogBase::Reply GotFilesDialog::onNotify(NMHDR& header)
 {
     if (header.idFrom == IDL_FILES_QUEUE)
         session_->view->onNotify(&header, *session_);

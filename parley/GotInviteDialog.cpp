@@ -79,7 +79,6 @@ private:
         return 0;
     }
 
-    void onClose() override { onDecline(); }
 
     void onDestroy() override
     {

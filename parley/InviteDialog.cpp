@@ -39,7 +39,7 @@ public:
 private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
-    Reply onNotify(const NMHDR& header) override;
+    Reply onNotify(NMHDR& header) override;
     void onDestroy() override { DW_CloseDlg(window()); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -138,7 +138,7 @@ DialogBase::Reply InviteDialog::onCommand(WORD id, WORD, HWND)
     }
 }
 
-DialogBase::Reply InviteDialog::onNotify(const NMHDR& header)
+DialogBase::Reply InviteDialog::onNotify(NMHDR& header)
 {
     if (header.idFrom != IDE_INVITE_SUBJECT || header.code != EN_MSGFILTER)
         return 0;

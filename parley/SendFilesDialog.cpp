@@ -113,7 +113,7 @@ public:
 private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
-    Reply onNotify(const NMHDR& header) override;
+    Reply onNotify(NMHDR& header) override;
     bool onTimer(UINT_PTR id) override;
     void onDestroy() override;
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -236,7 +236,7 @@ DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND)
     }
 }
 
-DialogBase::Reply SendFilesDialog::onNotify(const NMHDR& header)
+DialogBase::Reply SendFilesDialog::onNotify(NMHDR& header)
 {
     if (header.idFrom == IDE_FILES_DESCRIPTION && header.code == EN_MSGFILTER) {
         const auto& filter = reinterpret_cast<const MSGFILTER&>(header);

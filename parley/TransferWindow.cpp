@@ -73,13 +73,13 @@ public:
 private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
-    Reply onNotify(const NMHDR& header) override;
+    Reply onNotify(NMHDR& header) override;
     bool onTimer(UINT_PTR id) override;
-    void onClose() override;
     void onDestroy() override;
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void onShowError();
+    void closeWhenFree();
 
     std::unique_ptr<TransferSession> session_;
 };
@@ -118,7 +118,8 @@ bool TransferWindow::onTimer(UINT_PTR id)
     return true;
 }
 
-void TransferWindow::onClose()
+// The close box, Cancel and a failed connection all come here.
+void TransferWindow::closeWhenFree()
 {
     if (session_->modalDepth > 0) {
         session_->closeWanted = true; // the box on the stack still uses the session
@@ -147,7 +148,7 @@ void TransferWindow::onShowError()
     ShowFileErrorText(text);
     --session.modalDepth;
     if (session.closeWanted)
-        onClose();
+        closeWhenFree();
 }
 
 DialogBase::Reply TransferWindow::onCommand(WORD id, WORD code, HWND control)
@@ -175,7 +176,7 @@ DialogBase::Reply TransferWindow::onCommand(WORD id, WORD code, HWND control)
         ShowNotice("(NUV) File Xfer", "Other party has closed connection.", "File");
         break;
     case IDCANCEL:
-        onClose();
+        closeWhenFree();
         break;
     default:
         break;
@@ -183,7 +184,7 @@ DialogBase::Reply TransferWindow::onCommand(WORD id, WORD code, HWND control)
     return 0;
 }
 
-DialogBase::Reply TransferWindow::onNotify(const NMHDR& header)
+DialogBase::Reply TransferWindow::onNotify(NMHDR& header)
 {
     if (header.idFrom != IDE_XFER_TYPING || header.code != EN_MSGFILTER)
         return 0;
@@ -208,7 +209,7 @@ DialogBase::Reply TransferWindow::onMessage(UINT message, WPARAM wParam, LPARAM 
         HandleSocketEvent(window(), session_->link.get(), lParam, true);
         return 0;
     case WM_PARLEY_CLOSE:
-        onClose();
+        closeWhenFree();
         return 0;
     default:
         return std::nullopt;
