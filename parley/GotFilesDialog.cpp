@@ -11,6 +11,7 @@
 
 #include "FileListView.h"
 #include "FileQueueEdit.h"
+#include "FileWindow.h"
 #include "FileTexts.h"
 #include "FileWire.h"
 #include "ParleyModule.h"
@@ -20,7 +21,6 @@
 #include "ReceivedName.h"
 #include "RosterHooks.h"
 #include "TransferSession.h"
-#include "TransferWindow.h"
 #include "XferSettings.h"
 #include "codes.h"
 #include "facade.h"
@@ -171,9 +171,9 @@ void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& mes
 // The offer as received, up to the answer. The session is the window's until
 // an accepted offer hands it to the transfer window; the event is released
 // when this window goes, whatever the answer.
-class GotFilesDialog final : public DialogBase {
+class GotFilesDialog final : public FileWindow {
 public:
-    explicit GotFilesDialog(std::unique_ptr<TransferSession> session) : session_(std::move(session)) {}
+    explicit GotFilesDialog(std::unique_ptr<TransferSession> session) : FileWindow(std::move(session)) {}
 
 private:
     bool onInit() override;
@@ -184,8 +184,6 @@ private:
 
     void onAccept();
     void onDecline();
-
-    std::unique_ptr<TransferSession> session_; // null once handed over
 };
 
 bool GotFilesDialog::onInit()
@@ -224,13 +222,9 @@ bool GotFilesDialog::onInit()
 
 void GotFilesDialog::onDestroy()
 {
-    if (session_) {
-        if (session_->event)
-            ReleaseEvent(session_->event);
-        RemoveAllFiles(*session_);
-        session_.reset();
-    }
-    DW_CloseDlg(window());
+    if (session_ && session_->event)
+        ReleaseEvent(session_->event);
+    FileWindow::onDestroy();
 }
 
 void GotFilesDialog::onAccept()
@@ -239,13 +233,10 @@ void GotFilesDialog::onAccept()
     session.send(PEER_FILE_ACCEPT);
     // The list shown here is not the transfer's queue: the sender announces each file.
     RemoveAllFiles(session);
-    const bool handedOver = OpenTransferWindow(&session) != nullptr;
-    ReleaseEvent(session.event);
-    session.event = nullptr;
-    if (handedOver) {
-        session.view.reset(); // the list view goes with this window
-        session_.release();   // the session is the transfer window's now
-    }
+    void* event = session.event;
+    session.event = nullptr; // released here, whatever becomes of the session
+    handOverToTransfer();
+    ReleaseEvent(event);
     close();
 }
 

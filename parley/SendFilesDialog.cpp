@@ -11,13 +11,13 @@
 #include "FileListView.h"
 #include "FileOptionsDialog.h"
 #include "FileQueueEdit.h"
+#include "FileWindow.h"
 #include "FileWire.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
 #include "RichBox.h"
 #include "TransferSession.h"
-#include "TransferWindow.h"
 #include "XferSettings.h"
 #include "codes.h"
 #include "conduit.h"
@@ -30,7 +30,6 @@ const int DESCRIPTION_TWIPS = 180;
 const int DESCRIPTION_LIMIT = 1498;
 const size_t OFFER_BUFFER = 1700;
 const int PEER_PORT = 2655;
-const UINT_PTR START_TIMER = 10;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) File Xfer";
 const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SEND_ADD, IDB_SEND_DELETE,
@@ -38,9 +37,10 @@ const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SE
 
 void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_FILES_STATUS, text); }
 
-void OnStartTimer(HWND window, TransferSession& session)
+// Once the window is up: the last list, and the file chooser, as the
+// options say.
+void OnStart(HWND window, TransferSession& session)
 {
-    KillTimer(window, START_TIMER);
     if (ReadXferInt("SLoad") > 0) {
         LoadFileList(window, session, false);
         ShowQueueTotals(window, session);
@@ -106,22 +106,19 @@ void ShowFilesMenu(HWND window)
 
 // The offer up to its answer. The session is the window's until an accepted
 // offer hands it to the transfer window.
-class SendFilesDialog final : public DialogBase {
+class SendFilesDialog final : public FileWindow {
 public:
-    explicit SendFilesDialog(std::unique_ptr<TransferSession> session) : session_(std::move(session)) {}
+    explicit SendFilesDialog(std::unique_ptr<TransferSession> session) : FileWindow(std::move(session)) {}
 
 private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
     Reply onNotify(NMHDR& header) override;
-    bool onTimer(UINT_PTR id) override;
-    void onDestroy() override;
+    void onStart() override { OnStart(window(), *session_); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void onConnectResult(WPARAM code, LPARAM socket);
     void onAccepted();
-
-    std::unique_ptr<TransferSession> session_; // null once handed over
 };
 
 bool SendFilesDialog::onInit()
@@ -146,26 +143,8 @@ bool SendFilesDialog::onInit()
     SetDlgItemTextA(window, IDT_SEND_NICK, nick.c_str());
     SendMessageA(description, EM_EXLIMITTEXT, 0, DESCRIPTION_LIMIT);
     SetStatus(window, "Choose files and hit 'Send'...");
-    SetTimer(window, START_TIMER, 1, nullptr);
+    startSoon();
     return false;
-}
-
-bool SendFilesDialog::onTimer(UINT_PTR id)
-{
-    if (id != START_TIMER)
-        return false;
-    OnStartTimer(window(), *session_);
-    return true;
-}
-
-void SendFilesDialog::onDestroy()
-{
-    KillTimer(window(), START_TIMER);
-    if (session_) {
-        RemoveAllFiles(*session_);
-        session_.reset(); // a link still held closes the connection
-    }
-    DW_CloseDlg(window());
 }
 
 void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
@@ -189,10 +168,7 @@ void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
 void SendFilesDialog::onAccepted()
 {
     session_->fileNumber = 0;
-    if (OpenTransferWindow(session_.get())) {
-        session_->view.reset(); // the list view goes with this window
-        session_.release();     // the session is the transfer window's now
-    }
+    handOverToTransfer();
     close();
 }
 

@@ -9,6 +9,7 @@
 #include "ChatKeys.h"
 #include "FileListView.h"
 #include "FileTimeText.h"
+#include "FileWindow.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
@@ -23,7 +24,6 @@
 namespace {
 
 const int BOX_TWIPS = 160;
-const UINT_PTR START_TIMER = 20;
 
 void SetStatus(HWND window, const TransferSession& session, const char* format)
 {
@@ -32,9 +32,8 @@ void SetStatus(HWND window, const TransferSession& session, const char* format)
     SetDlgItemTextA(window, IDT_XFER_STATUS, text);
 }
 
-void OnStartTimer(HWND window, TransferSession& session)
+void OnStart(HWND window, TransferSession& session)
 {
-    KillTimer(window, START_TIMER);
     if (!session.receiving())
         StartSending(window, session);
 }
@@ -64,9 +63,12 @@ void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& mes
 }
 
 // The transfer itself; the window owns the session from the init message on.
-class TransferWindow final : public DialogBase {
+class TransferWindow final : public FileWindow {
 public:
-    explicit TransferWindow(TransferSession* session) : session_(session) {}
+    explicit TransferWindow(TransferSession* session)
+        : FileWindow(std::unique_ptr<TransferSession>(session))
+    {
+    }
     // For a window that could not be made: the session goes back to its giver.
     TransferSession* giveBack() { return session_.release(); }
 
@@ -74,14 +76,11 @@ private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
     Reply onNotify(NMHDR& header) override;
-    bool onTimer(UINT_PTR id) override;
-    void onDestroy() override;
+    void onStart() override { OnStart(window(), *session_); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void onShowError();
     void closeWhenFree();
-
-    std::unique_ptr<TransferSession> session_;
 };
 
 bool TransferWindow::onInit()
@@ -106,16 +105,8 @@ bool TransferWindow::onInit()
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(session->peer.userNumber));
     SetDlgItemTextA(window, IDT_XFER_NUMBER, text);
     SetDlgItemTextA(window, IDT_XFER_ELAPSED, "00:00:00");
-    SetTimer(window, START_TIMER, 1, nullptr);
+    startSoon();
     return false;
-}
-
-bool TransferWindow::onTimer(UINT_PTR id)
-{
-    if (id != START_TIMER)
-        return false;
-    OnStartTimer(window(), *session_);
-    return true;
 }
 
 // The close box, Cancel and a failed connection all come here.
@@ -126,13 +117,6 @@ void TransferWindow::closeWhenFree()
         return;
     }
     close();
-}
-
-void TransferWindow::onDestroy()
-{
-    KillTimer(window(), START_TIMER);
-    session_.reset(); // closes the file, frees the queue and closes the connection
-    DW_CloseDlg(window());
 }
 
 // A file error box, outside socket dispatch. A close asked for while it is
