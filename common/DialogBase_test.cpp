@@ -3,6 +3,7 @@
 // is deleted exactly once, after which nothing reaches it.
 #include "DialogBase.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@ namespace {
 
 const int IDD_PLAIN = 100;
 const int IDD_CLASSED = 101;
+const int IDD_PAGE = 102;
 const int IDE_TEXT = 1001;
 const UINT WM_TEST_INIT = WM_APP + 7;
 const UINT WM_TEST_PROBE = WM_APP + 8;
@@ -69,6 +71,8 @@ private:
     }
     Reply onNotify(NMHDR& header) override
     {
+        if (static_cast<int>(header.code) < 0)
+            return std::nullopt; // the system's own notices, such as a sheet's
         journal_.events.push_back("notify");
         return static_cast<LRESULT>(header.code) * 2;
     }
@@ -253,5 +257,39 @@ TEST(DialogBaseClass, HandlerResultsAndCloseReachTheObjectOnce)
     EXPECT_EQ(journal.deletions, 1);
     SendMessageA(window, WM_CLOSE, 0, 0);
     const std::vector<std::string> expected = {"init", "notify", "command 1", "destroy", "deleted"};
+    EXPECT_EQ(journal.events, expected);
+}
+
+TEST(DialogBasePage, ThePageObjectComesWithItsSheetRecordAndStaysTheCallers)
+{
+    Journal journal;
+    {
+        Probe page(journal);
+        PROPSHEETPAGEA record = {};
+        record.dwSize = sizeof record;
+        record.hInstance = Module();
+        record.pszTemplate = MAKEINTRESOURCEA(IDD_PAGE);
+        record.pfnDlgProc = DialogBase::PageProc;
+        record.lParam = reinterpret_cast<LPARAM>(static_cast<DialogBase*>(&page));
+        PROPSHEETHEADERA header = {};
+        header.dwSize = sizeof header;
+        header.dwFlags = PSH_MODELESS | PSH_PROPSHEETPAGE;
+        header.hInstance = Module();
+        header.pszCaption = "Sheet";
+        header.nPages = 1;
+        header.ppsp = &record;
+        HWND sheet = reinterpret_cast<HWND>(PropertySheetA(&header));
+        ASSERT_NE(sheet, nullptr);
+        Pump();
+        HWND pageWindow = PropSheet_GetCurrentPageHwnd(sheet);
+        ASSERT_NE(pageWindow, nullptr);
+        EXPECT_EQ(journal.seenWindow, pageWindow);
+        EXPECT_EQ(page.window(), pageWindow);
+        EXPECT_EQ(SendMessageA(pageWindow, WM_TEST_PROBE, 4, 0), 5);
+        DestroyWindow(sheet);
+        EXPECT_EQ(page.window(), nullptr);
+        EXPECT_EQ(journal.deletions, 0);
+    }
+    const std::vector<std::string> expected = {"init", "probe", "destroy", "deleted"};
     EXPECT_EQ(journal.events, expected);
 }
