@@ -14,6 +14,7 @@
 #include "FileWindow.h"
 #include "FileTexts.h"
 #include "FileWire.h"
+#include "ArrivalTime.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
@@ -35,22 +36,6 @@ EventHeader HeaderOf(const TransferSession& session)
     EventHeader header = {};
     std::memcpy(&header, session.offer.data(), sizeof header);
     return header;
-}
-
-void ShowArrival(HWND window, const EventHeader& header)
-{
-    FILETIME time;
-    std::memcpy(&time, &header.time, sizeof time);
-    char text[DW_FORMAT_FT_SIZE] = {};
-    DW_FormatFT(time, text);
-    char* space = std::strchr(text, ' ');
-    const char* clock = "";
-    if (space) {
-        *space = '\0';
-        clock = space + 1;
-    }
-    SetDlgItemTextA(window, IDT_GOTF_DATE, text);
-    SetDlgItemTextA(window, IDT_GOTF_TIME, clock);
 }
 
 std::string WithBackslash(std::string folder)
@@ -213,7 +198,7 @@ bool GotFilesDialog::onInit()
     session->offeredBytes = offer.totalBytes;
     session->offeredCount = offer.fileCount;
     ShowTotals(window, offer.totalBytes, offer.fileCount);
-    ShowArrival(window, header);
+    ShowArrival(window, header, IDT_GOTF_DATE, IDT_GOTF_TIME);
     SetDlgItemTextA(window, IDT_GOTF_NICK, session->nick().c_str());
     SetDlgItemTextA(window, IDE_FILES_DESCRIPTION, offer.description.c_str());
     ChooseFirstFolder(window, *session);

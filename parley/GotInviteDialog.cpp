@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ChatWindow.h"
+#include "ArrivalTime.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerMessages.h"
@@ -23,22 +24,6 @@ const int INVITE_TWIPS = 180;
 bool HasSocket(const GOT_CHAT_INFO_STRUCT& invite)
 {
     return invite.socket != 0 && invite.socket != INVALID_SOCKET;
-}
-
-void ShowArrival(HWND window, const EventHeader& header)
-{
-    FILETIME time;
-    std::memcpy(&time, &header.time, sizeof time);
-    char text[DW_FORMAT_FT_SIZE] = {};
-    DW_FormatFT(time, text);
-    char* space = std::strchr(text, ' ');
-    const char* clock = "";
-    if (space) {
-        *space = '\0';
-        clock = space + 1;
-    }
-    SetDlgItemTextA(window, IDT_GOT_DATE, text);
-    SetDlgItemTextA(window, IDT_GOT_TIME, clock);
 }
 
 // Owns a copy of the invitation; the event is released when the window goes.
@@ -63,7 +48,7 @@ private:
         SetWindowTextA(window, text);
         std::snprintf(text, sizeof text, "%ld", static_cast<long>(header.sender));
         SetDlgItemTextA(window, IDT_GOT_NUMBER, text);
-        ShowArrival(window, header);
+        ShowArrival(window, header, IDT_GOT_DATE, IDT_GOT_TIME);
         SetDlgItemTextA(window, IDT_GOT_NICK, NickOf(invite_.user).c_str());
         if (invite_.eventData)
             SetDlgItemTextA(window, IDE_GOT_SUBJECT, InviteSubject(invite_.eventData).c_str());
