@@ -37,10 +37,6 @@ void DialogBase::attach(HWND window)
 {
     window_ = window;
     SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
-    if (attachedFlag_) {
-        *attachedFlag_ = true;
-        attachedFlag_ = nullptr;
-    }
 }
 
 void DialogBase::detach(HWND window)
@@ -63,16 +59,14 @@ INT_PTR DialogBase::runModal(HINSTANCE instance, int templateId, HWND owner)
                            reinterpret_cast<LPARAM>(this));
 }
 
-HWND DialogBase::openModeless(DialogBase* dialog, HINSTANCE instance, int templateId, HWND owner)
+HWND DialogBase::openClassedWith(UINT initMessage, DialogBase* dialog, HINSTANCE instance, int templateId)
 {
-    bool wasAttached = false;
-    dialog->attachedFlag_ = &wasAttached;
-    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), owner, DialogProc,
-                                     reinterpret_cast<LPARAM>(dialog));
-    if (!wasAttached)
-        delete dialog; // never reached the window, so nothing else will free it
-    // A dialog that closed itself from its init message is no window to use.
-    return window && IsWindow(window) ? window : nullptr;
+    HWND window = CreateDialogParamA(instance, MAKEINTRESOURCEA(templateId), nullptr, nullptr, 0);
+    if (!window)
+        return nullptr;
+    SendMessageA(window, initMessage, 0, reinterpret_cast<LPARAM>(dialog));
+    ShowWindow(window, SW_SHOW);
+    return window;
 }
 
 void DialogBase::onClose()

@@ -5,13 +5,13 @@
 //
 // Three ways in:
 // - DialogProc, the procedure of a template that has no class of its own:
-//   the object comes with WM_INITDIALOG (runModal, openModeless).
+//   the object comes with WM_INITDIALOG (runModal).
 // - PageProc, the procedure of a property sheet page: the object is the
 //   lParam of the page's PROPSHEETPAGE, and stays its giver's.
 // - ClassProc<InitMessage>, the window procedure of a dialog class that a
 //   template names in its CLASS statement: the object comes with the
-//   library's own init message, sent once the window exists; messages
-//   before it get the dialog manager's default treatment.
+//   library's own init message, sent once the window exists (openClassed);
+//   messages before it get the dialog manager's default treatment.
 //
 // A modeless window owns its object and deletes it on WM_NCDESTROY; a
 // modal dialog's or a page's object belongs to the caller (usually on its
@@ -39,10 +39,15 @@ public:
     // Returns what close() was given, or -1 when the dialog failed to open.
     INT_PTR runModal(HINSTANCE instance, int templateId, HWND owner);
 
-    // Creates the template modeless; from then on the window owns `dialog`,
-    // which is deleted here when the window cannot be created. Null then, and
-    // also when the dialog closed itself while it started.
-    static HWND openModeless(DialogBase* dialog, HINSTANCE instance, int templateId, HWND owner);
+    // Creates a template whose class is served by ClassProc<InitMessage>,
+    // modeless and without owner, gives it `dialog` with the init message
+    // and shows it; the window owns `dialog` from then on. Null when the
+    // template failed: `dialog` stays the caller's then.
+    template <UINT InitMessage>
+    static HWND openClassed(DialogBase* dialog, HINSTANCE instance, int templateId)
+    {
+        return openClassedWith(InitMessage, dialog, instance, templateId);
+    }
 
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -83,13 +88,11 @@ private:
     Reply dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     static INT_PTR dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam,
                                   LPARAM lParam);
+    static HWND openClassedWith(UINT initMessage, DialogBase* dialog, HINSTANCE instance, int templateId);
     static LRESULT classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam,
                                  LPARAM lParam);
 
     HWND window_ = nullptr;
     bool modal_ = false;          // ended with EndDialog
     bool ownedByWindow_ = true;   // deleted on WM_NCDESTROY
-    // Set by openModeless while it creates the window: whether the object was
-    // attached (and so is the window's to delete).
-    bool* attachedFlag_ = nullptr;
 };

@@ -119,12 +119,11 @@ void RegisterTestClass()
     ASSERT_NE(atom, 0);
 }
 
-HWND OpenClassed(Probe* probe)
+// A modeless plain dialog run by `probe`, which the window then owns.
+HWND OpenPlain(Probe* probe)
 {
-    HWND window = CreateDialogParamA(Module(), MAKEINTRESOURCEA(IDD_CLASSED), nullptr, nullptr, 0);
-    if (window && probe)
-        SendMessageA(window, WM_TEST_INIT, 0, reinterpret_cast<LPARAM>(probe));
-    return window;
+    return CreateDialogParamA(Module(), MAKEINTRESOURCEA(IDD_PLAIN), nullptr, DialogBase::DialogProc,
+                              reinterpret_cast<LPARAM>(static_cast<DialogBase*>(probe)));
 }
 
 } // namespace
@@ -157,7 +156,7 @@ TEST(DialogBaseModeless, HandlersGetTheObjectAndItsWindow)
 {
     Journal journal;
     auto* probe = new Probe(journal);
-    HWND window = DialogBase::openModeless(probe, Module(), IDD_PLAIN, nullptr);
+    HWND window = OpenPlain(probe);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(journal.seenWindow, window);
     EXPECT_EQ(probe->window(), window);
@@ -182,7 +181,7 @@ TEST(DialogBaseModeless, HandlersGetTheObjectAndItsWindow)
 TEST(DialogBaseModeless, CloseBoxDeletesOnceAndNothingReachesTheObjectAfter)
 {
     Journal journal;
-    HWND window = DialogBase::openModeless(new Probe(journal), Module(), IDD_PLAIN, nullptr);
+    HWND window = OpenPlain(new Probe(journal));
     ASSERT_NE(window, nullptr);
     SendMessageA(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
@@ -198,7 +197,7 @@ TEST(DialogBaseModeless, CloseBoxDeletesOnceAndNothingReachesTheObjectAfter)
 TEST(DialogBaseModeless, AHandlerThatDestroysTheWindowStillAnswers)
 {
     Journal journal;
-    HWND window = DialogBase::openModeless(new Probe(journal), Module(), IDD_PLAIN, nullptr);
+    HWND window = OpenPlain(new Probe(journal));
     ASSERT_NE(window, nullptr);
     SendMessageA(window, WM_COMMAND, IDOK, 0);
     EXPECT_FALSE(IsWindow(window));
@@ -206,24 +205,21 @@ TEST(DialogBaseModeless, AHandlerThatDestroysTheWindowStillAnswers)
     EXPECT_EQ(journal.events.back(), "deleted");
 }
 
-TEST(DialogBaseModeless, AnObjectThatNeverGetsAWindowIsDeletedOnce)
+TEST(DialogBaseModeless, ADialogThatClosesFromItsInitIsDeletedOnce)
 {
     Journal journal;
-    EXPECT_EQ(DialogBase::openModeless(new Probe(journal), Module(), 999, nullptr), nullptr);
-    EXPECT_EQ(journal.deletions, 1);
-
-    // Destroyed from its own init: the window's end deletes it, not the opener.
     auto* probe = new Probe(journal);
     probe->initAction = Probe::OnInit::Destroy;
-    EXPECT_EQ(DialogBase::openModeless(probe, Module(), IDD_PLAIN, nullptr), nullptr);
-    EXPECT_EQ(journal.deletions, 2);
+    HWND window = OpenPlain(probe);
+    EXPECT_FALSE(window && IsWindow(window));
+    EXPECT_EQ(journal.deletions, 1);
 }
 
 TEST(DialogBaseClass, MessagesBeforeTheInitMessageGoToTheDefaultOnly)
 {
     RegisterTestClass();
     Journal journal;
-    HWND window = OpenClassed(nullptr);
+    HWND window = CreateDialogParamA(Module(), MAKEINTRESOURCEA(IDD_CLASSED), nullptr, nullptr, 0);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(SendMessageA(window, WM_TEST_PROBE, 1, 0), 0);
     SendMessageA(window, WM_COMMAND, IDOK, 0);
@@ -246,8 +242,9 @@ TEST(DialogBaseClass, HandlerResultsAndCloseReachTheObjectOnce)
 {
     RegisterTestClass();
     Journal journal;
-    HWND window = OpenClassed(new Probe(journal));
+    HWND window = DialogBase::openClassed<WM_TEST_INIT>(new Probe(journal), Module(), IDD_CLASSED);
     ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window));
     NMHDR header = {window, 0, 4};
     EXPECT_EQ(SendMessageA(window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), 8);
     // The command handler destroys the window and answers 1: the answer
@@ -292,4 +289,13 @@ TEST(DialogBasePage, ThePageObjectComesWithItsSheetRecordAndStaysTheCallers)
     }
     const std::vector<std::string> expected = {"init", "probe", "destroy", "deleted"};
     EXPECT_EQ(journal.events, expected);
+}
+
+TEST(DialogBaseClass, AMissingTemplateLeavesTheObjectToTheCaller)
+{
+    RegisterTestClass();
+    Journal journal;
+    Probe probe(journal);
+    EXPECT_EQ(DialogBase::openClassed<WM_TEST_INIT>(&probe, Module(), 999), nullptr);
+    EXPECT_TRUE(journal.events.empty());
 }

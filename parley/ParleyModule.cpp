@@ -25,10 +25,5 @@ HWND OpenParleyDialog(int templateId, DialogBase* dialog)
         return InitCommonControlsEx(&classes);
     }();
     (void)commonControls;
-    HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(templateId), nullptr, nullptr, 0);
-    if (!window)
-        return nullptr;
-    SendMessageA(window, WM_PARLEY_INIT, 0, reinterpret_cast<LPARAM>(dialog));
-    ShowWindow(window, SW_SHOW);
-    return window;
+    return DialogBase::openClassed<WM_PARLEY_INIT>(dialog, g_instance, templateId);
 }

@@ -4,11 +4,6 @@
 
 void OpenRosterDialog(int templateId, DialogBase* dialog)
 {
-    HWND window = CreateDialogParamA(Roster().instance, MAKEINTRESOURCEA(templateId), nullptr, nullptr, 0);
-    if (!window) {
+    if (!DialogBase::openClassed<MSG_OPEN_DIALOG>(dialog, Roster().instance, templateId))
         delete dialog;
-        return;
-    }
-    SendMessageA(window, MSG_OPEN_DIALOG, 0, reinterpret_cast<LPARAM>(dialog));
-    ShowWindow(window, SW_SHOW);
 }

@@ -465,9 +465,7 @@ void OpenScanWindow(HWND parent, int game) {
         return InitCommonControlsEx(&classes);
     }();
     (void)commonControls;
-    HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_SPY), nullptr, nullptr, 0);
-    if (!window)
-        return;
-    SendMessageA(window, SPY_INIT, 0, reinterpret_cast<LPARAM>(new ScanWindow(parent, game)));
-    ShowWindow(window, SW_SHOW);
+    auto* scanner = new ScanWindow(parent, game);
+    if (!DialogBase::openClassed<SPY_INIT>(scanner, g_instance, IDD_SPY))
+        delete scanner;
 }
