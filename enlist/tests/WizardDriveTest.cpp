@@ -126,6 +126,10 @@ TEST(SignupWizard, NewAccountGetsTheServersNumber)
             DZ_Message(Reply(SERVER_SIGNUP, "\0\0", 2), server.client());
         },
         [&] {
+            // A page is a dialog: the dialog manager's own messages reach it
+            // too (DM_GETDEFID is WM_USER) and are no server reply.
+            for (UINT message : {UINT(DM_GETDEFID), UINT(DM_SETDEFID), UINT(DM_REPOSITION)})
+                SendMessageA(CurrentPage(), message, 0, 0);
             retryStatus = Shown(IDT_SENDING_STATUS);
             const uint32_t number = 4242;
             DZ_Message(Reply(SERVER_SIGNUP, &number, sizeof number), server.client());
@@ -157,41 +161,6 @@ TEST(SignupWizard, NewAccountGetsTheServersNumber)
 
     EXPECT_EQ(4242u, account.userNumber);
     EXPECT_STREQ("Secret", account.password);
-}
-
-// A page is a dialog: the dialog manager's own messages (DM_GETDEFID is
-// WM_USER) reach it too, and must never be taken for a server reply.
-TEST(SignupWizard, TheDialogManagersMessagesAreNoServerReply)
-{
-    SocketPair server;
-    std::string whileSending, done;
-    WizardScript script({
-        [] { PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_SIGNUP_NICK, "Ann"); },
-        [] { PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_SIGNUP_ZIP, "10001"); Type(IDE_SIGNUP_AREA, "212");
-             Type(IDE_SIGNUP_PASSWORD, "Secret"); Type(IDE_SIGNUP_VERIFY, "Secret"); },
-        [] { PressWizard(PSBTN_NEXT); },
-        [] { PressWizard(PSBTN_NEXT); },
-        [] { PressWizard(PSBTN_NEXT); },
-        [] {},
-        [&] {
-            server.receive();
-            for (UINT message : {UINT(DM_GETDEFID), UINT(DM_SETDEFID), UINT(DM_REPOSITION)})
-                SendMessageA(CurrentPage(), message, 0, 0);
-            whileSending = Shown(IDT_SENDING_STATUS);
-            const uint32_t number = 5151;
-            DZ_Message(Reply(SERVER_SIGNUP, &number, sizeof number), server.client());
-            done = Shown(IDT_SENDING_STATUS);
-        },
-        [] { PressWizard(PSBTN_FINISH); },
-    });
-    USER_INFO_STRUCT account = {};
-    ASSERT_TRUE(DZ_Signup(nullptr, &account, server.client()));
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ("Status: Sending Request...", whileSending);
-    EXPECT_EQ("Status: Done. Your new UID# is (5151)", done);
-    EXPECT_EQ(5151u, account.userNumber);
 }
 
 TEST(SignupWizard, ExistingAccountNeverSendsARegistration)
