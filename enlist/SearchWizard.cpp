@@ -1,4 +1,4 @@
-// The two pages of the search wizard: the request and the results.
+// The two pages of the search wizard, as a table: the request and the results.
 #include "SearchWizard.h"
 
 #include <cstdio>
@@ -44,8 +44,6 @@ const Column kColumns[] = {
     {"NUV#", 50}, {"E-Mail", 100}, {"Nick Name", 100}, {"First Name", 100}, {"Last Name", 100},
 };
 
-UINT NoticeCode(LPARAM lParam) { return reinterpret_cast<NMHDR*>(lParam)->code; }
-
 const Method* CheckedMethod(HWND page)
 {
     for (const Method& method : kMethods)
@@ -67,13 +65,6 @@ void EnableMethodFields(HWND page)
 void InitAsk(HWND page)
 {
     DW_Center(GetParent(page), true);
-    ShowExplanation(page, "Welcome to the NUV Search Wizard. Choose a search method to find "
-                          "users to add to your list.");
-    SendDlgItemMessageA(page, IDE_SEARCH_NUMBER, EM_LIMITTEXT, 9, 0);
-    SendDlgItemMessageA(page, IDE_SEARCH_EMAIL, EM_LIMITTEXT, 49, 0);
-    SendDlgItemMessageA(page, IDE_SEARCH_NICK, EM_LIMITTEXT, 19, 0);
-    SendDlgItemMessageA(page, IDE_SEARCH_FIRST, EM_LIMITTEXT, 24, 0);
-    SendDlgItemMessageA(page, IDE_SEARCH_LAST, EM_LIMITTEXT, 24, 0);
     CheckRadioButton(page, IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_EMAIL);
     EnableMethodFields(page);
 }
@@ -93,41 +84,25 @@ void ReadRequest(HWND page)
     }
 }
 
-bool SendRequest(HWND page)
+LONG_PTR SendRequest(HWND page)
 {
     std::memset(&search.request, 0, sizeof search.request);
     ReadRequest(page);
     if (IsEmptySearch(search.request)) {
         ShowNote(page, "You must enter information into at least one field.");
-        return false;
+        return -1;
     }
     DS_WPacket(search.socket, SERVER_SEARCH, reinterpret_cast<const char*>(&search.request),
                sizeof search.request);
-    return true;
+    return 0;
 }
 
-INT_PTR CALLBACK AskPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+void ClearRequest(HWND) { std::memset(&search.request, 0, sizeof search.request); }
+
+void OnAskCommand(HWND page, WORD, WORD code)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        InitAsk(page);
-        return TRUE;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED)
-            EnableMethodFields(page);
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            std::memset(&search.request, 0, sizeof search.request);
-            OfferButtons(page, PSWIZB_NEXT);
-            return Answer(page, 0);
-        case PSN_WIZNEXT:
-            return Answer(page, SendRequest(page) ? 0 : -1);
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
+    if (code == BN_CLICKED)
+        EnableMethodFields(page);
 }
 
 // Page 2: the hits as they come, newest on top.
@@ -138,8 +113,6 @@ void SetStatus(HWND page, const char* text) { SetDlgItemTextA(page, IDT_RESULTS_
 void InitResults(HWND page)
 {
     search.resultsPage = page;
-    ShowExplanation(page, "Select the users you would like to add to your contact list and "
-                          "press 'Add'. Press 'Finish' to exit the wizard.");
     HWND list = ResultList(page);
     ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT
         | LVS_EX_HEADERDRAGDROP | LVS_EX_ONECLICKACTIVATE);
@@ -204,34 +177,37 @@ void AddSelected(HWND page)
     }
 }
 
-INT_PTR CALLBACK ResultsPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+void OnResultsCommand(HWND page, WORD id, WORD code)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        InitResults(page);
-        return TRUE;
-    case WM_USER:
-        TakeReply(page, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDB_RESULTS_ADD && HIWORD(wParam) == BN_CLICKED)
-            AddSelected(page);
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            SetStatus(page, "Status: Waiting for search data...");
-            ListView_DeleteAllItems(ResultList(page));
-            OfferButtons(page, PSWIZB_DISABLEDFINISH);
-            break;
-        case PSN_WIZFINISH:
-            search.finished = true;
-            break;
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
+    if (id == IDB_RESULTS_ADD && code == BN_CLICKED)
+        AddSelected(page);
 }
+
+void AwaitResults(HWND page)
+{
+    SetStatus(page, "Status: Waiting for search data...");
+    ListView_DeleteAllItems(ResultList(page));
+}
+
+LONG_PTR FinishSearch(HWND)
+{
+    search.finished = true;
+    return 0;
+}
+
+const WizardPageRule kPages[] = {
+    {IDD_SEARCH_ASK,
+     "Welcome to the NUV Search Wizard. Choose a search method to find users to add to your list.",
+     {{IDE_SEARCH_NUMBER, 9}, {IDE_SEARCH_EMAIL, 49}, {IDE_SEARCH_NICK, 19}, {IDE_SEARCH_FIRST, 24},
+      {IDE_SEARCH_LAST, 24}},
+     PSWIZB_NEXT, InitAsk, ClearRequest, nullptr,
+     SendRequest, nullptr, nullptr, OnAskCommand, nullptr, nullptr},
+    {IDD_SEARCH_RESULTS,
+     "Select the users you would like to add to your contact list and press 'Add'. Press 'Finish' "
+     "to exit the wizard.",
+     {}, PSWIZB_DISABLEDFINISH, InitResults, AwaitResults, nullptr,
+     nullptr, nullptr, FinishSearch, OnResultsCommand, TakeReply, nullptr},
+};
 
 } // namespace
 
@@ -242,11 +218,7 @@ bool RunSearchWizard(HWND parent, unsigned serverSocket)
     search = Search{};
     search.open = true;
     search.socket = serverSocket;
-    PROPSHEETPAGEA pages[] = {
-        WizardPageOf(IDD_SEARCH_ASK, AskPage),
-        WizardPageOf(IDD_SEARCH_RESULTS, ResultsPage),
-    };
-    RunWizard(parent, pages, 2);
+    RunWizard(parent, kPages, static_cast<int>(sizeof kPages / sizeof kPages[0]));
     bool finished = search.finished;
     search = Search{};
     return finished;
@@ -256,5 +228,5 @@ void DeliverSearchReply(const PACKET_DATA& packet)
 {
     // Results of a search the user has gone back from are stale.
     if (search.resultsPage && IsCurrentPage(search.resultsPage))
-        SendMessageA(search.resultsPage, WM_USER, reinterpret_cast<WPARAM>(&packet), 0);
+        SendMessageA(search.resultsPage, WM_ENLIST_REPLY, reinterpret_cast<WPARAM>(&packet), 0);
 }

@@ -1,4 +1,4 @@
-// The seven pages of the registration wizard. The record and the open
+// The seven pages of the registration wizard, as a table. The record and the open
 // wizard are module-wide: there is one registration at a time.
 #include "SignupWizard.h"
 
@@ -43,41 +43,21 @@ const char kSendingText[] = "The wizard is now attempting to create your new NUV
 const char kExistingText[] = "Enter your NUV# and password to use your existing account.";
 const char kSendingStatus[] = "Status: Sending Request...";
 
-void LimitField(HWND page, int control, int characters)
-{
-    SendDlgItemMessageA(page, control, EM_LIMITTEXT, characters, 0);
-}
-
-UINT NoticeCode(LPARAM lParam) { return reinterpret_cast<NMHDR*>(lParam)->code; }
-
-bool Clicked(WPARAM wParam, int control)
-{
-    return LOWORD(wParam) == control && HIWORD(wParam) == BN_CLICKED;
-}
-
 // Page 1.
-INT_PTR CALLBACK WelcomePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+void StartAfresh(HWND page)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        std::memset(&signup.record, 0, sizeof signup.record);
-        ShowExplanation(page, kWelcomeText);
-        DW_Center(GetParent(page), true);
-        return TRUE;
-    case WM_COMMAND:
-        if (Clicked(wParam, IDB_WELCOME_EXISTING))
-            PropSheet_SetCurSelByID(GetParent(page), IDD_SIGNUP_EXISTING);
-        return TRUE;
-    case WM_NOTIFY:
-        if (NoticeCode(lParam) == PSN_SETACTIVE)
-            OfferButtons(page, PSWIZB_NEXT);
-        return Answer(page, 0);
-    }
-    return FALSE;
+    std::memset(&signup.record, 0, sizeof signup.record);
+    DW_Center(GetParent(page), true);
+}
+
+void OnWelcomeCommand(HWND page, WORD id, WORD code)
+{
+    if (id == IDB_WELCOME_EXISTING && code == BN_CLICKED)
+        PropSheet_SetCurSelByID(GetParent(page), IDD_SIGNUP_EXISTING);
 }
 
 // Page 2: what lets others find the user.
-bool AcceptFindMe(HWND page)
+LONG_PTR AcceptFindMe(HWND page)
 {
     USER_INFO_STRUCT& r = signup.record;
     ReadField(page, IDE_SIGNUP_EMAIL, r.email, sizeof r.email);
@@ -85,38 +65,15 @@ bool AcceptFindMe(HWND page)
     ReadField(page, IDE_SIGNUP_FIRST, r.firstName, sizeof r.firstName);
     ReadField(page, IDE_SIGNUP_LAST, r.lastName, sizeof r.lastName);
     if (r.email[0] || r.nickname[0] || r.firstName[0] || r.lastName[0])
-        return true;
+        return 0;
     return MessageBoxA(GetParent(page),
                "If you do not enter any information here, the only way others\n"
                "can find you is if they know your NUV#.\n\nAre you sure you want to continue?",
-               "NUV", MB_YESNO | MB_ICONQUESTION) == IDYES;
-}
-
-INT_PTR CALLBACK FindMePage(HWND page, UINT message, WPARAM, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        ShowExplanation(page, kFindMeText);
-        LimitField(page, IDE_SIGNUP_EMAIL, 49);
-        LimitField(page, IDE_SIGNUP_NICK, 19);
-        LimitField(page, IDE_SIGNUP_FIRST, 24);
-        LimitField(page, IDE_SIGNUP_LAST, 24);
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            OfferButtons(page, PSWIZB_BACK | PSWIZB_NEXT);
-            return Answer(page, 0);
-        case PSN_WIZNEXT:
-            return Answer(page, AcceptFindMe(page) ? 0 : -1);
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
+               "NUV", MB_YESNO | MB_ICONQUESTION) == IDYES ? 0 : -1;
 }
 
 // Page 3: the password and the numbers an account needs.
-bool AcceptRequired(HWND page)
+LONG_PTR AcceptRequired(HWND page)
 {
     USER_INFO_STRUCT& r = signup.record;
     long zipCode = ReadNumberField(page, IDE_SIGNUP_ZIP, 9);
@@ -128,49 +85,21 @@ bool AcceptRequired(HWND page)
     r.areaCode = static_cast<int16_t>(areaCode);
     if (const char* failure = CheckNewAccount(r.password, verify, zipCode, areaCode)) {
         ShowNote(page, failure);
-        return false;
+        return -1;
     }
-    return true;
-}
-
-INT_PTR CALLBACK RequiredPage(HWND page, UINT message, WPARAM, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        ShowExplanation(page, kRequiredText);
-        LimitField(page, IDE_SIGNUP_PASSWORD, 9);
-        LimitField(page, IDE_SIGNUP_VERIFY, 9);
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            OfferButtons(page, PSWIZB_BACK | PSWIZB_NEXT);
-            return Answer(page, 0);
-        case PSN_WIZNEXT:
-            return Answer(page, AcceptRequired(page) ? 0 : -1);
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
+    return 0;
 }
 
 // Page 4: more about the user, all optional.
-void InitMore(HWND page)
+void FillMoreChoices(HWND page)
 {
-    ShowExplanation(page, kMoreText);
-    LimitField(page, IDE_MORE_CITY, 29);
-    LimitField(page, IDE_MORE_STATE, 29);
-    LimitField(page, IDE_MORE_COUNTRY, 29);
-    LimitField(page, IDE_MORE_PHONE, 19);
-    LimitField(page, IDE_MORE_WEB, 74);
-    LimitField(page, IDE_MORE_AGE, 3);
     SetDlgItemTextA(page, IDE_MORE_WEB, "http://");
     for (const char* gender : {"Not Specified", "Male", "Female"})
         SendDlgItemMessageA(page, IDC_MORE_GENDER, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(gender));
     SendDlgItemMessageA(page, IDC_MORE_GENDER, CB_SETCURSEL, 0, 0);
 }
 
-void AcceptMore(HWND page)
+LONG_PTR AcceptMore(HWND page)
 {
     USER_INFO_STRUCT& r = signup.record;
     ReadField(page, IDE_MORE_CITY, r.city, sizeof r.city);
@@ -181,45 +110,13 @@ void AcceptMore(HWND page)
     r.age = static_cast<int16_t>(ReadNumberField(page, IDE_MORE_AGE, 3));
     LRESULT gender = SendDlgItemMessageA(page, IDC_MORE_GENDER, CB_GETCURSEL, 0, 0);
     r.gender = static_cast<int16_t>(gender == CB_ERR ? 0 : gender);
+    return 0;
 }
 
-INT_PTR CALLBACK MorePage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+void OnMoreCommand(HWND page, WORD id, WORD code)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        InitMore(page);
-        return TRUE;
-    case WM_COMMAND:
-        if (Clicked(wParam, IDB_MORE_INFO))
-            ShowNote(page, "Not Yet Implemented");
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            OfferButtons(page, PSWIZB_BACK | PSWIZB_NEXT);
-            break;
-        case PSN_WIZNEXT:
-            AcceptMore(page);
-            break;
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
-}
-
-// Page 5.
-INT_PTR CALLBACK ReadyPage(HWND page, UINT message, WPARAM, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        ShowExplanation(page, kReadyText);
-        return TRUE;
-    case WM_NOTIFY:
-        if (NoticeCode(lParam) == PSN_SETACTIVE)
-            OfferButtons(page, PSWIZB_BACK | PSWIZB_NEXT);
-        return Answer(page, 0);
-    }
-    return FALSE;
+    if (id == IDB_MORE_INFO && code == BN_CLICKED)
+        ShowNote(page, "Not Yet Implemented");
 }
 
 // Page 6: sends the record and waits for the number.
@@ -229,8 +126,17 @@ void ShowSending(HWND page, bool retry)
     ShowWindow(GetDlgItem(page, IDB_SENDING_RETRY), retry ? SW_SHOW : SW_HIDE);
 }
 
-void SendRequest(HWND page)
+void StartSending(HWND page)
 {
+    signup.sendingPage = page;
+    ShowSending(page, false);
+    SetTimer(page, kSendTimer, 1, nullptr);
+}
+
+void SendRequest(HWND page, UINT_PTR timer)
+{
+    if (timer != kSendTimer)
+        return;
     KillTimer(page, kSendTimer);
     ShowSending(page, false);
     signup.record.userNumber = 0;
@@ -255,43 +161,23 @@ void TakeReply(HWND page, const PACKET_DATA& reply)
         OfferButtons(page, PSWIZB_FINISH);
 }
 
-INT_PTR CALLBACK SendingPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+void OnSendingCommand(HWND page, WORD id, WORD code)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        signup.sendingPage = page;
-        ShowExplanation(page, kSendingText);
-        ShowSending(page, false);
+    if (id == IDB_SENDING_RETRY && code == BN_CLICKED)
         SetTimer(page, kSendTimer, 1, nullptr);
-        return TRUE;
-    case WM_TIMER:
-        if (wParam == kSendTimer)
-            SendRequest(page);
-        return TRUE;
-    case WM_USER:
-        TakeReply(page, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return TRUE;
-    case WM_COMMAND:
-        if (Clicked(wParam, IDB_SENDING_RETRY))
-            SetTimer(page, kSendTimer, 1, nullptr);
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            // A number that came while the user looked at other pages is kept.
-            OfferButtons(page, signup.record.userNumber ? PSWIZB_FINISH : PSWIZB_DISABLEDFINISH);
-            break;
-        case PSN_WIZFINISH:
-            signup.finished = true;
-            break;
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
+}
+
+// A number that came while the user looked at other pages is kept.
+DWORD SendingButtons(HWND) { return signup.record.userNumber ? PSWIZB_FINISH : PSWIZB_DISABLEDFINISH; }
+
+LONG_PTR FinishNew(HWND)
+{
+    signup.finished = true;
+    return 0;
 }
 
 // Page 7: an account the user has already.
-bool AcceptExisting(HWND page)
+LONG_PTR AcceptExisting(HWND page)
 {
     USER_INFO_STRUCT& r = signup.record;
     char verify[sizeof r.password] = {};
@@ -299,38 +185,41 @@ bool AcceptExisting(HWND page)
     ReadField(page, IDE_SIGNUP_VERIFY, verify, sizeof verify);
     if (const char* failure = CheckExistingAccount(r.password, verify)) {
         ShowNote(page, failure);
-        return false;
+        return TRUE;
     }
     r.userNumber = static_cast<uint32_t>(ReadNumberField(page, IDE_EXISTING_NUMBER, 9));
     signup.finished = true;
-    return true;
+    return 0;
 }
 
-INT_PTR CALLBACK ExistingPage(HWND page, UINT message, WPARAM, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        ShowExplanation(page, kExistingText);
-        LimitField(page, IDE_EXISTING_NUMBER, 9);
-        LimitField(page, IDE_SIGNUP_PASSWORD, 9);
-        LimitField(page, IDE_SIGNUP_VERIFY, 9);
-        return TRUE;
-    case WM_NOTIFY:
-        switch (NoticeCode(lParam)) {
-        case PSN_SETACTIVE:
-            OfferButtons(page, PSWIZB_BACK | PSWIZB_FINISH);
-            return Answer(page, 0);
-        case PSN_WIZBACK:
-            // Back to the start, never through the sending page: choosing an
-            // existing account must not register a new one.
-            return Answer(page, IDD_SIGNUP_WELCOME);
-        case PSN_WIZFINISH:
-            return Answer(page, AcceptExisting(page) ? 0 : TRUE);
-        }
-        return Answer(page, 0);
-    }
-    return FALSE;
-}
+// Back to the start, never through the sending page: choosing an existing
+// account must not register a new one.
+LONG_PTR BackToWelcome(HWND) { return IDD_SIGNUP_WELCOME; }
+
+const WizardPageRule kPages[] = {
+    {IDD_SIGNUP_WELCOME, kWelcomeText, {}, PSWIZB_NEXT, StartAfresh, nullptr, nullptr,
+     nullptr, nullptr, nullptr, OnWelcomeCommand, nullptr, nullptr},
+    {IDD_SIGNUP_FIND_ME, kFindMeText,
+     {{IDE_SIGNUP_EMAIL, 49}, {IDE_SIGNUP_NICK, 19}, {IDE_SIGNUP_FIRST, 24}, {IDE_SIGNUP_LAST, 24}},
+     PSWIZB_BACK | PSWIZB_NEXT, nullptr, nullptr, nullptr,
+     AcceptFindMe, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IDD_SIGNUP_REQUIRED, kRequiredText, {{IDE_SIGNUP_PASSWORD, 9}, {IDE_SIGNUP_VERIFY, 9}},
+     PSWIZB_BACK | PSWIZB_NEXT, nullptr, nullptr, nullptr,
+     AcceptRequired, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IDD_SIGNUP_MORE, kMoreText,
+     {{IDE_MORE_CITY, 29}, {IDE_MORE_STATE, 29}, {IDE_MORE_COUNTRY, 29}, {IDE_MORE_PHONE, 19},
+      {IDE_MORE_WEB, 74}, {IDE_MORE_AGE, 3}},
+     PSWIZB_BACK | PSWIZB_NEXT, FillMoreChoices, nullptr, nullptr,
+     AcceptMore, nullptr, nullptr, OnMoreCommand, nullptr, nullptr},
+    {IDD_SIGNUP_READY, kReadyText, {}, PSWIZB_BACK | PSWIZB_NEXT, nullptr, nullptr, nullptr,
+     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {IDD_SIGNUP_SENDING, kSendingText, {}, 0, StartSending, nullptr, SendingButtons,
+     nullptr, nullptr, FinishNew, OnSendingCommand, TakeReply, SendRequest},
+    {IDD_SIGNUP_EXISTING, kExistingText,
+     {{IDE_EXISTING_NUMBER, 9}, {IDE_SIGNUP_PASSWORD, 9}, {IDE_SIGNUP_VERIFY, 9}},
+     PSWIZB_BACK | PSWIZB_FINISH, nullptr, nullptr, nullptr,
+     nullptr, BackToWelcome, AcceptExisting, nullptr, nullptr, nullptr},
+};
 
 } // namespace
 
@@ -341,16 +230,7 @@ bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, unsigned serverSock
     signup = Signup{};
     signup.open = true;
     signup.socket = serverSocket;
-    PROPSHEETPAGEA pages[] = {
-        WizardPageOf(IDD_SIGNUP_WELCOME, WelcomePage),
-        WizardPageOf(IDD_SIGNUP_FIND_ME, FindMePage),
-        WizardPageOf(IDD_SIGNUP_REQUIRED, RequiredPage),
-        WizardPageOf(IDD_SIGNUP_MORE, MorePage),
-        WizardPageOf(IDD_SIGNUP_READY, ReadyPage),
-        WizardPageOf(IDD_SIGNUP_SENDING, SendingPage),
-        WizardPageOf(IDD_SIGNUP_EXISTING, ExistingPage),
-    };
-    RunWizard(parent, pages, static_cast<int>(sizeof pages / sizeof pages[0]));
+    RunWizard(parent, kPages, static_cast<int>(sizeof kPages / sizeof kPages[0]));
     bool finished = signup.finished;
     if (finished)
         *account = signup.record;
@@ -361,5 +241,5 @@ bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, unsigned serverSock
 void DeliverSignupReply(const PACKET_DATA& packet, unsigned serverSocket)
 {
     if (signup.sendingPage)
-        SendMessageA(signup.sendingPage, WM_USER, reinterpret_cast<WPARAM>(&packet), serverSocket);
+        SendMessageA(signup.sendingPage, WM_ENLIST_REPLY, reinterpret_cast<WPARAM>(&packet), serverSocket);
 }

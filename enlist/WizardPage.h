@@ -1,5 +1,8 @@
-// What every wizard page of this library does alike: the explanation box,
-// the wizard buttons, the notes in a "NUV" box, and reading a field.
+// The wizard pages of this library as data: each page is a row of rules,
+// and one page object serves every row, so the registration and search
+// wizards write only what their pages do differently. Also what every page
+// does alike: the explanation box, the wizard buttons, the notes in a "NUV"
+// box, and reading a field.
 #pragma once
 
 #include <windows.h>
@@ -7,16 +10,43 @@
 
 #include <cstddef>
 
+#include "records.h"
+
+// Sent by the library to a page with a server reply: wParam points to the
+// PACKET_DATA, lParam is the server socket.
+enum : UINT { WM_ENLIST_REPLY = WM_APP + 1 };
+
 // The module whose templates the pages use.
 void SetEnlistInstance(HINSTANCE instance);
 HINSTANCE EnlistInstance();
 
-// A page of a wizard: its template and its dialog procedure.
-PROPSHEETPAGEA WizardPageOf(int templateId, DLGPROC procedure);
+struct FieldLimit {
+    int control;
+    int characters;
+};
+
+// What one page does. Unset hooks do nothing; an unset answer goes on.
+struct WizardPageRule {
+    int templateId;
+    const char* explanation;      // shown in the explanation box when the page is made
+    FieldLimit limits[6];         // edit boxes' lengths, set when the page is made
+    DWORD buttons;                // offered each time the page is shown
+    void (*made)(HWND page);      // after the explanation and the limits
+    void (*shown)(HWND page);     // each time the page is shown, before its buttons
+    DWORD (*buttonsNow)(HWND page); // buttons that depend on the moment, instead of `buttons`
+    // Answers to the wizard buttons: 0 goes on, -1 stays, a template id
+    // jumps there; for Finish, nonzero stays.
+    LONG_PTR (*next)(HWND page);
+    LONG_PTR (*back)(HWND page);
+    LONG_PTR (*finish)(HWND page);
+    void (*command)(HWND page, WORD id, WORD code);
+    void (*reply)(HWND page, const PACKET_DATA& packet); // WM_ENLIST_REPLY
+    void (*timer)(HWND page, UINT_PTR id);
+};
 
 // Runs the pages modally over `parent` as a wizard captioned " ". The page
 // that ends it with Finish records that itself.
-void RunWizard(HWND parent, PROPSHEETPAGEA* pages, int count);
+void RunWizard(HWND parent, const WizardPageRule* rules, int count);
 
 void ShowExplanation(HWND page, const char* text);
 void OfferButtons(HWND page, DWORD buttons);
@@ -24,7 +54,3 @@ bool IsCurrentPage(HWND page);
 void ShowNote(HWND page, const char* text);
 void ReadField(HWND page, int control, char* field, size_t size);
 long ReadNumberField(HWND page, int control, size_t maxChars);
-
-// Answers a wizard notification: `result` is what the sheet reads back
-// (0 to go on, -1 to stay, a template id to jump to).
-INT_PTR Answer(HWND page, LONG_PTR result);

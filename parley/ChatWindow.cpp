@@ -8,7 +8,6 @@
 #include "ChatKeys.h"
 #include "ChatSession.h"
 #include "ChatSounds.h"
-#include "ParleyMessages.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
@@ -24,12 +23,6 @@ namespace {
 const int CHAT_TWIPS = 200;
 const int STATUS_HEIGHT = 14;
 const int CORNER = 16;
-
-ChatSession* SessionOf(HWND window)
-{
-    DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    return record ? static_cast<ChatSession*>(record->user) : nullptr;
-}
 
 void SetStatus(const ChatSession& session, const char* format)
 {
@@ -50,35 +43,6 @@ void Layout(HWND window, int width, int height)
     HRGN shape = CreateRoundRectRgn(0, -2, bounds.right - bounds.left + 1, bounds.bottom - bounds.top, CORNER, CORNER);
     if (shape && !SetWindowRgn(window, shape, TRUE))
         DeleteObject(shape);
-}
-
-void OnInit(HWND window, ChatSession* session)
-{
-    session->window = window;
-    DW_NewDlg(window, session, nullptr, nullptr);
-    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("Chat")));
-    SetUpRichBox(GetDlgItem(window, IDE_CHAT_TYPING), CHAT_TWIPS, true);
-    SetUpRichBox(GetDlgItem(window, IDE_CHAT_PEER), CHAT_TWIPS, false);
-    char title[64];
-    std::snprintf(title, sizeof title, "[NUV] Chatting with %s", NickOf(session->peer).c_str());
-    SetWindowTextA(window, title);
-    session->link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    session->link->setSocket(session->socket);
-    session->link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
-    session->sleeping = false;
-    SetForegroundWindow(window);
-    DW_Center(window, true);
-    SetStatus(*session, "%s");
-    RECT client;
-    GetClientRect(window, &client);
-    Layout(window, client.right, client.bottom);
-}
-
-void Close(HWND window, ChatSession* session)
-{
-    delete session; // its link closes the connection
-    DW_CloseDlg(window);
-    DestroyWindow(window);
 }
 
 void OnPeerKey(ChatSession& session, LPARAM payload)
@@ -109,88 +73,117 @@ void OnTypingFocus(ChatSession& session, WORD notification)
         session.Send(PEER_AWAY);
 }
 
-void OnCommand(HWND window, ChatSession& session, WPARAM wParam, LPARAM lParam)
-{
-    switch (LOWORD(wParam)) {
-    case IDE_CHAT_TYPING:
-        OnTypingFocus(session, HIWORD(wParam));
-        return;
-    case PEER_KEY:
-        OnPeerKey(session, lParam);
-        return;
-    case PEER_AWAY:
-        SetStatus(session, "%s (Away)");
-        return;
-    case PEER_BACK:
-        SetStatus(session, "%s");
-        return;
-    case PEER_SLEEP:
-        SetStatus(session, "%s (Sleep Mode)");
-        return;
-    case PEER_BEEP:
-        PlayBeep();
-        return;
-    case CMD_PEER_CLOSED:
-        OnPeerClosed(session);
-        return;
-    case IDCANCEL:
-        Close(window, &session);
-        return;
-    default:
-        return;
+// The window owns its session, and through it the connection.
+class ChatWindow final : public DialogBase {
+public:
+    ChatWindow(const USER_INFO_STRUCT& peer, unsigned socket)
+    {
+        session_.peer = peer;
+        session_.socket = socket;
     }
+
+private:
+    bool onInit() override;
+    Reply onCommand(WORD id, WORD code, HWND control) override;
+    Reply onNotify(NMHDR& header) override;
+    void onDestroy() override { DW_CloseDlg(window()); }
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    ChatSession session_;
+};
+
+bool ChatWindow::onInit()
+{
+    HWND window = this->window();
+    session_.window = window;
+    DW_NewDlg(window, this, nullptr, nullptr);
+    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("Chat")));
+    SetUpRichBox(GetDlgItem(window, IDE_CHAT_TYPING), CHAT_TWIPS, true);
+    SetUpRichBox(GetDlgItem(window, IDE_CHAT_PEER), CHAT_TWIPS, false);
+    char title[64];
+    std::snprintf(title, sizeof title, "[NUV] Chatting with %s", NickOf(session_.peer).c_str());
+    SetWindowTextA(window, title);
+    session_.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
+    session_.link->setSocket(session_.socket);
+    session_.link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
+    session_.sleeping = false;
+    SetForegroundWindow(window);
+    DW_Center(window, true);
+    SetStatus(session_, "%s");
+    RECT client;
+    GetClientRect(window, &client);
+    Layout(window, client.right, client.bottom);
+    return true;
 }
 
-LRESULT OnNotify(ChatSession& session, const NMHDR* header)
+DialogBase::Reply ChatWindow::onCommand(WORD id, WORD code, HWND control)
 {
-    if (header->idFrom != IDE_CHAT_TYPING || header->code != EN_MSGFILTER)
+    switch (id) {
+    case IDE_CHAT_TYPING:
+        OnTypingFocus(session_, code);
+        break;
+    case PEER_KEY:
+        OnPeerKey(session_, reinterpret_cast<LPARAM>(control));
+        break;
+    case PEER_AWAY:
+        SetStatus(session_, "%s (Away)");
+        break;
+    case PEER_BACK:
+        SetStatus(session_, "%s");
+        break;
+    case PEER_SLEEP:
+        SetStatus(session_, "%s (Sleep Mode)");
+        break;
+    case PEER_BEEP:
+        PlayBeep();
+        break;
+    case CMD_PEER_CLOSED:
+        OnPeerClosed(session_);
+        break;
+    case IDCANCEL:
+        close();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+DialogBase::Reply ChatWindow::onNotify(NMHDR& header)
+{
+    if (header.idFrom != IDE_CHAT_TYPING || header.code != EN_MSGFILTER)
         return 0;
-    const auto* filter = reinterpret_cast<const MSGFILTER*>(header);
-    return FilterTypingKey(session, header->hwndFrom, filter->msg, filter->wParam, filter->lParam) ? 1 : 0;
+    const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
+    return FilterTypingKey(session_, header.hwndFrom, filter.msg, filter.wParam, filter.lParam) ? 1 : 0;
+}
+
+DialogBase::Reply ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SIZE:
+        Layout(window(), LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    case WM_PARLEY_EVENT:
+        HandleSocketEvent(window(), session_.link.get(), lParam, true);
+        return 0;
+    case WM_PARLEY_CLOSE:
+        close();
+        return 0;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 HWND OpenChatWindow(const USER_INFO_STRUCT& peer, unsigned socket)
 {
-    auto* session = new ChatSession;
-    session->peer = peer;
-    session->socket = socket;
-    HWND window = OpenParleyDialog(IDD_CHAT, session);
+    auto* chat = new ChatWindow(peer, socket);
+    HWND window = OpenParleyDialog(IDD_CHAT, chat);
     if (!window) {
         if (socket != 0 && socket != INVALID_SOCKET)
             closesocket(socket);
-        delete session;
+        delete chat;
     }
     return window;
-}
-
-LRESULT CALLBACK ChatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PARLEY_INIT) {
-        OnInit(window, reinterpret_cast<ChatSession*>(lParam));
-        return 0;
-    }
-    ChatSession* session = SessionOf(window);
-    if (!session)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_SIZE:
-        Layout(window, LOWORD(lParam), HIWORD(lParam));
-        return 0;
-    case WM_NOTIFY:
-        return OnNotify(*session, reinterpret_cast<const NMHDR*>(lParam));
-    case WM_COMMAND:
-        OnCommand(window, *session, wParam, lParam);
-        return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window, session->link.get(), lParam, true);
-        return 0;
-    case WM_CLOSE:
-    case WM_PARLEY_CLOSE:
-        Close(window, session);
-        return 0;
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
 }

@@ -11,4 +11,3 @@
 // without a connection.
 HWND OpenChatWindow(const USER_INFO_STRUCT& peer, unsigned socket);
 
-LRESULT CALLBACK ChatWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

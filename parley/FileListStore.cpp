@@ -65,13 +65,30 @@ std::string ReadRest(BinaryFile& file)
     return bytes;
 }
 
+// Asks whether a loaded list adds to the queue or replaces it.
+class LoadChoiceDialog final : public DialogBase {
+    bool onInit() override
+    {
+        DW_Center(window(), true);
+        SetDlgItemTextA(window(), IDT_CHOICE_TEXT, "How would you like to process this file list?");
+        return true;
+    }
+
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id == IDB_CHOICE_ADD || id == IDB_CHOICE_OVERWRITE || id == IDCANCEL)
+            close(id);
+        return 0;
+    }
+};
+
 // IDB_CHOICE_ADD, IDB_CHOICE_OVERWRITE or IDCANCEL.
 int ChooseHowToLoad(HWND dialog, const TransferSession& session)
 {
     if (session.queuedCount() == 0)
         return IDB_CHOICE_OVERWRITE;
-    return static_cast<int>(DialogBoxParamA(ParleyInstance(), MAKEINTRESOURCEA(IDD_LOAD_CHOICE), dialog,
-                                            LoadChoiceProc, 0));
+    LoadChoiceDialog choice;
+    return static_cast<int>(choice.runModal(ParleyInstance(), IDD_LOAD_CHOICE, dialog));
 }
 
 } // namespace
@@ -150,20 +167,4 @@ void LoadFileListFrom(HWND dialog, TransferSession& session, const std::string& 
         ShowQueueTotals(dialog, session);
     }
     session.view->setVisible(true);
-}
-
-INT_PTR CALLBACK LoadChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        DW_Center(dialog, true);
-        SetDlgItemTextA(dialog, IDT_CHOICE_TEXT, "How would you like to process this file list?");
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDB_CHOICE_ADD || LOWORD(wParam) == IDB_CHOICE_OVERWRITE || LOWORD(wParam) == IDCANCEL)
-            EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-    default:
-        return FALSE;
-    }
 }

@@ -15,5 +15,3 @@ void LoadFileList(HWND dialog, TransferSession& session, bool ask);
 // The work behind the dialogs, for a path already chosen.
 void SaveFileListTo(HWND dialog, TransferSession& session, const std::string& path);
 void LoadFileListFrom(HWND dialog, TransferSession& session, const std::string& path);
-
-INT_PTR CALLBACK LoadChoiceProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

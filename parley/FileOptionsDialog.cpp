@@ -6,39 +6,31 @@
 
 namespace {
 
-void OnInit(HWND dialog)
-{
-    // "SAdd" absent or 0 brings up Add; "SLoad" must be set to load.
-    CheckDlgButton(dialog, IDX_OPT_ADD, ReadXferInt("SAdd") <= 0 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, IDX_OPT_LOAD, ReadXferInt("SLoad") > 0 ? BST_CHECKED : BST_UNCHECKED);
-}
+class FileOptionsDialog final : public DialogBase {
+    bool onInit() override
+    {
+        // "SAdd" absent or 0 brings up Add; "SLoad" must be set to load.
+        CheckDlgButton(window(), IDX_OPT_ADD, ReadXferInt("SAdd") <= 0 ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(window(), IDX_OPT_LOAD, ReadXferInt("SLoad") > 0 ? BST_CHECKED : BST_UNCHECKED);
+        return true;
+    }
 
-void OnOk(HWND dialog)
-{
-    WriteXferInt("SAdd", IsDlgButtonChecked(dialog, IDX_OPT_ADD) == BST_CHECKED ? 0 : 1);
-    WriteXferInt("SLoad", IsDlgButtonChecked(dialog, IDX_OPT_LOAD) == BST_CHECKED ? 1 : 0);
-}
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id == IDOK) {
+            WriteXferInt("SAdd", IsDlgButtonChecked(window(), IDX_OPT_ADD) == BST_CHECKED ? 0 : 1);
+            WriteXferInt("SLoad", IsDlgButtonChecked(window(), IDX_OPT_LOAD) == BST_CHECKED ? 1 : 0);
+        }
+        if (id == IDOK || id == IDCANCEL)
+            close(id);
+        return 0;
+    }
+};
 
 } // namespace
 
 void ShowFileOptions(HWND owner)
 {
-    DialogBoxParamA(ParleyInstance(), MAKEINTRESOURCEA(IDD_FILE_OPTIONS), owner, FileOptionsProc, 0);
-}
-
-INT_PTR CALLBACK FileOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        OnInit(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK)
-            OnOk(dialog);
-        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
-            EndDialog(dialog, LOWORD(wParam));
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    FileOptionsDialog options;
+    options.runModal(ParleyInstance(), IDD_FILE_OPTIONS, owner);
 }

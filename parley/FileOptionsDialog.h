@@ -5,4 +5,3 @@
 #include <windows.h>
 
 void ShowFileOptions(HWND owner);
-INT_PTR CALLBACK FileOptionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,4 +7,3 @@
 #include <string>
 
 void OpenFinishedDialog(const std::string& saveFolder);
-LRESULT CALLBACK FinishedDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

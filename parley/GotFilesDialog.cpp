@@ -11,9 +11,10 @@
 
 #include "FileListView.h"
 #include "FileQueueEdit.h"
+#include "FileWindow.h"
 #include "FileTexts.h"
 #include "FileWire.h"
-#include "ParleyMessages.h"
+#include "ArrivalTime.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
@@ -21,7 +22,6 @@
 #include "ReceivedName.h"
 #include "RosterHooks.h"
 #include "TransferSession.h"
-#include "TransferWindow.h"
 #include "XferSettings.h"
 #include "codes.h"
 #include "facade.h"
@@ -36,22 +36,6 @@ EventHeader HeaderOf(const TransferSession& session)
     EventHeader header = {};
     std::memcpy(&header, session.offer.data(), sizeof header);
     return header;
-}
-
-void ShowArrival(HWND window, const EventHeader& header)
-{
-    FILETIME time;
-    std::memcpy(&time, &header.time, sizeof time);
-    char text[DW_FORMAT_FT_SIZE] = {};
-    DW_FormatFT(time, text);
-    char* space = std::strchr(text, ' ');
-    const char* clock = "";
-    if (space) {
-        *space = '\0';
-        clock = space + 1;
-    }
-    SetDlgItemTextA(window, IDT_GOTF_DATE, text);
-    SetDlgItemTextA(window, IDT_GOTF_TIME, clock);
 }
 
 std::string WithBackslash(std::string folder)
@@ -103,52 +87,6 @@ void ChooseFirstFolder(HWND window, TransferSession& session)
     }
     session.folder = WithBackslash(stored);
     SetDlgItemTextA(window, IDT_GOTF_FOLDER, session.folder.c_str());
-}
-
-void OnInit(HWND window, TransferSession* session)
-{
-    DW_NewDlg(window, session, nullptr, nullptr);
-    SetUpRichBox(GetDlgItem(window, IDE_FILES_DESCRIPTION), DESCRIPTION_TWIPS, false);
-    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("File")));
-    SetForegroundWindow(window);
-    DW_Center(window, true);
-    session->view.reset(new FileListView(GetDlgItem(window, IDL_FILES_QUEUE), false));
-    SetDlgItemTextA(window, IDT_FILES_STATUS, "Ready.");
-    session->link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    session->link->setSocket(session->acceptedSocket);
-    session->link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
-    const EventHeader header = HeaderOf(*session);
-    char text[64];
-    std::snprintf(text, sizeof text, "(NUV) Files offered by: (%ld)", static_cast<long>(header.sender));
-    SetWindowTextA(window, text);
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(header.sender));
-    SetDlgItemTextA(window, IDT_FILES_NUMBER, text);
-    OfferSummary offer;
-    ParseOfferBlock(session->offer.data(), session->offer.size(), &offer);
-    session->totalBytes = offer.totalBytes;
-    session->fileCount = offer.fileCount;
-    session->offeredBytes = offer.totalBytes;
-    session->offeredCount = offer.fileCount;
-    ShowTotals(window, offer.totalBytes, offer.fileCount);
-    ShowArrival(window, header);
-    SetDlgItemTextA(window, IDT_GOTF_NICK, session->nick().c_str());
-    SetDlgItemTextA(window, IDE_FILES_DESCRIPTION, offer.description.c_str());
-    ChooseFirstFolder(window, *session);
-}
-
-// `freeSession` false when the transfer window has taken the session over.
-void Close(HWND window, TransferSession* session, bool freeSession)
-{
-    ReleaseEvent(session->event);
-    session->event = nullptr;
-    if (freeSession) {
-        RemoveAllFiles(*session);
-        delete session;
-    } else {
-        session->view.reset();
-    }
-    DW_CloseDlg(window);
-    DestroyWindow(window);
 }
 
 void OnBrowse(HWND window, TransferSession& session)
@@ -215,46 +153,138 @@ void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& mes
         SetDlgItemTextA(window, IDT_FILES_STATUS, "Ready.");
 }
 
-void OnAccept(HWND window, TransferSession* session)
+// The offer as received, up to the answer. The session is the window's until
+// an accepted offer hands it to the transfer window; the event is released
+// when this window goes, whatever the answer.
+class GotFilesDialog final : public FileWindow {
+public:
+    explicit GotFilesDialog(std::unique_ptr<TransferSession> session) : FileWindow(std::move(session)) {}
+
+private:
+    bool onInit() override;
+    Reply onCommand(WORD id, WORD code, HWND control) override;
+    Reply onNotify(NMHDR& header) override;
+    void onDestroy() override;
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void onAccept();
+    void onDecline();
+};
+
+bool GotFilesDialog::onInit()
 {
-    session->send(PEER_FILE_ACCEPT);
+    HWND window = this->window();
+    TransferSession* session = session_.get();
+    DW_NewDlg(window, this, nullptr, nullptr);
+    SetUpRichBox(GetDlgItem(window, IDE_FILES_DESCRIPTION), DESCRIPTION_TWIPS, false);
+    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("File")));
+    SetForegroundWindow(window);
+    DW_Center(window, true);
+    session->view.reset(new FileListView(GetDlgItem(window, IDL_FILES_QUEUE), false));
+    SetDlgItemTextA(window, IDT_FILES_STATUS, "Ready.");
+    session->link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
+    session->link->setSocket(session->acceptedSocket);
+    session->link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
+    const EventHeader header = HeaderOf(*session);
+    char text[64];
+    std::snprintf(text, sizeof text, "(NUV) Files offered by: (%ld)", static_cast<long>(header.sender));
+    SetWindowTextA(window, text);
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(header.sender));
+    SetDlgItemTextA(window, IDT_FILES_NUMBER, text);
+    OfferSummary offer;
+    ParseOfferBlock(session->offer.data(), session->offer.size(), &offer);
+    session->totalBytes = offer.totalBytes;
+    session->fileCount = offer.fileCount;
+    session->offeredBytes = offer.totalBytes;
+    session->offeredCount = offer.fileCount;
+    ShowTotals(window, offer.totalBytes, offer.fileCount);
+    ShowArrival(window, header, IDT_GOTF_DATE, IDT_GOTF_TIME);
+    SetDlgItemTextA(window, IDT_GOTF_NICK, session->nick().c_str());
+    SetDlgItemTextA(window, IDE_FILES_DESCRIPTION, offer.description.c_str());
+    ChooseFirstFolder(window, *session);
+    return true;
+}
+
+void GotFilesDialog::onDestroy()
+{
+    if (session_ && session_->event)
+        ReleaseEvent(session_->event);
+    FileWindow::onDestroy();
+}
+
+void GotFilesDialog::onAccept()
+{
+    TransferSession& session = *session_;
+    session.send(PEER_FILE_ACCEPT);
     // The list shown here is not the transfer's queue: the sender announces each file.
-    RemoveAllFiles(*session);
-    Close(window, session, OpenTransferWindow(session) == nullptr);
+    RemoveAllFiles(session);
+    void* event = session.event;
+    session.event = nullptr; // released here, whatever becomes of the session
+    handOverToTransfer();
+    ReleaseEvent(event);
+    close();
 }
 
-void OnDecline(HWND window, TransferSession* session)
+void GotFilesDialog::onDecline()
 {
-    session->send(PEER_FILE_DECLINE);
-    Close(window, session, true);
+    session_->send(PEER_FILE_DECLINE);
+    close();
 }
 
-void OnCommand(HWND window, TransferSession* session, WPARAM wParam)
+DialogBase::Reply GotFilesDialog::onCommand(WORD id, WORD, HWND)
 {
-    switch (LOWORD(wParam)) {
+    switch (id) {
     case CMD_PEER_CLOSED:
         // The sender has gone, and the offer with him: accepting it would
         // open a transfer that never starts. A Browse dialog that is open
         // holds the close back until it is answered.
-        ReportLostConnection(window);
-        return;
+        ReportLostConnection(window());
+        break;
     case IDB_GOTF_ACCEPT:
-        OnAccept(window, session);
-        return;
+        onAccept();
+        break;
     case IDCANCEL:
-        OnDecline(window, session);
-        return;
+        onDecline();
+        break;
     case IDB_GOTF_LIST:
-        OnRequestList(window, *session);
-        return;
+        OnRequestList(window(), *session_);
+        break;
     case IDB_GOTF_BROWSE:
-        OnBrowse(window, *session);
-        return;
+        OnBrowse(window(), *session_);
+        break;
     case IDB_GOTF_DEFAULT:
-        UseDefaultFolder(window, *session);
-        return;
+        UseDefaultFolder(window(), *session_);
+        break;
     default:
-        return;
+        break;
+    }
+    return 0;
+}
+
+DialogBase::Reply GotFilesDialog::onNotify(NMHDR& header)
+{
+    if (header.idFrom == IDL_FILES_QUEUE)
+        session_->view->onNotify(&header, *session_);
+    return 0;
+}
+
+DialogBase::Reply GotFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PARLEY_PEER:
+        OnPeerMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
+        return 0;
+    case WM_PARLEY_EVENT:
+        HandleSocketEvent(window(), session_->link.get(), lParam, true);
+        return 0;
+    case WM_PARLEY_CLOSE:
+        if (session_->modalDepth > 0)
+            session_->closeWanted = true; // Browse's dialog still uses the session
+        else
+            close();
+        return 0;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -262,7 +292,7 @@ void OnCommand(HWND window, TransferSession* session, WPARAM wParam)
 
 void OpenGotFilesDialog(const GOT_CHAT_INFO_STRUCT& info, void* event)
 {
-    auto* session = new TransferSession;
+    auto session = std::make_unique<TransferSession>();
     session->event = event;
     session->peer = info.user;
     session->ownNumber = info.ownNumber;
@@ -272,48 +302,13 @@ void OpenGotFilesDialog(const GOT_CHAT_INFO_STRUCT& info, void* event)
     std::memcpy(&header, info.eventData, sizeof header);
     const size_t length = std::min<size_t>(header.length, EVENT_MAX_STORED_PAYLOAD);
     session->offer.assign(info.eventData, sizeof header + length);
-    if (!OpenParleyDialog(IDD_GOT_FILES, session)) {
-        session->link.reset(new SocketLink(nullptr, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-        session->link->setSocket(session->acceptedSocket);
-        session->send(PEER_FILE_DECLINE);
+    TransferSession& offered = *session;
+    auto* dialog = new GotFilesDialog(std::move(session));
+    if (!OpenParleyDialog(IDD_GOT_FILES, dialog)) {
+        offered.link.reset(new SocketLink(nullptr, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
+        offered.link->setSocket(offered.acceptedSocket);
+        offered.send(PEER_FILE_DECLINE);
         ReleaseEvent(event);
-        delete session;
-    }
-}
-
-LRESULT CALLBACK GotFilesDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PARLEY_INIT) {
-        OnInit(window, reinterpret_cast<TransferSession*>(lParam));
-        return 0;
-    }
-    TransferSession* session = TransferSessionOf(window);
-    if (!session)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_COMMAND:
-        OnCommand(window, session, wParam);
-        return 0;
-    case WM_NOTIFY:
-        if (reinterpret_cast<const NMHDR*>(lParam)->idFrom == IDL_FILES_QUEUE)
-            session->view->onNotify(reinterpret_cast<const NMHDR*>(lParam), *session);
-        return 0;
-    case WM_PARLEY_PEER:
-        OnPeerMessage(window, *session, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window, session->link.get(), lParam, true);
-        return 0;
-    case WM_PARLEY_CLOSE:
-        if (session->modalDepth > 0)
-            session->closeWanted = true; // Browse's dialog still uses the session
-        else
-            Close(window, session, true);
-        return 0;
-    case WM_CLOSE:
-        OnDecline(window, session);
-        return 0;
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
+        delete dialog;
     }
 }

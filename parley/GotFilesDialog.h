@@ -7,4 +7,3 @@
 #include "client_records.h"
 
 void OpenGotFilesDialog(const GOT_CHAT_INFO_STRUCT& info, void* event);
-LRESULT CALLBACK GotFilesDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,4 +10,3 @@
 // dialog releases `event` on closing.
 void OpenGotInviteDialog(const GOT_CHAT_INFO_STRUCT& info, void* event);
 
-LRESULT CALLBACK GotInviteDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -28,49 +28,57 @@ const int PEER_PORT = 2655;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) Chat";
 
-struct InviteSession {
-    USER_INFO_STRUCT peer;
-    unsigned long ownNumber = 0;
-    HWND mainWindow = nullptr;
-    std::unique_ptr<SocketLink> link; // null until Invite is pressed
+// The invitation from the subject's first key to the answer.
+class InviteDialog final : public DialogBase {
+public:
+    InviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow)
+        : peer_(peer), ownNumber_(ownNumber), mainWindow_(mainWindow)
+    {
+    }
+
+private:
+    bool onInit() override;
+    Reply onCommand(WORD id, WORD code, HWND control) override;
+    Reply onNotify(NMHDR& header) override;
+    void onDestroy() override { DW_CloseDlg(window()); }
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void onInvite();
+    void onConnectResult(WPARAM code, LPARAM socket);
+    void onAccepted();
+
+    const USER_INFO_STRUCT peer_;
+    const unsigned long ownNumber_;
+    const HWND mainWindow_;
+    std::unique_ptr<SocketLink> link_; // null until Invite is pressed; closes the connection it holds
 };
 
-InviteSession* SessionOf(HWND window)
+bool InviteDialog::onInit()
 {
-    DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    return record ? static_cast<InviteSession*>(record->user) : nullptr;
-}
-
-void OnInit(HWND window, InviteSession* session)
-{
+    HWND window = this->window();
     HWND subject = GetDlgItem(window, IDE_INVITE_SUBJECT);
     SetFocus(subject);
     SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("Chat")));
     SetUpRichBox(subject, INVITE_TWIPS, true);
-    DW_NewDlg(window, session, nullptr, nullptr);
+    DW_NewDlg(window, this, nullptr, nullptr);
     SetForegroundWindow(window);
     DW_Center(window, true);
-    const std::string nick = NickOf(session->peer);
+    const std::string nick = NickOf(peer_);
     char text[96];
     std::snprintf(text, sizeof text, "(NUV) Send Chat Invitation To: %s (%ld)", nick.c_str(),
-                  static_cast<long>(session->peer.userNumber));
+                  static_cast<long>(peer_.userNumber));
     SetWindowTextA(window, text);
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(session->peer.userNumber));
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(peer_.userNumber));
     SetDlgItemTextA(window, IDT_INVITE_NUMBER, text);
     SetDlgItemTextA(window, IDT_INVITE_NICK, nick.c_str());
     SendMessageA(subject, EM_EXLIMITTEXT, 0, SUBJECT_LIMIT);
     SetDlgItemTextA(window, IDT_INVITE_STATUS, "Enter a subject and hit 'Invite'...");
+    return false;
 }
 
-void Close(HWND window, InviteSession* session)
+void InviteDialog::onInvite()
 {
-    delete session; // a link still held closes the connection
-    DW_CloseDlg(window);
-    DestroyWindow(window);
-}
-
-void OnInvite(HWND window, InviteSession& session)
-{
+    HWND window = this->window();
     HWND subject = GetDlgItem(window, IDE_INVITE_SUBJECT);
     if (!IsWindowEnabled(subject))
         return;
@@ -79,106 +87,88 @@ void OnInvite(HWND window, InviteSession& session)
     SetRichBoxBackground(subject, GREY);
     SetDlgItemTextA(window, IDT_INVITE_STATUS, "Connecting to user...");
     in_addr address;
-    address.s_addr = session.peer.address;
-    session.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    session.link->connect(inet_ntoa(address), PEER_PORT);
+    address.s_addr = peer_.address;
+    link_.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
+    link_->connect(inet_ntoa(address), PEER_PORT);
 }
 
-void OnConnectResult(HWND window, InviteSession& session, WPARAM code, LPARAM socket)
+void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
 {
     // A failed connect carries the error code, not a socket: never close it.
     if (code < DS_CONNECTED) {
         ShowNotice(TITLE, "Could not connect. User has gone offline.", "Chat");
-        Close(window, &session);
+        close();
         return;
     }
-    session.link->setSocket(static_cast<unsigned>(socket));
-    std::string subject = WindowText(GetDlgItem(window, IDE_INVITE_SUBJECT));
+    link_->setSocket(static_cast<unsigned>(socket));
+    std::string subject = WindowText(GetDlgItem(window(), IDE_INVITE_SUBJECT));
     if (subject.size() > static_cast<size_t>(SUBJECT_LIMIT))
         subject.resize(SUBJECT_LIMIT);
-    SetDlgItemTextA(window, IDT_INVITE_STATUS, "Sent Chat Invite. Waiting for Reply...");
-    session.link->postFirst(PEER_CHAT_INVITE, subject.c_str(), static_cast<int>(subject.size() + 1),
-                            session.ownNumber, 0);
+    SetDlgItemTextA(window(), IDT_INVITE_STATUS, "Sent Chat Invite. Waiting for Reply...");
+    link_->postFirst(PEER_CHAT_INVITE, subject.c_str(), static_cast<int>(subject.size() + 1), ownNumber_, 0);
 }
 
-void OnAccepted(HWND window, InviteSession& session)
+void InviteDialog::onAccepted()
 {
-    const unsigned socket = session.link->socket();
-    session.link->setSocket(0); // the chat window takes the connection over
-    OpenChatWindow(session.peer, socket);
-    Close(window, &session);
+    const unsigned socket = link_->socket();
+    link_->setSocket(0); // the chat window takes the connection over
+    OpenChatWindow(peer_, socket);
+    close();
 }
 
 // The answer goes back to the receive loop: non-zero once the dialog closed.
-LRESULT OnCommand(HWND window, InviteSession& session, WPARAM wParam)
+DialogBase::Reply InviteDialog::onCommand(WORD id, WORD, HWND)
 {
-    switch (LOWORD(wParam)) {
+    switch (id) {
     case IDB_INVITE:
-        OnInvite(window, session);
+        onInvite();
         return 0;
     case PEER_CHAT_DECLINE:
         ShowNotice(TITLE, "Your chat invitation was declined.", "Chat");
-        Close(window, &session);
+        close();
         return 1;
     case PEER_CHAT_ACCEPT:
-        OnAccepted(window, session);
+        onAccepted();
         return 1;
     case IDCANCEL:
-        Close(window, &session);
+        close();
         return 1;
     default:
         return 0;
     }
 }
 
-LRESULT OnNotify(HWND window, const NMHDR* header)
+DialogBase::Reply InviteDialog::onNotify(NMHDR& header)
 {
-    if (header->idFrom != IDE_INVITE_SUBJECT || header->code != EN_MSGFILTER)
+    if (header.idFrom != IDE_INVITE_SUBJECT || header.code != EN_MSGFILTER)
         return 0;
-    const auto* filter = reinterpret_cast<const MSGFILTER*>(header);
-    return FilterSendingBoxKey(window, filter->msg, filter->wParam, IDB_INVITE) ? 1 : 0;
+    const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
+    return FilterSendingBoxKey(window(), filter.msg, filter.wParam, IDB_INVITE) ? 1 : 0;
+}
+
+DialogBase::Reply InviteDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PARLEY_ENTER:
+        if (wParam == ENTER_CTRL)
+            onInvite();
+        return 0;
+    case WM_PARLEY_RESULT:
+        onConnectResult(wParam, lParam);
+        return 0;
+    case WM_PARLEY_EVENT:
+        HandleSocketEvent(window(), link_.get(), lParam, false);
+        return 0;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 void OpenInviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow)
 {
-    auto* session = new InviteSession;
-    session->peer = peer;
-    session->ownNumber = ownNumber;
-    session->mainWindow = mainWindow;
-    if (!OpenParleyDialog(IDD_INVITE, session))
-        delete session;
-}
-
-LRESULT CALLBACK InviteDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PARLEY_INIT) {
-        OnInit(window, reinterpret_cast<InviteSession*>(lParam));
-        return 0;
-    }
-    InviteSession* session = SessionOf(window);
-    if (!session)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_COMMAND:
-        return OnCommand(window, *session, wParam);
-    case WM_NOTIFY:
-        return OnNotify(window, reinterpret_cast<const NMHDR*>(lParam));
-    case WM_PARLEY_ENTER:
-        if (wParam == ENTER_CTRL)
-            OnInvite(window, *session);
-        return 0;
-    case WM_PARLEY_RESULT:
-        OnConnectResult(window, *session, wParam, lParam);
-        return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window, session->link.get(), lParam, false);
-        return 0;
-    case WM_CLOSE:
-        Close(window, session);
-        return 0;
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
+    auto* dialog = new InviteDialog(peer, ownNumber, mainWindow);
+    if (!OpenParleyDialog(IDD_INVITE, dialog))
+        delete dialog;
 }

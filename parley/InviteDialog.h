@@ -8,4 +8,3 @@
 
 void OpenInviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow);
 
-LRESULT CALLBACK InviteDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

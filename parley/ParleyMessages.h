@@ -5,7 +5,7 @@
 #include <windows.h>
 
 enum : UINT {
-    WM_PARLEY_INIT = 1029,   // lParam: the window's session record
+    WM_PARLEY_INIT = 1029,   // lParam: the window's object (a DialogBase)
     WM_PARLEY_CLOSE = 1030,  // close and free the session
     WM_PARLEY_PEER = 1031,   // wParam: a transfer-phase message, whole
     WM_PARLEY_RESULT = 1032, // connect result: wParam code, lParam socket

@@ -12,7 +12,7 @@ HINSTANCE ParleyInstance() { return g_instance; }
 
 void SetParleyInstance(HINSTANCE instance) { g_instance = instance; }
 
-HWND OpenParleyDialog(int templateId, void* session)
+HWND OpenParleyDialog(int templateId, DialogBase* dialog)
 {
     // The templates' text boxes are of the rich edit class; NUV.EXE loads it
     // at start, but a dialog must not fail for a host that did not. Loading
@@ -25,10 +25,5 @@ HWND OpenParleyDialog(int templateId, void* session)
         return InitCommonControlsEx(&classes);
     }();
     (void)commonControls;
-    HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(templateId), nullptr, nullptr, 0);
-    if (!window)
-        return nullptr;
-    SendMessageA(window, WM_PARLEY_INIT, 0, reinterpret_cast<LPARAM>(session));
-    ShowWindow(window, SW_SHOW);
-    return window;
+    return DialogBase::openClassed<WM_PARLEY_INIT>(dialog, g_instance, templateId);
 }

@@ -3,6 +3,7 @@
 #include <richedit.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "ChatKeys.h"
@@ -10,14 +11,13 @@
 #include "FileListView.h"
 #include "FileOptionsDialog.h"
 #include "FileQueueEdit.h"
+#include "FileWindow.h"
 #include "FileWire.h"
-#include "ParleyMessages.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
 #include "RichBox.h"
 #include "TransferSession.h"
-#include "TransferWindow.h"
 #include "XferSettings.h"
 #include "codes.h"
 #include "conduit.h"
@@ -30,7 +30,6 @@ const int DESCRIPTION_TWIPS = 180;
 const int DESCRIPTION_LIMIT = 1498;
 const size_t OFFER_BUFFER = 1700;
 const int PEER_PORT = 2655;
-const UINT_PTR START_TIMER = 10;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) File Xfer";
 const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SEND_ADD, IDB_SEND_DELETE,
@@ -38,52 +37,16 @@ const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SE
 
 void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_FILES_STATUS, text); }
 
-void OnInit(HWND window, TransferSession* session)
+// Once the window is up: the last list, and the file chooser, as the
+// options say.
+void OnStart(HWND window, TransferSession& session)
 {
-    HWND description = GetDlgItem(window, IDE_FILES_DESCRIPTION);
-    SetFocus(description);
-    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("File")));
-    DW_NewDlg(window, session, nullptr, nullptr);
-    SetUpRichBox(description, DESCRIPTION_TWIPS, true);
-    SetForegroundWindow(window);
-    DW_Center(window, true);
-    session->view.reset(new FileListView(GetDlgItem(window, IDL_FILES_QUEUE), true));
-    const std::string nick = session->nick();
-    char text[128];
-    std::snprintf(text, sizeof text, "(NUV) Send File(s) To: %s (%ld)", nick.c_str(),
-                  static_cast<long>(session->peer.userNumber));
-    SetWindowTextA(window, text);
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(session->peer.userNumber));
-    SetDlgItemTextA(window, IDT_FILES_NUMBER, text);
-    SetDlgItemTextA(window, IDT_SEND_NICK, nick.c_str());
-    SendMessageA(description, EM_EXLIMITTEXT, 0, DESCRIPTION_LIMIT);
-    SetStatus(window, "Choose files and hit 'Send'...");
-    SetTimer(window, START_TIMER, 1, nullptr);
-}
-
-void OnStartTimer(HWND window, TransferSession& session)
-{
-    KillTimer(window, START_TIMER);
     if (ReadXferInt("SLoad") > 0) {
         LoadFileList(window, session, false);
         ShowQueueTotals(window, session);
     }
     if (ReadXferInt("SAdd") <= 0)
         AddFromOpenDialog(window, session);
-}
-
-// `freeSession` false when the transfer window has taken the session over.
-void Close(HWND window, TransferSession* session, bool freeSession)
-{
-    KillTimer(window, START_TIMER);
-    if (freeSession) {
-        RemoveAllFiles(*session);
-        delete session; // a link still held closes the connection
-    } else {
-        session->view.reset();
-    }
-    DW_CloseDlg(window);
-    DestroyWindow(window);
 }
 
 void OnSend(HWND window, TransferSession& session)
@@ -103,23 +66,6 @@ void OnSend(HWND window, TransferSession& session)
     address.s_addr = session.peer.address;
     session.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
     session.link->connect(inet_ntoa(address), PEER_PORT);
-}
-
-void OnConnectResult(HWND window, TransferSession& session, WPARAM code, LPARAM socket)
-{
-    if (code < DS_CONNECTED) {
-        ShowNotice(TITLE, "Could not connect. User has gone offline.", "File");
-        Close(window, &session, true);
-        return;
-    }
-    session.link->setSocket(static_cast<unsigned>(socket));
-    ShowQueueTotals(window, session);
-    std::string description = WindowText(GetDlgItem(window, IDE_FILES_DESCRIPTION));
-    const std::string payload = BuildOfferPayload(session.queuedBytes(), session.queuedCount(),
-                                                  description.substr(0, OFFER_BUFFER - 13));
-    SetStatus(window, "Sent File Info. Waiting for Reply...");
-    session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()),
-                            session.ownNumber, 0);
 }
 
 // The next entry of the list from the list index on, or its end.
@@ -147,12 +93,6 @@ void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& mes
     }
 }
 
-void OnAccepted(HWND window, TransferSession* session)
-{
-    session->fileNumber = 0;
-    Close(window, session, OpenTransferWindow(session) == nullptr);
-}
-
 void ShowFilesMenu(HWND window)
 {
     HMENU menu = LoadMenuA(ParleyInstance(), MAKEINTRESOURCEA(IDM_FILES));
@@ -164,10 +104,80 @@ void ShowFilesMenu(HWND window)
     DestroyMenu(menu);
 }
 
-// The answer goes back to the receive loop: non-zero once the dialog closed.
-LRESULT OnCommand(HWND window, TransferSession& session, WPARAM wParam)
+// The offer up to its answer. The session is the window's until an accepted
+// offer hands it to the transfer window.
+class SendFilesDialog final : public FileWindow {
+public:
+    explicit SendFilesDialog(std::unique_ptr<TransferSession> session) : FileWindow(std::move(session)) {}
+
+private:
+    bool onInit() override;
+    Reply onCommand(WORD id, WORD code, HWND control) override;
+    Reply onNotify(NMHDR& header) override;
+    void onStart() override { OnStart(window(), *session_); }
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void onConnectResult(WPARAM code, LPARAM socket);
+    void onAccepted();
+};
+
+bool SendFilesDialog::onInit()
 {
-    switch (LOWORD(wParam)) {
+    HWND window = this->window();
+    TransferSession& session = *session_;
+    HWND description = GetDlgItem(window, IDE_FILES_DESCRIPTION);
+    SetFocus(description);
+    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("File")));
+    DW_NewDlg(window, this, nullptr, nullptr);
+    SetUpRichBox(description, DESCRIPTION_TWIPS, true);
+    SetForegroundWindow(window);
+    DW_Center(window, true);
+    session.view.reset(new FileListView(GetDlgItem(window, IDL_FILES_QUEUE), true));
+    const std::string nick = session.nick();
+    char text[128];
+    std::snprintf(text, sizeof text, "(NUV) Send File(s) To: %s (%ld)", nick.c_str(),
+                  static_cast<long>(session.peer.userNumber));
+    SetWindowTextA(window, text);
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(session.peer.userNumber));
+    SetDlgItemTextA(window, IDT_FILES_NUMBER, text);
+    SetDlgItemTextA(window, IDT_SEND_NICK, nick.c_str());
+    SendMessageA(description, EM_EXLIMITTEXT, 0, DESCRIPTION_LIMIT);
+    SetStatus(window, "Choose files and hit 'Send'...");
+    startSoon();
+    return false;
+}
+
+void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
+{
+    TransferSession& session = *session_;
+    if (code < DS_CONNECTED) {
+        ShowNotice(TITLE, "Could not connect. User has gone offline.", "File");
+        close();
+        return;
+    }
+    session.link->setSocket(static_cast<unsigned>(socket));
+    ShowQueueTotals(window(), session);
+    std::string description = WindowText(GetDlgItem(window(), IDE_FILES_DESCRIPTION));
+    const std::string payload = BuildOfferPayload(session.queuedBytes(), session.queuedCount(),
+                                                  description.substr(0, OFFER_BUFFER - 13));
+    SetStatus(window(), "Sent File Info. Waiting for Reply...");
+    session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()),
+                            session.ownNumber, 0);
+}
+
+void SendFilesDialog::onAccepted()
+{
+    session_->fileNumber = 0;
+    handOverToTransfer();
+    close();
+}
+
+// The answer goes back to the receive loop: non-zero once the dialog closed.
+DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND)
+{
+    HWND window = this->window();
+    TransferSession& session = *session_;
+    switch (id) {
     case IDB_SEND_SEND:
         OnSend(window, session);
         return 0;
@@ -189,82 +199,67 @@ LRESULT OnCommand(HWND window, TransferSession& session, WPARAM wParam)
         return 0;
     case PEER_FILE_DECLINE:
         ShowNotice(TITLE, "Your file transfer was declined.", "File");
-        Close(window, &session, true);
+        close();
         return 1;
     case PEER_FILE_ACCEPT:
-        OnAccepted(window, &session);
+        onAccepted();
         return 1;
     case IDCANCEL:
-        Close(window, &session, true);
+        close();
         return 1;
     default:
         return 0;
     }
 }
 
-LRESULT OnNotify(HWND window, TransferSession& session, const NMHDR* header)
+DialogBase::Reply SendFilesDialog::onNotify(NMHDR& header)
 {
-    if (header->idFrom == IDE_FILES_DESCRIPTION && header->code == EN_MSGFILTER) {
-        const auto* filter = reinterpret_cast<const MSGFILTER*>(header);
-        return FilterSendingBoxKey(window, filter->msg, filter->wParam, IDB_SEND_SEND) ? 1 : 0;
+    if (header.idFrom == IDE_FILES_DESCRIPTION && header.code == EN_MSGFILTER) {
+        const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
+        return FilterSendingBoxKey(window(), filter.msg, filter.wParam, IDB_SEND_SEND) ? 1 : 0;
     }
-    if (header->idFrom != IDL_FILES_QUEUE)
+    if (header.idFrom != IDL_FILES_QUEUE)
         return 0;
-    if (header->code == NM_RCLICK)
-        ShowFilesMenu(window);
+    if (header.code == NM_RCLICK)
+        ShowFilesMenu(window());
     else
-        session.view->onNotify(header, session);
+        session_->view->onNotify(&header, *session_);
     return 0;
+}
+
+DialogBase::Reply SendFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PARLEY_ENTER:
+        if (wParam == ENTER_CTRL)
+            OnSend(window(), *session_);
+        return 0;
+    case WM_PARLEY_RESULT:
+        onConnectResult(wParam, lParam);
+        return 0;
+    case WM_PARLEY_PEER:
+        OnPeerMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
+        return 0;
+    case WM_PARLEY_EVENT:
+        HandleSocketEvent(window(), session_->link.get(), lParam, false);
+        return 0;
+    case WM_PARLEY_CLOSE:
+        close();
+        return 0;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
 
 void OpenSendFilesDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow)
 {
-    auto* session = new TransferSession;
+    auto session = std::make_unique<TransferSession>();
     session->peer = peer;
     session->ownNumber = ownNumber;
     session->mainWindow = mainWindow;
-    if (!OpenParleyDialog(IDD_SEND_FILES, session))
-        delete session;
-}
-
-LRESULT CALLBACK SendFilesDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_PARLEY_INIT) {
-        OnInit(window, reinterpret_cast<TransferSession*>(lParam));
-        return 0;
-    }
-    TransferSession* session = TransferSessionOf(window);
-    if (!session)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_TIMER:
-        if (wParam == START_TIMER)
-            OnStartTimer(window, *session);
-        return 0;
-    case WM_COMMAND:
-        return OnCommand(window, *session, wParam);
-    case WM_NOTIFY:
-        return OnNotify(window, *session, reinterpret_cast<const NMHDR*>(lParam));
-    case WM_PARLEY_ENTER:
-        if (wParam == ENTER_CTRL)
-            OnSend(window, *session);
-        return 0;
-    case WM_PARLEY_RESULT:
-        OnConnectResult(window, *session, wParam, lParam);
-        return 0;
-    case WM_PARLEY_PEER:
-        OnPeerMessage(window, *session, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window, session->link.get(), lParam, false);
-        return 0;
-    case WM_CLOSE:
-    case WM_PARLEY_CLOSE:
-        Close(window, session, true);
-        return 0;
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
+    auto* dialog = new SendFilesDialog(std::move(session));
+    if (!OpenParleyDialog(IDD_SEND_FILES, dialog))
+        delete dialog;
 }

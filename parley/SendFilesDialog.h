@@ -7,4 +7,3 @@
 #include "records.h"
 
 void OpenSendFilesDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow);
-LRESULT CALLBACK SendFilesDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

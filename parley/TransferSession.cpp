@@ -4,7 +4,6 @@
 
 #include "FileListView.h"
 #include "UserText.h"
-#include "facade.h"
 
 static_assert(sizeof(WIN32_FIND_DATAA) == FIND_DATA_SIZE, "WIN32_FIND_DATAA travels whole");
 
@@ -71,10 +70,4 @@ int TransferSession::nextFilled(size_t from) const
         if (queue[slot])
             return static_cast<int>(slot);
     return -1;
-}
-
-TransferSession* TransferSessionOf(HWND window)
-{
-    DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    return record ? static_cast<TransferSession*>(record->user) : nullptr;
 }

@@ -81,6 +81,3 @@ struct TransferSession {
     int nextFilled(size_t from) const;
     void clearQueue() { queue.clear(); }
 };
-
-// The session hung off a file window's dialog record, or null.
-TransferSession* TransferSessionOf(HWND window);

@@ -8,4 +8,3 @@ struct TransferSession;
 // Takes the session over, freeing it when the window closes. Null when the
 // window could not be made: the session stays the caller's then.
 HWND OpenTransferWindow(TransferSession* session);
-LRESULT CALLBACK TransferWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

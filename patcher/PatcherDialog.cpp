@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "DialogBase.h"
 #include "InstalledBuild.h"
 #include "ListDownload.h"
 #include "OperatorKey.h"
@@ -53,11 +54,6 @@ struct PatcherSession {
     uint32_t received = 0;
     DWORD firstTick = 0;
 };
-
-PatcherSession& sessionOf(HWND dialog)
-{
-    return *reinterpret_cast<PatcherSession*>(GetWindowLongPtrA(dialog, DWLP_USER));
-}
 
 // NUV.EXE holds its single-instance mutex until it has exited.
 bool clientIsRunning()
@@ -331,16 +327,6 @@ void onFinishTimer(PatcherSession& session)
     EndDialog(session.dialog, IDOK);
 }
 
-void onInit(HWND dialog, PatcherSession& session)
-{
-    session.dialog = dialog;
-    SetWindowLongPtrA(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&session));
-    centreOnWorkArea(dialog);
-    SendDlgItemMessageA(dialog, IDP_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
-    setStatus(session, "Downloading list of locations...");
-    SetTimer(dialog, kListTimer, 200, nullptr);
-}
-
 void onTimer(PatcherSession& session, UINT_PTR timer)
 {
     if (timer == kListTimer)
@@ -359,28 +345,45 @@ void onCommand(PatcherSession& session, WORD id, LPARAM lParam)
         onDownloadCommand(session, lParam != 0);
 }
 
-INT_PTR CALLBACK patcherProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        onInit(dialog, *reinterpret_cast<PatcherSession*>(lParam));
-        return TRUE;
+// Runs modally over the caller's session, which stays the caller's.
+class PatcherDialog final : public DialogBase {
+public:
+    explicit PatcherDialog(PatcherSession& session) : session_(session) {}
+
+private:
+    bool onInit() override
+    {
+        HWND dialog = window();
+        session_.dialog = dialog;
+        centreOnWorkArea(dialog);
+        SendDlgItemMessageA(dialog, IDP_PROGRESS, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+        setStatus(session_, "Downloading list of locations...");
+        SetTimer(dialog, kListTimer, 200, nullptr);
+        return true;
     }
-    if (!GetWindowLongPtrA(dialog, DWLP_USER))
-        return FALSE;
-    PatcherSession& session = sessionOf(dialog);
-    switch (message) {
-    case WM_TIMER:
-        onTimer(session, wParam);
-        return TRUE;
-    case WM_PATCH_SOCKET:
-        onSocketEvent(session, lParam);
-        return TRUE;
-    case WM_COMMAND:
-        onCommand(session, LOWORD(wParam), lParam);
-        return TRUE;
+
+    bool onTimer(UINT_PTR timer) override
+    {
+        ::onTimer(session_, timer);
+        return true;
     }
-    return FALSE;
-}
+
+    Reply onCommand(WORD id, WORD, HWND control) override
+    {
+        ::onCommand(session_, id, reinterpret_cast<LPARAM>(control));
+        return 0;
+    }
+
+    Reply onMessage(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message != WM_PATCH_SOCKET)
+            return std::nullopt;
+        onSocketEvent(session_, lParam);
+        return 0;
+    }
+
+    PatcherSession& session_;
+};
 
 }  // namespace
 
@@ -391,6 +394,6 @@ void runPatcherDialog(const PatchSettings& settings)
     session.host = settings.patchHost;
     if (!session.socket.create())
         return;
-    DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PATCHER), nullptr, patcherProc,
-                    reinterpret_cast<LPARAM>(&session));
+    PatcherDialog dialog(session);
+    dialog.runModal(GetModuleHandleA(nullptr), IDD_PATCHER, nullptr);
 }

@@ -1,14 +1,10 @@
 #include "ServersDialog.h"
 
+#include "DialogBase.h"
 #include "PatcherRes.h"
 #include "ServerList.h"
 
 namespace {
-
-struct ServersChoice {
-    std::string defaultHost;
-    std::string chosenName;
-};
 
 void fillList(HWND dialog)
 {
@@ -16,48 +12,53 @@ void fillList(HWND dialog)
         SendDlgItemMessageA(dialog, IDL_SERVERS, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
 }
 
-void finish(HWND dialog, INT_PTR result)
-{
-    auto* choice = reinterpret_cast<ServersChoice*>(GetWindowLongPtrA(dialog, DWLP_USER));
-    LRESULT selected = SendDlgItemMessageA(dialog, IDL_SERVERS, LB_GETCURSEL, 0, 0);
-    choice->chosenName = choice->defaultHost;
-    if (selected != LB_ERR) {
-        char name[256] = "";
-        if (SendDlgItemMessageA(dialog, IDL_SERVERS, LB_GETTEXTLEN, selected, 0) < LRESULT(sizeof name))
-            SendDlgItemMessageA(dialog, IDL_SERVERS, LB_GETTEXT, selected, reinterpret_cast<LPARAM>(name));
-        choice->chosenName = name;
-    }
-    EndDialog(dialog, result);
-}
+// The list of patch servers; whatever ends it, the choice is the selected
+// name, or the default host when none is selected.
+class ServersDialog final : public DialogBase {
+public:
+    explicit ServersDialog(const std::string& defaultHost) : defaultHost_(defaultHost) {}
 
-INT_PTR onCommand(HWND dialog, WORD id, WORD notification)
-{
-    bool doubleClicked = id == IDL_SERVERS && notification == LBN_DBLCLK;
-    if (id == IDB_CONNECT || id == IDCANCEL || doubleClicked)
-        finish(dialog, doubleClicked ? IDL_SERVERS : id);
-    return TRUE;
-}
+    const std::string& chosenName() const { return chosenName_; }
 
-INT_PTR CALLBACK serversProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        SetWindowLongPtrA(dialog, DWLP_USER, lParam);
-        fillList(dialog);
-        return TRUE;
-    case WM_COMMAND:
-        return onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
+private:
+    bool onInit() override
+    {
+        fillList(window());
+        return true;
     }
-    return FALSE;
-}
+
+    Reply onCommand(WORD id, WORD notification, HWND) override
+    {
+        bool doubleClicked = id == IDL_SERVERS && notification == LBN_DBLCLK;
+        if (id == IDB_CONNECT || id == IDCANCEL || doubleClicked)
+            finish(doubleClicked ? IDL_SERVERS : id);
+        return 0;
+    }
+
+    void finish(INT_PTR result)
+    {
+        HWND dialog = window();
+        LRESULT selected = SendDlgItemMessageA(dialog, IDL_SERVERS, LB_GETCURSEL, 0, 0);
+        chosenName_ = defaultHost_;
+        if (selected != LB_ERR) {
+            char name[256] = "";
+            if (SendDlgItemMessageA(dialog, IDL_SERVERS, LB_GETTEXTLEN, selected, 0) < LRESULT(sizeof name))
+                SendDlgItemMessageA(dialog, IDL_SERVERS, LB_GETTEXT, selected, reinterpret_cast<LPARAM>(name));
+            chosenName_ = name;
+        }
+        close(result);
+    }
+
+    const std::string defaultHost_;
+    std::string chosenName_;
+};
 
 }  // namespace
 
 INT_PTR chooseServer(HWND owner, const std::string& defaultHost, std::string& chosenName)
 {
-    ServersChoice choice{defaultHost, std::string()};
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SERVERS), owner, serversProc,
-                                     reinterpret_cast<LPARAM>(&choice));
-    chosenName = choice.chosenName;
+    ServersDialog dialog(defaultHost);
+    INT_PTR result = dialog.runModal(GetModuleHandleA(nullptr), IDD_SERVERS, owner);
+    chosenName = dialog.chosenName();
     return result;
 }

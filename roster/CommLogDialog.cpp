@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "CommLog.h"
@@ -14,6 +15,7 @@
 #include "EventBlock.h"
 #include "EventQueue.h"
 #include "ListPainter.h"
+#include "RosterDialog.h"
 #include "RosterRes.h"
 #include "RosterState.h"
 #include "codes.h"
@@ -22,12 +24,11 @@
 
 namespace {
 
-enum : UINT { MSG_OPEN_LOG = 1029 };
 enum : int { BUTTON_WIDTH = 65, BUTTON_HEIGHT = 20, LIST_INSET = 2, LIST_ROOM_BELOW = 29 };
 
 const char* const TAB_TITLES[] = {"Incoming", "Outgoing", "Dialog"};
 
-// The dialog's state, hung on its window-layer record.
+// What the helpers below work on: the dialog's window, contact and state.
 struct LogDialog {
     HWND window;
     uint32_t number;
@@ -147,36 +148,6 @@ void Layout(const LogDialog& dialog)
                    height - 21, BUTTON_WIDTH, BUTTON_HEIGHT, TRUE);
 }
 
-// The user pointer holds the contact's number, the third and fourth fields
-// the lists and the entries.
-LogDialog DialogOf(const DLG_WINDOW_STRUCT& record)
-{
-    return {record.window, static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.user)),
-            *static_cast<CommLogViews*>(record.extra1), *static_cast<LogEntryTable*>(record.extra2)};
-}
-
-void OnOpen(HWND window, uint32_t number)
-{
-    DLG_WINDOW_STRUCT* record =
-        DW_NewDlg(window, reinterpret_cast<void*>(static_cast<uintptr_t>(number)), nullptr, nullptr);
-    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("Log")));
-    SetForegroundWindow(window);
-    DW_Center(window, true);
-    for (int id : {IDB_LOG_CLEAR, IDB_LOG_DELETE, IDCANCEL})
-        SendDlgItemMessageA(window, id, WM_SETFONT, reinterpret_cast<WPARAM>(ListFont()), FALSE);
-    record->extra1 = new CommLogViews(window);
-    record->extra2 = new LogEntryTable;
-    CreateTabs(window);
-    const LogDialog dialog = DialogOf(*record);
-    Load(dialog);
-    ShowTab(dialog, TAB_INCOMING);
-    Layout(dialog);
-    char caption[128];
-    std::snprintf(caption, sizeof caption, "(NUV) Comm Log: %s (%ld)",
-                  Nickname(CopyContact(number).info).c_str(), static_cast<long>(number));
-    SetWindowTextA(window, caption);
-}
-
 void OnLogChanged(const LogDialog& dialog, WPARAM what)
 {
     if (what != EVENT_MESSAGE)
@@ -244,26 +215,77 @@ LRESULT OnNotify(const LogDialog& dialog, NMHDR& header)
     return 0;
 }
 
-void OnCommand(const LogDialog& dialog, WORD id)
-{
-    if (id == IDB_LOG_CLEAR)
-        OnClear(dialog);
-    else if (id == IDB_LOG_DELETE)
-        OnDelete(dialog);
-    else if (id == IDCANCEL)
-        DestroyWindow(dialog.window);
-}
+// However the dialog goes, its lists and entries go with it.
+class CommLogDialog final : public DialogBase {
+public:
+    explicit CommLogDialog(uint32_t number) : number_(number) {}
 
-// However the dialog goes, its state goes with it.
-void OnDestroy(HWND window)
-{
-    DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    if (!record)
-        return;
-    delete static_cast<CommLogViews*>(record->extra1);
-    delete static_cast<LogEntryTable*>(record->extra2);
-    DW_CloseDlg(window);
-}
+private:
+    LogDialog state() { return {window(), number_, *views_, entries_}; }
+
+    bool onInit() override
+    {
+        HWND window = this->window();
+        DW_NewDlg(window, this, nullptr, nullptr);
+        SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("Log")));
+        SetForegroundWindow(window);
+        DW_Center(window, true);
+        for (int id : {IDB_LOG_CLEAR, IDB_LOG_DELETE, IDCANCEL})
+            SendDlgItemMessageA(window, id, WM_SETFONT, reinterpret_cast<WPARAM>(ListFont()), FALSE);
+        views_.reset(new CommLogViews(window));
+        CreateTabs(window);
+        const LogDialog dialog = state();
+        Load(dialog);
+        ShowTab(dialog, TAB_INCOMING);
+        Layout(dialog);
+        char caption[128];
+        std::snprintf(caption, sizeof caption, "(NUV) Comm Log: %s (%ld)",
+                      Nickname(CopyContact(number_).info).c_str(), static_cast<long>(number_));
+        SetWindowTextA(window, caption);
+        return true;
+    }
+
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id == IDB_LOG_CLEAR)
+            OnClear(state());
+        else if (id == IDB_LOG_DELETE)
+            OnDelete(state());
+        else if (id == IDCANCEL)
+            close();
+        return 0;
+    }
+
+    Reply onNotify(NMHDR& header) override
+    {
+        return OnNotify(state(), header);
+    }
+
+    void onDestroy() override
+    {
+        views_.reset();
+        DW_CloseDlg(window());
+    }
+
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (!views_)
+            return std::nullopt;
+        if (message == LogChangedMessage()) {
+            OnLogChanged(state(), wParam);
+            return 0;
+        }
+        if (message == WM_SIZE) {
+            Layout(state());
+            return 0;
+        }
+        return std::nullopt;
+    }
+
+    const uint32_t number_;
+    std::unique_ptr<CommLogViews> views_;
+    LogEntryTable entries_;
+};
 
 } // namespace
 
@@ -275,43 +297,5 @@ void OpenCommLogDialog(uint32_t number)
         return InitCommonControlsEx(&classes);
     }();
     (void)controlsReady;
-    HWND window = CreateDialogParamA(Roster().instance, MAKEINTRESOURCEA(IDD_COMM_LOG), nullptr,
-                                     nullptr, 0);
-    if (!window)
-        return;
-    SendMessageA(window, MSG_OPEN_LOG, 0, static_cast<LPARAM>(number));
-    ShowWindow(window, SW_SHOW);
-}
-
-LRESULT CALLBACK CommLogDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == MSG_OPEN_LOG) {
-        OnOpen(window, static_cast<uint32_t>(lParam));
-        return 0;
-    }
-    if (message == WM_DESTROY)
-        OnDestroy(window);
-    DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    if (!record || !record->extra1 || !record->extra2)
-        return DefDlgProcA(window, message, wParam, lParam);
-    const LogDialog dialog = DialogOf(*record);
-    if (message == LogChangedMessage()) {
-        OnLogChanged(dialog, wParam);
-        return 0;
-    }
-    switch (message) {
-    case WM_SIZE:
-        Layout(dialog);
-        return 0;
-    case WM_NOTIFY:
-        return OnNotify(dialog, *reinterpret_cast<NMHDR*>(lParam));
-    case WM_COMMAND:
-        OnCommand(dialog, LOWORD(wParam));
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
+    OpenRosterDialog(IDD_COMM_LOG, new CommLogDialog(number));
 }

@@ -8,5 +8,3 @@
 
 // Modeless and without owner; one more dialog per call.
 void OpenCommLogDialog(uint32_t number);
-
-LRESULT CALLBACK CommLogDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -5,11 +5,10 @@
 #include <windows.h>
 
 #include "CommLog.h"
-#include "CommLogDialog.h"
 #include "ContactStore.h"
 #include "ListPainter.h"
+#include "RosterDialog.h"
 #include "RosterState.h"
-#include "UserInfoDialog.h"
 #include "facade.h"
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
@@ -17,8 +16,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     if (reason == DLL_PROCESS_ATTACH) {
         Roster().instance = instance;
         CreateListTools();
-        DW_CreateDlgClass(instance, "NUVUHist", CommLogDialogProc);
-        DW_CreateDlgClass(instance, "NUVUInfo", UserInfoDialogProc);
+        DW_CreateDlgClass(instance, "NUVUHist", RosterDialogProc);
+        DW_CreateDlgClass(instance, "NUVUInfo", RosterDialogProc);
         LogChangedMessage();
         LoadContactList();
     } else if (reason == DLL_PROCESS_DETACH) {

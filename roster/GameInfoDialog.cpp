@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "DialogBase.h"
 #include "GameInfoReply.h"
 #include "RosterRes.h"
 #include "RosterState.h"
@@ -54,20 +55,27 @@ const GameDialogKind KINDS[] = {
     {IDD_GAME_SUBSPACE, STATUS_SUBSPACE, FillSubspace},
 };
 
-// The state of one open dialog. The contact is looked up by number each
-// time: it may be deleted while the dialog runs.
-struct GameQuery {
+// One open dialog, run modally on the caller's stack. The contact is looked
+// up by number each time: it may be deleted while the dialog runs.
+struct GameQuery final : DialogBase {
+    GameQuery(const GameDialogKind& kind, uint32_t number, const USER_INFO_STRUCT& info)
+        : kind(kind), number(number), info(info)
+    {
+    }
+
     const GameDialogKind& kind;
     uint32_t number;
     USER_INFO_STRUCT info;
     unsigned socket = 0;
     std::unique_ptr<GameInfoReply> reply;
-};
 
-GameQuery& QueryOf(HWND window)
-{
-    return *reinterpret_cast<GameQuery*>(GetWindowLongPtrA(window, DWLP_USER));
-}
+private:
+    bool onInit() override;
+    Reply onCommand(WORD id, WORD code, HWND control) override;
+    bool onTimer(UINT_PTR id) override;
+    void onDestroy() override;
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
 
 void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_GAME_STATUS, text); }
 
@@ -100,9 +108,8 @@ uint32_t CurrentAddress(uint32_t number)
     return contact ? contact->info.address : 0;
 }
 
-void StartQuery(HWND window)
+void StartQuery(HWND window, GameQuery& query)
 {
-    GameQuery& query = QueryOf(window);
     CloseQuerySocket(query);
     query.reply = std::make_unique<GameInfoReply>();
     EnableUpdate(window, false);
@@ -130,35 +137,8 @@ void CentreArt(HWND window)
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void OnInit(HWND window, GameQuery* query)
+void OnConnectResult(HWND window, GameQuery& query, WPARAM result, LPARAM socket)
 {
-    SetWindowLongPtrA(window, DWLP_USER, reinterpret_cast<LONG_PTR>(query));
-    CentreArt(window);
-    DW_Center(window, true);
-    SetStatus(window, "Ready.");
-    const std::string nick(query->info.nickname, strnlen(query->info.nickname, sizeof query->info.nickname));
-    SetDlgItemTextA(window, IDE_GAME_NICK, nick.c_str());
-    char number[16];
-    std::snprintf(number, sizeof number, "%d", static_cast<int>(query->number));
-    SetDlgItemTextA(window, IDE_GAME_NUMBER, number);
-    GAME_INFO stored;
-    if (StoredGame(query->number, &stored))
-        query->kind.fill(window, stored);
-    else
-        SetTimer(window, TIMER_FIRST_QUERY, 1, nullptr);
-}
-
-void OnTimer(HWND window, WPARAM id)
-{
-    if (id != TIMER_FIRST_QUERY)
-        return;
-    KillTimer(window, TIMER_FIRST_QUERY);
-    StartQuery(window);
-}
-
-void OnConnectResult(HWND window, WPARAM result, LPARAM socket)
-{
-    GameQuery& query = QueryOf(window);
     if (result < 1000) {
         SetStatus(window, "Could not connect!");
         EnableUpdate(window, true);
@@ -190,9 +170,8 @@ GameInfoReply::Outcome ReadReply(GameQuery& query)
     return outcome;
 }
 
-void OnSocketEvent(HWND window, WPARAM socket, LPARAM news)
+void OnSocketEvent(HWND window, GameQuery& query, WPARAM socket, LPARAM news)
 {
-    GameQuery& query = QueryOf(window);
     if (static_cast<unsigned>(socket) != query.socket || !query.reply)
         return;
     if (WSAGETSELECTERROR(news)) {
@@ -220,9 +199,8 @@ void OnSocketEvent(HWND window, WPARAM socket, LPARAM news)
     CloseQuerySocket(query);
 }
 
-void OnJoin(HWND window)
+void OnJoin(HWND window, const GameQuery& query)
 {
-    const GameQuery& query = QueryOf(window);
     GAME_INFO game;
     if (!StoredGame(query.number, &game)) {
         MessageBoxA(window, "No game information.", "NUV", MB_OK);
@@ -233,48 +211,63 @@ void OnJoin(HWND window)
     EndDialog(window, DIALOG_DONE);
 }
 
-void OnCommand(HWND window, WPARAM id)
+bool GameQuery::onInit()
 {
-    switch (LOWORD(id)) {
-    case IDB_GAME_JOIN:
-        OnJoin(window);
-        break;
-    case IDB_GAME_UPDATE:
-        StartQuery(window);
-        break;
-    case IDCANCEL:
-        EndDialog(window, DIALOG_DONE);
-        break;
-    default:
-        break;
-    }
+    HWND window = this->window();
+    CentreArt(window);
+    DW_Center(window, true);
+    SetStatus(window, "Ready.");
+    const std::string nick(info.nickname, strnlen(info.nickname, sizeof info.nickname));
+    SetDlgItemTextA(window, IDE_GAME_NICK, nick.c_str());
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", static_cast<int>(number));
+    SetDlgItemTextA(window, IDE_GAME_NUMBER, text);
+    GAME_INFO stored;
+    if (StoredGame(number, &stored))
+        kind.fill(window, stored);
+    else
+        SetTimer(window, TIMER_FIRST_QUERY, 1, nullptr);
+    return true;
 }
 
-INT_PTR CALLBACK GameInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool GameQuery::onTimer(UINT_PTR id)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        OnInit(window, reinterpret_cast<GameQuery*>(lParam));
-        return TRUE;
-    case WM_TIMER:
-        OnTimer(window, wParam);
-        return TRUE;
-    case DS_MSG_RESULT:
-        OnConnectResult(window, wParam, lParam);
-        return TRUE;
-    case DS_MSG_EVENT:
-        OnSocketEvent(window, wParam, lParam);
-        return TRUE;
-    case WM_COMMAND:
-        OnCommand(window, wParam);
-        return TRUE;
-    case WM_DESTROY:
-        if (GetWindowLongPtrA(window, DWLP_USER))
-            CloseQuerySocket(QueryOf(window));
-        return FALSE;
-    default:
-        return FALSE;
+    if (id == TIMER_FIRST_QUERY) {
+        KillTimer(window(), TIMER_FIRST_QUERY);
+        StartQuery(window(), *this);
     }
+    return true;
+}
+
+DialogBase::Reply GameQuery::onCommand(WORD id, WORD, HWND)
+{
+    switch (id) {
+    case IDB_GAME_JOIN:
+        OnJoin(window(), *this);
+        break;
+    case IDB_GAME_UPDATE:
+        StartQuery(window(), *this);
+        break;
+    case IDCANCEL:
+        close(DIALOG_DONE);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void GameQuery::onDestroy() { CloseQuerySocket(*this); }
+
+DialogBase::Reply GameQuery::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == DS_MSG_RESULT)
+        OnConnectResult(window(), *this, wParam, lParam);
+    else if (message == DS_MSG_EVENT)
+        OnSocketEvent(window(), *this, wParam, lParam);
+    else
+        return std::nullopt;
+    return 0;
 }
 
 const GameDialogKind* KindFor(uint16_t status)
@@ -303,7 +296,6 @@ void OpenGameInfoDialog(uint32_t number)
     const GameDialogKind* kind = KindFor(status);
     if (!kind)
         return;
-    GameQuery query{*kind, number, info};
-    DialogBoxParamA(Roster().instance, MAKEINTRESOURCEA(kind->templateId), Roster().mainWindow,
-                    GameInfoDialogProc, reinterpret_cast<LPARAM>(&query));
+    GameQuery query(*kind, number, info);
+    query.runModal(Roster().instance, kind->templateId, Roster().mainWindow);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DataFiles.h"
+#include "DialogBase.h"
 #include "RosterRes.h"
 #include "RosterState.h"
 #include "facade.h"
@@ -15,34 +16,34 @@ namespace {
 
 const int NEWS_CLOSED = 10;
 
-void OnInit(HWND window, const std::string& news)
-{
-    DW_Center(window, true);
-    // News of any length is shown whole.
-    SendDlgItemMessageA(window, IDE_NEWS_TEXT, EM_LIMITTEXT, 0, 0);
-    SetDlgItemTextA(window, IDE_NEWS_TEXT, news.c_str());
-    SetFocus(GetDlgItem(window, IDCANCEL));
-}
+class NewsDialog final : public DialogBase {
+public:
+    explicit NewsDialog(const std::string& news) : news_(news) {}
 
-void OnContinue(HWND window)
-{
-    if (IsDlgButtonChecked(window, IDX_NEWS_HIDE) == BST_CHECKED)
-        MoveFileExA("news.dat", "news.old", MOVEFILE_REPLACE_EXISTING);
-    EndDialog(window, NEWS_CLOSED);
-}
+private:
+    bool onInit() override
+    {
+        HWND window = this->window();
+        DW_Center(window, true);
+        // News of any length is shown whole.
+        SendDlgItemMessageA(window, IDE_NEWS_TEXT, EM_LIMITTEXT, 0, 0);
+        SetDlgItemTextA(window, IDE_NEWS_TEXT, news_.c_str());
+        SetFocus(GetDlgItem(window, IDCANCEL));
+        return false; // the focus is set
+    }
 
-INT_PTR CALLBACK NewsDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        OnInit(window, *reinterpret_cast<const std::string*>(lParam));
-        return FALSE;  // the focus is set
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id != IDCANCEL)
+            return std::nullopt;
+        if (IsDlgButtonChecked(window(), IDX_NEWS_HIDE) == BST_CHECKED)
+            MoveFileExA("news.dat", "news.old", MOVEFILE_REPLACE_EXISTING);
+        close(NEWS_CLOSED);
+        return 0;
     }
-    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
-        OnContinue(window);
-        return TRUE;
-    }
-    return FALSE;
-}
+
+    const std::string& news_;
+};
 
 } // namespace
 
@@ -51,6 +52,6 @@ NUV_EXPORT void DU_ShowNews(void)
     std::string news;
     if (!ReadWholeFile("news.dat", &news))
         return;
-    DialogBoxParamA(Roster().instance, MAKEINTRESOURCEA(IDD_NEWS), Roster().mainWindow,
-                    NewsDialogProc, reinterpret_cast<LPARAM>(&news));
+    NewsDialog dialog(news);
+    dialog.runModal(Roster().instance, IDD_NEWS, Roster().mainWindow);
 }

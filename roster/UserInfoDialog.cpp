@@ -13,26 +13,19 @@
 #include <string>
 
 #include "MainWindowLink.h"
+#include "RosterDialog.h"
 #include "RosterRes.h"
 #include "RosterState.h"
 #include "facade.h"
 
 namespace {
 
-enum : UINT {
-    MSG_OPEN_INFO = 1029,
-    MSG_INFO_CHANGED = 1034, // wParam: the slot whose details changed
-};
+enum : UINT { MSG_INFO_CHANGED = 1034 }; // wParam: the slot whose details changed
 
 template <size_t N>
 std::string Bounded(const char (&field)[N])
 {
     return std::string(field, strnlen(field, N));
-}
-
-uint32_t NumberOf(const DLG_WINDOW_STRUCT& record)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(record.user));
 }
 
 // A copy of the contact's details; false once the contact is gone.
@@ -60,16 +53,6 @@ void Fill(HWND window, uint32_t number)
     SetDlgItemTextA(window, IDE_INFO_FIRST, Bounded(info.firstName).c_str());
     SetDlgItemTextA(window, IDE_INFO_LAST, Bounded(info.lastName).c_str());
     SetDlgItemTextA(window, IDE_INFO_EMAIL, Bounded(info.email).c_str());
-}
-
-void OnOpen(HWND window, uint32_t number)
-{
-    DW_NewDlg(window, reinterpret_cast<void*>(static_cast<uintptr_t>(number)), nullptr, nullptr);
-    SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(LoadIconA(nullptr, IDI_INFORMATION)));
-    SetForegroundWindow(window);
-    DW_Center(window, true);
-    Fill(window, number);
-    SetStatus(window, "Ready.");
 }
 
 bool SlotHolds(WPARAM slot, uint32_t number)
@@ -105,63 +88,62 @@ void OnSendEmail(uint32_t number)
     ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-void OnCommand(HWND window, uint32_t number, WPARAM id)
-{
-    switch (LOWORD(id)) {
-    case IDB_INFO_UPDATE:
-        OnUpdate(window, number);
-        break;
-    case IDB_INFO_EMAIL:
-        OnSendEmail(number);
-        break;
-    default:
-        break;
-    }
-}
+// Once the contact is deleted the window is inert: only closing it works.
+class UserInfoDialog final : public DialogBase {
+public:
+    explicit UserInfoDialog(uint32_t number) : number_(number) {}
 
-// Done, Escape and the close box: whatever became of the contact.
-bool IsCloseRequest(UINT message, WPARAM wParam)
-{
-    return message == WM_CLOSE || (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL);
-}
+private:
+    bool onInit() override
+    {
+        HWND window = this->window();
+        DW_NewDlg(window, this, nullptr, nullptr);
+        SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(LoadIconA(nullptr, IDI_INFORMATION)));
+        SetForegroundWindow(window);
+        DW_Center(window, true);
+        Fill(window, number_);
+        SetStatus(window, "Ready.");
+        return true;
+    }
+
+    // Done, Escape and the close box: whatever became of the contact.
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id == IDCANCEL) {
+            close();
+            return 0;
+        }
+        if (!contactKept())
+            return std::nullopt;
+        if (id == IDB_INFO_UPDATE)
+            OnUpdate(window(), number_);
+        else if (id == IDB_INFO_EMAIL)
+            OnSendEmail(number_);
+        return 0;
+    }
+
+    void onDestroy() override { DW_CloseDlg(window()); }
+
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM) override
+    {
+        if (message != MSG_INFO_CHANGED || !contactKept())
+            return std::nullopt;
+        OnInfoChanged(window(), number_, wParam);
+        return 0;
+    }
+
+    bool contactKept() const
+    {
+        USER_INFO_STRUCT info;
+        return Details(number_, &info);
+    }
+
+    const uint32_t number_;
+};
 
 } // namespace
 
 void OpenUserInfoDialog(uint32_t number)
 {
-    HWND window = CreateDialogParamA(Roster().instance, MAKEINTRESOURCEA(IDD_USER_INFO), nullptr, nullptr, 0);
-    if (!window)
-        return;
-    SendMessageA(window, MSG_OPEN_INFO, 0, static_cast<LPARAM>(number));
-    ShowWindow(window, SW_SHOW);
-}
-
-// Once the contact is deleted the window is inert: only closing it works.
-LRESULT CALLBACK UserInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == MSG_OPEN_INFO) {
-        OnOpen(window, static_cast<uint32_t>(lParam));
-        return 0;
-    }
-    if (IsCloseRequest(message, wParam)) {
-        DestroyWindow(window);
-        return 0;
-    }
-    if (message == WM_DESTROY)
-        DW_CloseDlg(window);
-    const DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    USER_INFO_STRUCT info;
-    if (!record || !Details(NumberOf(*record), &info))
-        return DefDlgProcA(window, message, wParam, lParam);
-    const uint32_t number = NumberOf(*record);
-    switch (message) {
-    case MSG_INFO_CHANGED:
-        OnInfoChanged(window, number, wParam);
-        return 0;
-    case WM_COMMAND:
-        OnCommand(window, number, wParam);
-        return 0;
-    default:
-        return DefDlgProcA(window, message, wParam, lParam);
-    }
+    OpenRosterDialog(IDD_USER_INFO, new UserInfoDialog(number));
 }

@@ -7,4 +7,3 @@
 #include <cstdint>
 
 void OpenUserInfoDialog(uint32_t number);
-LRESULT CALLBACK UserInfoDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -43,11 +43,6 @@ const int kAnsweredImage = 0;
 const int kNoAnswerImage = 1;
 const UINT kGameInfoDataId = 1000;
 
-SpyWindow* SpyOf(HWND window) {
-    DLG_WINDOW_STRUCT* record = DW_FindDlg(window);
-    return record ? static_cast<SpyWindow*>(record->user) : nullptr;
-}
-
 void SetStatus(const ScanState& state, int part, const char* text) {
     SendMessageA(state.statusBar, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text));
 }
@@ -176,32 +171,6 @@ void SavePlacement(HWND window) {
     settings.writeInt("Scanner", "y", place.top);
     settings.writeInt("Scanner", "w", place.right - place.left);
     settings.writeInt("Scanner", "h", place.bottom - place.top);
-}
-
-void Close(HWND window, SpyWindow* spy) {
-    if (spy->state.scanning) {
-        if (MessageBoxA(window,
-                        "Scan still in progress! You need to stop the scan before you can exit.\n\nStop scan?",
-                        "Scan In Progress", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            spy->state.stopReason = STOP_TO_CLOSE;
-            RequestStop(spy->state);
-        }
-        return;
-    }
-    SavePlacement(window);
-    FreeRows(*spy);
-    delete spy;
-    DW_CloseDlg(window);
-    DestroyWindow(window);
-}
-
-// Destroyed without a close, as the program ends with the window open: the
-// scan's threads must be gone before the library is.
-void OnDestroyedOpen(HWND window, SpyWindow* spy) {
-    StopScanAndWait(spy->state);
-    FreeRows(*spy);
-    delete spy;
-    DW_CloseDlg(window);
 }
 
 void OnScanEnded(SpyWindow& spy) {
@@ -334,49 +303,6 @@ int CountListLines() {
     return countServerLines(bytes.data(), bytes.size());
 }
 
-void OnInit(HWND window, SpyWindow* spy) {
-    ScanState& state = spy->state;
-    state.window = window;
-    DW_NewDlg(window, spy, nullptr, nullptr);
-    state.stopReason = STOP_NONE;
-    state.toolbar = CreateToolbar(window);
-    state.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready.", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
-                                      0, 0, 0, 0, window, nullptr, GetModuleHandleA(nullptr), nullptr);
-    state.serverList = GetDlgItem(window, IDC_SERVER_LIST);
-    state.playerList = GetDlgItem(window, IDC_PLAYER_LIST);
-    state.ruleList = GetDlgItem(window, IDC_RULE_LIST);
-    state.leftPane = GetDlgItem(window, IDC_LEFT_PANE);
-    spy->servers.reset(new ScanList(state.serverList, kServerColumns, 8, kServerIcons, 2, g_listFont));
-    spy->players.reset(new ScanList(state.playerList, kPlayerColumns, 3, nullptr, 0, g_listFont));
-    spy->rules.reset(new ScanList(state.ruleList, kRuleColumns, 2, nullptr, 0, g_listFont));
-    spy->leftPane.reset(new ScanList(state.leftPane, kLeftPaneColumns, 1, nullptr, 0, g_listFont));
-    SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(DR_Icon("SPY")));
-    state.listLines = CountListLines();
-    if (state.game == STATUS_QUAKE2)
-        SetWindowTextA(window, "(NUV) Quake2 Scanner");
-    PlaceWindow(window);
-    RECT client;
-    GetClientRect(window, &client);
-    Layout(*spy, client.right, client.bottom);
-    SetStatus(state, 0, "Ready.");
-}
-
-void OnCommand(HWND window, SpyWindow& spy, int command) {
-    switch (command) {
-    case IDM_LAUNCH:
-    case IDM_MENU_LAUNCH: OnLaunch(spy); break;
-    case IDM_UPDATE: OnUpdate(spy); break;
-    case IDM_STOP:
-    case IDM_MENU_STOP: OnStop(spy); break;
-    case IDM_EXIT:
-    case IDM_MENU_EXIT:
-    case IDCANCEL: Close(window, &spy); break;
-    case IDM_OPTIONS:
-    case IDM_ADD_LIST:
-    case IDM_DELETE_LIST: MessageBoxA(window, "Not yet implemented", "NUV", MB_OK); break;
-    }
-}
-
 void OpenContextMenu(HWND window) {
     HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCEA(IDM_SPY));
     if (!menu)
@@ -414,6 +340,111 @@ LRESULT OnNotify(HWND window, SpyWindow& spy, NMHDR* header) {
     return 0;
 }
 
+// One scanner window; it owns its state and, through it, the scan.
+class ScanWindow final : public DialogBase {
+public:
+    ScanWindow(HWND parent, int game) {
+        spy_.state.parent = parent;
+        spy_.state.game = game;
+    }
+
+private:
+    bool onInit() override;
+    Reply onCommand(WORD id, WORD code, HWND control) override;
+    Reply onNotify(NMHDR& header) override { return OnNotify(window(), spy_, &header); }
+    void onDestroy() override;
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    void closeUnlessScanning();
+
+    SpyWindow spy_;
+};
+
+bool ScanWindow::onInit() {
+    HWND window = this->window();
+    SpyWindow* spy = &spy_;
+    ScanState& state = spy->state;
+    state.window = window;
+    DW_NewDlg(window, this, nullptr, nullptr);
+    state.stopReason = STOP_NONE;
+    state.toolbar = CreateToolbar(window);
+    state.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready.", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
+                                      0, 0, 0, 0, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    state.serverList = GetDlgItem(window, IDC_SERVER_LIST);
+    state.playerList = GetDlgItem(window, IDC_PLAYER_LIST);
+    state.ruleList = GetDlgItem(window, IDC_RULE_LIST);
+    state.leftPane = GetDlgItem(window, IDC_LEFT_PANE);
+    spy->servers.reset(new ScanList(state.serverList, kServerColumns, 8, kServerIcons, 2, g_listFont));
+    spy->players.reset(new ScanList(state.playerList, kPlayerColumns, 3, nullptr, 0, g_listFont));
+    spy->rules.reset(new ScanList(state.ruleList, kRuleColumns, 2, nullptr, 0, g_listFont));
+    spy->leftPane.reset(new ScanList(state.leftPane, kLeftPaneColumns, 1, nullptr, 0, g_listFont));
+    SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(DR_Icon("SPY")));
+    state.listLines = CountListLines();
+    if (state.game == STATUS_QUAKE2)
+        SetWindowTextA(window, "(NUV) Quake2 Scanner");
+    PlaceWindow(window);
+    RECT client;
+    GetClientRect(window, &client);
+    Layout(*spy, client.right, client.bottom);
+    SetStatus(state, 0, "Ready.");
+    return true;
+}
+
+// A scan under way must stop first: the user may ask for that here, and the
+// window then closes when the scan has ended.
+void ScanWindow::closeUnlessScanning() {
+    if (spy_.state.scanning) {
+        if (MessageBoxA(window(),
+                        "Scan still in progress! You need to stop the scan before you can exit.\n\nStop scan?",
+                        "Scan In Progress", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            spy_.state.stopReason = STOP_TO_CLOSE;
+            RequestStop(spy_.state);
+        }
+        return;
+    }
+    SavePlacement(window());
+    close();
+}
+
+// Also when destroyed without a close, as the program ends with the window
+// open: the scan's threads must be gone before the library is.
+void ScanWindow::onDestroy() {
+    StopScanAndWait(spy_.state);
+    FreeRows(spy_);
+    DW_CloseDlg(window());
+}
+
+DialogBase::Reply ScanWindow::onCommand(WORD id, WORD, HWND) {
+    switch (id) {
+    case IDM_LAUNCH:
+    case IDM_MENU_LAUNCH: OnLaunch(spy_); break;
+    case IDM_UPDATE: OnUpdate(spy_); break;
+    case IDM_STOP:
+    case IDM_MENU_STOP: OnStop(spy_); break;
+    case IDM_EXIT:
+    case IDM_MENU_EXIT:
+    case IDCANCEL: closeUnlessScanning(); break;
+    case IDM_OPTIONS:
+    case IDM_ADD_LIST:
+    case IDM_DELETE_LIST: MessageBoxA(window(), "Not yet implemented", "NUV", MB_OK); break;
+    }
+    return 0;
+}
+
+DialogBase::Reply ScanWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case SCAN_STOP_PENDING: return spy_.state.stopPending;
+    case SCAN_QUERY_DONE: OnQueryDone(spy_, reinterpret_cast<ServerQuery*>(wParam)); return 0;
+    case SCAN_ENDED: OnScanEnded(spy_); return 0;
+    case WM_SIZE: Layout(spy_, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case WM_DRAWITEM:
+        if (reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemData == PROGRESS_PART_DATA)
+            DrawProgress(spy_, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    default: return std::nullopt;
+    }
+}
+
 }  // namespace
 
 void SetScanInstance(HINSTANCE instance) { g_instance = instance; }
@@ -428,45 +459,13 @@ void DeleteScanFont() {
     g_listFont = nullptr;
 }
 
-LRESULT CALLBACK ScanWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == SPY_INIT) {
-        OnInit(window, reinterpret_cast<SpyWindow*>(lParam));
-        return 0;
-    }
-    SpyWindow* spy = SpyOf(window);
-    if (!spy)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case SCAN_STOP_PENDING: return spy->state.stopPending;
-    case SCAN_QUERY_DONE: OnQueryDone(*spy, reinterpret_cast<ServerQuery*>(wParam)); return 0;
-    case SCAN_ENDED: OnScanEnded(*spy); return 0;
-    case WM_SIZE: Layout(*spy, LOWORD(lParam), HIWORD(lParam)); return 0;
-    case WM_NOTIFY: return OnNotify(window, *spy, reinterpret_cast<NMHDR*>(lParam));
-    case WM_DRAWITEM:
-        if (reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemData == PROGRESS_PART_DATA)
-            DrawProgress(*spy, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
-        return TRUE;
-    case WM_COMMAND: OnCommand(window, *spy, LOWORD(wParam)); return 0;
-    case WM_CLOSE: Close(window, spy); return 0;
-    case WM_DESTROY:
-        OnDestroyedOpen(window, spy);
-        return DefDlgProcA(window, message, wParam, lParam);
-    default: return DefDlgProcA(window, message, wParam, lParam);
-    }
-}
-
 void OpenScanWindow(HWND parent, int game) {
     static const BOOL commonControls = [] {
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
         return InitCommonControlsEx(&classes);
     }();
     (void)commonControls;
-    HWND window = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_SPY), nullptr, nullptr, 0);
-    if (!window)
-        return;
-    SpyWindow* spy = new SpyWindow;
-    spy->state.parent = parent;
-    spy->state.game = game;
-    SendMessageA(window, SPY_INIT, 0, reinterpret_cast<LPARAM>(spy));
-    ShowWindow(window, SW_SHOW);
+    auto* scanner = new ScanWindow(parent, game);
+    if (!DialogBase::openClassed<SPY_INIT>(scanner, g_instance, IDD_SPY))
+        delete scanner;
 }

@@ -126,6 +126,10 @@ TEST(SignupWizard, NewAccountGetsTheServersNumber)
             DZ_Message(Reply(SERVER_SIGNUP, "\0\0", 2), server.client());
         },
         [&] {
+            // A page is a dialog: the dialog manager's own messages reach it
+            // too (DM_GETDEFID is WM_USER) and are no server reply.
+            for (UINT message : {UINT(DM_GETDEFID), UINT(DM_SETDEFID), UINT(DM_REPOSITION)})
+                SendMessageA(CurrentPage(), message, 0, 0);
             retryStatus = Shown(IDT_SENDING_STATUS);
             const uint32_t number = 4242;
             DZ_Message(Reply(SERVER_SIGNUP, &number, sizeof number), server.client());

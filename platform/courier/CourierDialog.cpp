@@ -9,20 +9,20 @@ namespace {
 // that the dialog manager sends WM_INITDIALOG.
 INT_PTR CALLBACK PassiveDialogProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-void RegisterOnce(const char* className, WNDPROC procedure)
+void RegisterOnce(const char* className)
 {
     WNDCLASSEXA existing = {sizeof existing};
     if (!GetClassInfoExA(CourierModule(), className, &existing))
-        DW_CreateDlgClass(CourierModule(), className, procedure);
+        DW_CreateDlgClass(CourierModule(), className, DialogBase::ClassProc<WM_INITDIALOG>);
 }
 
 } // namespace
 
-HWND OpenDialog(int templateId, const char* className, WNDPROC procedure, void* state)
+HWND OpenDialog(int templateId, const char* className, DialogBase* dialog)
 {
-    RegisterOnce(className, procedure);
+    RegisterOnce(className);
     HWND window = CreateDialogParamA(CourierModule(), MAKEINTRESOURCEA(templateId), nullptr,
-                                     PassiveDialogProcedure, reinterpret_cast<LPARAM>(state));
+                                     PassiveDialogProcedure, reinterpret_cast<LPARAM>(dialog));
     if (!window)
         return nullptr;
     DW_Center(window, true);

@@ -78,28 +78,6 @@ std::string ItemText(HWND window, int id)
     return text;
 }
 
-INT_PTR OnInit(HWND window, ComposeState* state)
-{
-    DW_NewDlg(window, state, nullptr, nullptr);
-    SendDlgItemMessageA(window, IDE_SEND_TEXT, EM_LIMITTEXT, MESSAGE_MAX_TEXT, 0);
-    SendDlgItemMessageA(window, IDE_SEND_NUMBER, EM_LIMITTEXT, 10, 0);
-    const USER_INFO_STRUCT& user = state->request.user;
-    if (IsUnaddressed(user)) {
-        ShowWindow(GetDlgItem(window, IDT_SEND_ADDRESSEE), SW_HIDE);
-        SetFocus(GetDlgItem(window, IDE_SEND_NUMBER));
-        return FALSE;
-    }
-    ShowWindow(GetDlgItem(window, IDT_SEND_NUMBER_LABEL), SW_HIDE);
-    ShowWindow(GetDlgItem(window, IDE_SEND_NUMBER), SW_HIDE);
-    const std::string name = NameOf(user);
-    SetDlgItemTextA(window, IDT_SEND_ADDRESSEE,
-                    Printf("To: %s (NUV# %lu)", name.c_str(), static_cast<unsigned long>(user.userNumber)).c_str());
-    SetWindowTextA(window, Printf("(NUV) Send Message To: %s (%lu)", name.c_str(),
-                                  static_cast<unsigned long>(user.userNumber)).c_str());
-    SetFocus(GetDlgItem(window, IDE_SEND_TEXT));
-    return FALSE;
-}
-
 // With no contact given, the addressee is the typed NUV#; nothing else of
 // it is known, so it can only be reached through the server.
 bool TakeAddressee(HWND window, ComposeState& state)
@@ -260,14 +238,6 @@ void OnSend(HWND window, ComposeState& state)
         SendThroughServer(window, state);
 }
 
-void OnCommand(HWND window, ComposeState& state, WORD id)
-{
-    if (id == IDOK)
-        OnSend(window, state);
-    else if (id == IDCANCEL)
-        DestroyWindow(window);
-}
-
 void OnConnectResult(HWND window, ComposeState& state, WPARAM code, LPARAM socket)
 {
     if (!state.attempt)
@@ -291,47 +261,81 @@ void OnTimer(HWND window, ComposeState& state, UINT_PTR timer)
         OnServerSilent(window);
 }
 
-void OnDestroy(HWND window, ComposeState* state)
+// The compose window owns what it delivers, and the attempt under way.
+class ComposeWindow final : public DialogBase {
+public:
+    explicit ComposeWindow(const SendRequest& request) : state_(request) {}
+
+private:
+    bool onInit() override;
+
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id == IDOK)
+            OnSend(window(), state_);
+        else if (id == IDCANCEL)
+            close();
+        return 0;
+    }
+
+    bool onTimer(UINT_PTR timer) override
+    {
+        OnTimer(window(), state_, timer);
+        return true;
+    }
+
+    void onDestroy() override
+    {
+        KillTimer(window(), kPeerTimer);
+        KillTimer(window(), kServerTimer);
+        ForgetRelayWaiter(window());
+        DW_CloseDlg(window());
+    }
+
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case DS_MSG_RESULT:
+            OnConnectResult(window(), state_, wParam, lParam);
+            return 0;
+        case DS_MSG_EVENT:
+            OnSocketEvent(window(), state_, wParam, lParam);
+            return 0;
+        case WM_COURIER_RELAY_ANSWER:
+            OnRelayAnswer(window(), state_, wParam != 0, reinterpret_cast<const char*>(lParam));
+            return 0;
+        default:
+            return std::nullopt;
+        }
+    }
+
+    ComposeState state_;
+};
+
+bool ComposeWindow::onInit()
 {
-    KillTimer(window, kPeerTimer);
-    KillTimer(window, kServerTimer);
-    ForgetRelayWaiter(window);
-    DW_CloseDlg(window);
-    delete state;
+    HWND window = this->window();
+    ComposeState* state = &state_;
+    DW_NewDlg(window, this, nullptr, nullptr);
+    SendDlgItemMessageA(window, IDE_SEND_TEXT, EM_LIMITTEXT, MESSAGE_MAX_TEXT, 0);
+    SendDlgItemMessageA(window, IDE_SEND_NUMBER, EM_LIMITTEXT, 10, 0);
+    const USER_INFO_STRUCT& user = state->request.user;
+    if (IsUnaddressed(user)) {
+        ShowWindow(GetDlgItem(window, IDT_SEND_ADDRESSEE), SW_HIDE);
+        SetFocus(GetDlgItem(window, IDE_SEND_NUMBER));
+        return false;
+    }
+    ShowWindow(GetDlgItem(window, IDT_SEND_NUMBER_LABEL), SW_HIDE);
+    ShowWindow(GetDlgItem(window, IDE_SEND_NUMBER), SW_HIDE);
+    const std::string name = NameOf(user);
+    SetDlgItemTextA(window, IDT_SEND_ADDRESSEE,
+                    Printf("To: %s (NUV# %lu)", name.c_str(), static_cast<unsigned long>(user.userNumber)).c_str());
+    SetWindowTextA(window, Printf("(NUV) Send Message To: %s (%lu)", name.c_str(),
+                                  static_cast<unsigned long>(user.userNumber)).c_str());
+    SetFocus(GetDlgItem(window, IDE_SEND_TEXT));
+    return false;
 }
 
-LRESULT CALLBACK SendWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        return OnInit(window, reinterpret_cast<ComposeState*>(lParam));
-    ComposeState* state = StateOf<ComposeState>(window);
-    if (!state)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_COMMAND:
-        OnCommand(window, *state, LOWORD(wParam));
-        return 0;
-    case DS_MSG_RESULT:
-        OnConnectResult(window, *state, wParam, lParam);
-        return 0;
-    case DS_MSG_EVENT:
-        OnSocketEvent(window, *state, wParam, lParam);
-        return 0;
-    case WM_TIMER:
-        OnTimer(window, *state, wParam);
-        return 0;
-    case WM_COURIER_RELAY_ANSWER:
-        OnRelayAnswer(window, *state, wParam != 0, reinterpret_cast<const char*>(lParam));
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        OnDestroy(window, state);
-        break;
-    }
-    return DefDlgProcA(window, message, wParam, lParam);
-}
 
 } // namespace
 
@@ -352,9 +356,9 @@ bool AnswerRelay(uint32_t addressee, bool accepted, const char* reason)
 
 HWND OpenSendWindow(const SendRequest& request)
 {
-    auto state = std::make_unique<ComposeState>(request);
-    HWND window = OpenDialog(IDD_SEND_MESSAGE, kClassName, SendWindowProcedure, state.get());
+    auto dialog = std::make_unique<ComposeWindow>(request);
+    HWND window = OpenDialog(IDD_SEND_MESSAGE, kClassName, dialog.get());
     if (window)
-        state.release(); // the window's now, freed when it is destroyed
+        dialog.release(); // the window's now, freed when it is destroyed
     return window;
 }

@@ -55,58 +55,43 @@ std::string TextOf(const ReceivedMessage& message)
     return message.readable ? ToEditLines(message.text) : "(This message could not be read.)";
 }
 
-INT_PTR OnInit(HWND window, ShowState* state)
-{
-    DW_NewDlg(window, state, nullptr, nullptr);
-    std::string name = FieldText(state->sender.nickname, sizeof state->sender.nickname);
-    if (name.empty())
-        name = std::to_string(state->sender.userNumber);
-    SetWindowTextA(window, CaptionOf(*state, name).c_str());
-    SetDlgItemTextA(window, IDT_SHOW_FROM,
-                    Printf("From: %s (NUV# %lu)", name.c_str(),
-                           static_cast<unsigned long>(state->sender.userNumber)).c_str());
-    SetDlgItemTextA(window, IDT_SHOW_TIME, Printf("Time: %s", TimeOf(state->message).c_str()).c_str());
-    SetDlgItemTextA(window, IDE_SHOW_TEXT, TextOf(state->message).c_str());
-    SetFocus(GetDlgItem(window, IDB_SHOW_REPLY));
-    return FALSE;
-}
+// Owns the copies; the event goes with the window, however it goes.
+class ReceivedMessageWindow final : public DialogBase {
+public:
+    ReceivedMessageWindow(const GOT_MSG_INFO_STRUCT& info, void* event) : state_(info, event) {}
 
-void OnCommand(HWND window, const ShowState& state, WORD id)
-{
-    if (id == IDB_SHOW_REPLY)
-        OpenSendWindow(MakeSendRequest(state.sender, state.senderStatus, state.ownNumber,
-                                       state.mainWindow));
-    else if (id == IDCANCEL)
-        DestroyWindow(window);
-}
-
-// However the window goes, the event goes with its state.
-void OnDestroy(HWND window, ShowState* state)
-{
-    DW_CloseDlg(window);
-    delete state;
-}
-
-LRESULT CALLBACK ShowWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        return OnInit(window, reinterpret_cast<ShowState*>(lParam));
-    ShowState* state = StateOf<ShowState>(window);
-    if (!state)
-        return DefDlgProcA(window, message, wParam, lParam);
-    switch (message) {
-    case WM_COMMAND:
-        OnCommand(window, *state, LOWORD(wParam));
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
-    case WM_DESTROY:
-        OnDestroy(window, state);
-        break;
+private:
+    bool onInit() override
+    {
+        HWND window = this->window();
+        DW_NewDlg(window, this, nullptr, nullptr);
+        std::string name = FieldText(state_.sender.nickname, sizeof state_.sender.nickname);
+        if (name.empty())
+            name = std::to_string(state_.sender.userNumber);
+        SetWindowTextA(window, CaptionOf(state_, name).c_str());
+        SetDlgItemTextA(window, IDT_SHOW_FROM,
+                        Printf("From: %s (NUV# %lu)", name.c_str(),
+                               static_cast<unsigned long>(state_.sender.userNumber)).c_str());
+        SetDlgItemTextA(window, IDT_SHOW_TIME, Printf("Time: %s", TimeOf(state_.message).c_str()).c_str());
+        SetDlgItemTextA(window, IDE_SHOW_TEXT, TextOf(state_.message).c_str());
+        SetFocus(GetDlgItem(window, IDB_SHOW_REPLY));
+        return false;
     }
-    return DefDlgProcA(window, message, wParam, lParam);
-}
+
+    Reply onCommand(WORD id, WORD, HWND) override
+    {
+        if (id == IDB_SHOW_REPLY)
+            OpenSendWindow(MakeSendRequest(state_.sender, state_.senderStatus, state_.ownNumber,
+                                           state_.mainWindow));
+        else if (id == IDCANCEL)
+            close();
+        return 0;
+    }
+
+    void onDestroy() override { DW_CloseDlg(window()); }
+
+    ShowState state_;
+};
 
 } // namespace
 
@@ -116,9 +101,9 @@ HWND OpenShowWindow(const GOT_MSG_INFO_STRUCT* info, void* event)
         PendingEventHandle nothingToShow(event);
         return nullptr;
     }
-    auto state = std::make_unique<ShowState>(*info, event);
-    HWND window = OpenDialog(IDD_SHOW_MESSAGE, kClassName, ShowWindowProcedure, state.get());
+    auto dialog = std::make_unique<ReceivedMessageWindow>(*info, event);
+    HWND window = OpenDialog(IDD_SHOW_MESSAGE, kClassName, dialog.get());
     if (window)
-        state.release(); // the window's now, freed when it is destroyed
+        dialog.release(); // the window's now, freed when it is destroyed
     return window;
 }

@@ -1,0 +1,42 @@
+#include "FileWindow.h"
+
+#include "FileListView.h"
+#include "FileQueueEdit.h"
+#include "TransferWindow.h"
+#include "facade.h"
+
+namespace {
+
+const UINT_PTR START_TIMER = 10;
+
+} // namespace
+
+void FileWindow::startSoon() { SetTimer(window(), START_TIMER, 1, nullptr); }
+
+bool FileWindow::onTimer(UINT_PTR id)
+{
+    if (id != START_TIMER)
+        return false;
+    KillTimer(window(), START_TIMER);
+    onStart();
+    return true;
+}
+
+bool FileWindow::handOverToTransfer()
+{
+    if (!OpenTransferWindow(session_.get()))
+        return false;
+    session_->view.reset(); // the list view goes with this window
+    session_.release();     // the session is the transfer window's now
+    return true;
+}
+
+void FileWindow::onDestroy()
+{
+    KillTimer(window(), START_TIMER);
+    if (session_) {
+        RemoveAllFiles(*session_);
+        session_.reset(); // closes its file and any connection it still holds
+    }
+    DW_CloseDlg(window());
+}
