@@ -12,7 +12,8 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501 _W
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 include_directories(
-    ${CMAKE_SOURCE_DIR}/roster/records
+    ${CMAKE_SOURCE_DIR}/protocol
+    ${CMAKE_SOURCE_DIR}/include/nuv
     ${CMAKE_SOURCE_DIR}/common
     ${CMAKE_SOURCE_DIR}/platform/facade
     ${CMAKE_SOURCE_DIR}/platform/conduit
@@ -42,6 +43,7 @@ function(nuv_gtest name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+add_subdirectory(protocol)
 add_subdirectory(tests/support)
 add_subdirectory(platform/facade)
 add_subdirectory(platform/conduit)

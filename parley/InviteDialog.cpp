@@ -24,7 +24,6 @@ namespace {
 
 const int INVITE_TWIPS = 180;
 const int SUBJECT_LIMIT = 1500;
-const int PEER_PORT = 2655;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) Chat";
 
@@ -81,7 +80,7 @@ void OnInvite(HWND window, InviteSession& session)
     in_addr address;
     address.s_addr = session.peer.address;
     session.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    session.link->connect(inet_ntoa(address), PEER_PORT);
+    session.link->connect(inet_ntoa(address), PORT_PEER);
 }
 
 void OnConnectResult(HWND window, InviteSession& session, WPARAM code, LPARAM socket)

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "GameInfoReply.h"
+#include "MainWindowMessages.h"
 #include "RosterRes.h"
 #include "RosterState.h"
 #include "codes.h"
@@ -22,9 +23,7 @@
 namespace {
 
 enum : UINT_PTR { TIMER_FIRST_QUERY = 10 };
-enum : UINT { MSG_LAUNCH_GAME = 1041 };
 enum : INT_PTR { DIALOG_DONE = 10 };
-const int PEER_PORT = 2655;
 
 struct GameDialogKind {
     int templateId;
@@ -113,7 +112,7 @@ void StartQuery(HWND window)
         EnableUpdate(window, true);
         return;
     }
-    DS_Connect(window, DS_MSG_RESULT, DS_MSG_EVENT, inet_ntoa(address), PEER_PORT);
+    DS_Connect(window, DS_MSG_RESULT, DS_MSG_EVENT, inet_ntoa(address), PORT_PEER);
     SetStatus(window, "Connecting to user...");
 }
 
@@ -229,7 +228,7 @@ void OnJoin(HWND window)
         return;
     }
     DU_GameInfo(&game, 0);
-    SendMessageA(Roster().mainWindow, MSG_LAUNCH_GAME, reinterpret_cast<WPARAM>(&game), query.kind.status);
+    SendMessageA(Roster().mainWindow, WM_NUV_LAUNCH_GAME, reinterpret_cast<WPARAM>(&game), query.kind.status);
     EndDialog(window, DIALOG_DONE);
 }
 
