@@ -11,6 +11,10 @@ endfunction()
 
 add_subdirectory(protocol)
 add_subdirectory(tests/host)
+# Every #include "..." of the tree against the layers in tests/layers/layers.txt.
+add_test(NAME layers COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/check_layers.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layers_checker COMMAND python3 -B -m unittest -q test_check_layers
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layers)
 add_subdirectory(fuzz)
 if(EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
     add_subdirectory(server)

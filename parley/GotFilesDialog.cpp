@@ -19,7 +19,7 @@
 #include "PeerConnection.h"
 #include "RichBox.h"
 #include "ReceivedName.h"
-#include "RosterHooks.h"
+#include "ParleyRosterHooks.h"
 #include "TransferSession.h"
 #include "TransferWindow.h"
 #include "XferSettings.h"

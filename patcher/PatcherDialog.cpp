@@ -20,7 +20,7 @@
 #include "PatchReports.h"
 #include "PatchSocket.h"
 #include "PatcherRes.h"
-#include "ServerList.h"
+#include "PatchServerList.h"
 #include "ServersDialog.h"
 #include "UpdateInstaller.h"
 #include "codes.h"

@@ -1,7 +1,7 @@
 #include "ServersDialog.h"
 
 #include "PatcherRes.h"
-#include "ServerList.h"
+#include "PatchServerList.h"
 
 namespace {
 
