@@ -11,21 +11,15 @@ add_compile_definitions(WIN32_LEAN_AND_MEAN _WIN32_WINNT=0x0501 WINVER=0x0501 _W
 # Everything static but the system DLLs: no MinGW runtime DLL ships with us.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
-include_directories(
-    ${CMAKE_SOURCE_DIR}/roster/records
-    ${CMAKE_SOURCE_DIR}/common
-    ${CMAKE_SOURCE_DIR}/platform/facade
-    ${CMAKE_SOURCE_DIR}/platform/conduit
-    ${CMAKE_SOURCE_DIR}/platform/courier
-    ${CMAKE_SOURCE_DIR}/roster
-    ${CMAKE_SOURCE_DIR}/parley
-    ${CMAKE_SOURCE_DIR}/sonar
-    ${CMAKE_SOURCE_DIR}/enlist
-    ${CMAKE_SOURCE_DIR}/iconpack)
+# No include path for all: every target names its own folders and links what
+# it uses (tests/layers/layers.txt says what may use what).
 
-# A DLL of ours: no "lib" prefix, shipped in the distribution folder.
+# A DLL of ours: no "lib" prefix, shipped in the distribution folder. It sees
+# its own folder and the contracts between the deliverables (include/nuv).
 function(nuv_dll name)
     add_library(${name} SHARED ${ARGN})
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE nuv_contracts)
     install(TARGETS ${name} RUNTIME DESTINATION .)
 endfunction()
 
@@ -35,24 +29,26 @@ add_subdirectory(${NUV_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 function(nuv_gtest name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock gtest_main)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} nuv_contracts gtest gmock gtest_main)
     set(dir ${CMAKE_BINARY_DIR}/testrun/${name})
     file(MAKE_DIRECTORY ${dir})
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no WORKING_DIRECTORY ${dir})
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+add_subdirectory(protocol)
 add_subdirectory(tests/support)
 add_subdirectory(platform/facade)
 add_subdirectory(platform/conduit)
-add_subdirectory(platform/courier)
-add_subdirectory(platform/unace)
 add_subdirectory(common)
 add_subdirectory(iconpack)
 add_subdirectory(parley)
+add_subdirectory(courier)
 add_subdirectory(roster)
 add_subdirectory(sonar)
 add_subdirectory(enlist)
+add_subdirectory(patcher/unace)
 add_subdirectory(patcher)
 add_subdirectory(shell)
 add_subdirectory(tests)

@@ -1,16 +1,20 @@
 # Native Linux tree: the reference server, host tools and native tests.
 add_compile_options(-Wall -Wextra)
-include_directories(${CMAKE_SOURCE_DIR}/roster/records)
 add_subdirectory(${NUV_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 function(nuv_host_gtest name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gmock gtest_main)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} nuv_protocol gtest gmock gtest_main)
     add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
 endfunction()
 
+add_subdirectory(protocol)
 add_subdirectory(tests/host)
+# Every #include "..." of the tree against the layers in tests/layers/layers.txt.
+add_test(NAME layers COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/check_layers.py ${CMAKE_SOURCE_DIR})
+add_test(NAME layers_checker COMMAND python3 -B -m unittest -q test_check_layers
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layers)
 add_subdirectory(fuzz)
 if(EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
     add_subdirectory(server)

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "SystemErrorText.h"
-#include "conduit.h"
+#include "winsock_errors.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ void showBox(const std::string& text, const char* title, UINT icon)
 void showWinsockBox(int code, const char* format, va_list args)
 {
     std::string message = formatted(format, args);
-    int asked = code;
-    const char* socketText = DS_Error(&asked);
+    const char* socketText = WinsockErrorText(code ? code : WSAGetLastError());
     char tail[32];
     std::snprintf(tail, sizeof tail, " (EC: %d)", code);
     showBox(message + "\n\n" + (socketText ? socketText : "") + tail, "NUV Winsock Error",

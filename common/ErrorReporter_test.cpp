@@ -12,7 +12,7 @@
 #include "BoxCatcher.h"
 #include "ErrorReporter.h"
 #include "SystemErrorText.h"
-#include "conduit.h"
+#include "winsock_errors.h"
 
 namespace {
 
@@ -175,8 +175,7 @@ TEST(ErrorReporter, WinsockBoxesShowTheSocketLayerTextAndCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         auto boxes = boxesShownBy(c.call);
-        int code = c.code;
-        std::string expected = std::string("Connect to nuv\n\n") + DS_Error(&code) + " (EC: " +
+        std::string expected = std::string("Connect to nuv\n\n") + WinsockErrorText(c.code) + " (EC: " +
                                std::to_string(c.code) + ")";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, expected);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "StripField.h"
+#include "FieldText.h"
 #include "records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,7 +2,7 @@
 // the servers dialog lists and the host looked up for a chosen name.
 #include <string>
 
-#include "ServerList.h"
+#include "PatchServerList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -2,7 +2,7 @@
 // query threads and the line count behind the progress bar.
 #include <cstdlib>
 
-#include "ServerList.h"
+#include "ScanServerList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -20,7 +20,7 @@
 #include "PeerConnection.h"
 #include "RichBox.h"
 #include "ReceivedName.h"
-#include "RosterHooks.h"
+#include "ParleyRosterHooks.h"
 #include "TransferSession.h"
 #include "XferSettings.h"
 #include "codes.h"

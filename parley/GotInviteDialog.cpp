@@ -10,7 +10,7 @@
 #include "ParleyRes.h"
 #include "PeerMessages.h"
 #include "RichBox.h"
-#include "RosterHooks.h"
+#include "ParleyRosterHooks.h"
 #include "UserText.h"
 #include "codes.h"
 #include "conduit.h"

@@ -24,7 +24,6 @@ namespace {
 
 const int INVITE_TWIPS = 180;
 const int SUBJECT_LIMIT = 1500;
-const int PEER_PORT = 2655;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) Chat";
 
@@ -89,7 +88,7 @@ void InviteDialog::onInvite()
     in_addr address;
     address.s_addr = peer_.address;
     link_.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    link_->connect(inet_ntoa(address), PEER_PORT);
+    link_->connect(inet_ntoa(address), PORT_PEER);
 }
 
 void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)

@@ -29,7 +29,6 @@ namespace {
 const int DESCRIPTION_TWIPS = 180;
 const int DESCRIPTION_LIMIT = 1498;
 const size_t OFFER_BUFFER = 1700;
-const int PEER_PORT = 2655;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) File Xfer";
 const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SEND_ADD, IDB_SEND_DELETE,
@@ -65,7 +64,7 @@ void OnSend(HWND window, TransferSession& session)
     in_addr address;
     address.s_addr = session.peer.address;
     session.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    session.link->connect(inet_ntoa(address), PEER_PORT);
+    session.link->connect(inet_ntoa(address), PORT_PEER);
 }
 
 // The next entry of the list from the list index on, or its end.

@@ -4,7 +4,7 @@
 #include "GotFilesDialog.h"
 #include "GotInviteDialog.h"
 #include "InviteDialog.h"
-#include "RosterHooks.h"
+#include "ParleyRosterHooks.h"
 #include "SendFilesDialog.h"
 #include "nuv_export.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../shell/Network.h"
+#include "Network.h"
 
 namespace {
 const char* const kSettingsFile = ".\\NUV.ini";

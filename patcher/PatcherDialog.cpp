@@ -21,7 +21,7 @@
 #include "PatchReports.h"
 #include "PatchSocket.h"
 #include "PatcherRes.h"
-#include "ServerList.h"
+#include "PatchServerList.h"
 #include "ServersDialog.h"
 #include "UpdateInstaller.h"
 #include "codes.h"
@@ -32,7 +32,6 @@ const UINT WM_PATCH_SOCKET = 1124;
 const UINT_PTR kListTimer = 20;
 const UINT_PTR kConnectTimer = 10;
 const UINT_PTR kFinishTimer = 250;
-const unsigned short kPatchPort = 2670;
 const int kConnecting = 1;
 const int kConnectFailed = 3;
 const size_t kDownloadPiece = 4096;
@@ -126,7 +125,7 @@ bool resolve(const std::string& host, sockaddr_in& address)
 {
     address = sockaddr_in();
     address.sin_family = AF_INET;
-    address.sin_port = htons(kPatchPort);
+    address.sin_port = htons(PORT_PATCH);
     if (!host.empty() && std::isalpha(static_cast<unsigned char>(host[0]))) {
         hostent* entry = gethostbyname(host.c_str());
         if (!entry || entry->h_addrtype != AF_INET)

@@ -2,7 +2,7 @@
 
 #include "DialogBase.h"
 #include "PatcherRes.h"
-#include "ServerList.h"
+#include "PatchServerList.h"
 
 namespace {
 

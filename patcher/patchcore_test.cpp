@@ -11,7 +11,7 @@
 
 #include "PatchFrames.h"
 #include "PatchSocket.h"
-#include "ServerList.h"
+#include "PatchServerList.h"
 #include "UpdateNames.h"
 #include "UpdateSignature.h"
 #include "UpdateSwap.h"

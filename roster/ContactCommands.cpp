@@ -14,6 +14,7 @@
 #include "ContactRows.h"
 #include "ContactStore.h"
 #include "EventQueue.h"
+#include "FieldText.h"
 #include "GameInfoDialog.h"
 #include "MainWindowLink.h"
 #include "RosterState.h"
@@ -126,8 +127,7 @@ void OfferFiles(const Selection& selection)
 
 void SendEmail(const Selection& selection)
 {
-    const char* email = selection.info.email;
-    const std::string address(email, strnlen(email, sizeof selection.info.email));
+    const std::string address = FieldText(selection.info.email);
     if (address.size() <= 1) {
         ShowNote("User did not enter a valid email address.\n\n"
                  "You may want to try to refresh this users information.");

@@ -13,6 +13,7 @@
 
 #include "DialogBase.h"
 #include "GameInfoReply.h"
+#include "MainWindowMessages.h"
 #include "RosterRes.h"
 #include "RosterState.h"
 #include "codes.h"
@@ -23,9 +24,7 @@
 namespace {
 
 enum : UINT_PTR { TIMER_FIRST_QUERY = 10 };
-enum : UINT { MSG_LAUNCH_GAME = 1041 };
 enum : INT_PTR { DIALOG_DONE = 10 };
-const int PEER_PORT = 2655;
 
 struct GameDialogKind {
     int templateId;
@@ -120,7 +119,7 @@ void StartQuery(HWND window, GameQuery& query)
         EnableUpdate(window, true);
         return;
     }
-    DS_Connect(window, DS_MSG_RESULT, DS_MSG_EVENT, inet_ntoa(address), PEER_PORT);
+    DS_Connect(window, DS_MSG_RESULT, DS_MSG_EVENT, inet_ntoa(address), PORT_PEER);
     SetStatus(window, "Connecting to user...");
 }
 
@@ -207,7 +206,7 @@ void OnJoin(HWND window, const GameQuery& query)
         return;
     }
     DU_GameInfo(&game, 0);
-    SendMessageA(Roster().mainWindow, MSG_LAUNCH_GAME, reinterpret_cast<WPARAM>(&game), query.kind.status);
+    SendMessageA(Roster().mainWindow, WM_NUV_LAUNCH_GAME, reinterpret_cast<WPARAM>(&game), query.kind.status);
     EndDialog(window, DIALOG_DONE);
 }
 

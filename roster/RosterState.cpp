@@ -3,18 +3,11 @@
 
 #include "ErrorReporter.h"
 #include "MainWindowLink.h"
+#include "MainWindowMessages.h"
 #include "codes.h"
 #include "conduit.h"
 
 namespace {
-
-enum : UINT {
-    MSG_OWN_STATUS = 1034,
-    MSG_OWN_NUMBER = 1035,
-    MSG_SERVER_SOCKET = 1037,
-    MSG_OWN_GAME = 1043,
-    MSG_SHOW_BOX = 1029,  // wParam text, lParam title: both must outlive the post
-};
 
 enum : DWORD { SAVE_WARNING_SPACING_MS = 60000 };
 
@@ -51,12 +44,12 @@ FILETIME_RAW UtcNow()
 
 unsigned long OwnNumber()
 {
-    return static_cast<unsigned long>(AskMainWindow(MSG_OWN_NUMBER));
+    return static_cast<unsigned long>(AskMainWindow(WM_NUV_GET_OWN_NUMBER));
 }
 
 unsigned OwnStatus()
 {
-    return static_cast<unsigned>(AskMainWindow(MSG_OWN_STATUS));
+    return static_cast<unsigned>(AskMainWindow(WM_NUV_GET_STATUS));
 }
 
 uint16_t AnnouncedStatus()
@@ -67,12 +60,12 @@ uint16_t AnnouncedStatus()
 
 unsigned ServerSocket()
 {
-    return static_cast<unsigned>(AskMainWindow(MSG_SERVER_SOCKET));
+    return static_cast<unsigned>(AskMainWindow(WM_NUV_GET_SERVER_SOCKET));
 }
 
 const GAME_INFO* OwnGame()
 {
-    return reinterpret_cast<const GAME_INFO*>(AskMainWindow(MSG_OWN_GAME));
+    return reinterpret_cast<const GAME_INFO*>(AskMainWindow(WM_NUV_GET_OWN_GAME));
 }
 
 void RepaintList()
@@ -93,7 +86,7 @@ void ReportFailedSave(const char* path)
         return;
     warned = true;
     warnedAt = now;
-    PostMessageA(window, MSG_SHOW_BOX, reinterpret_cast<WPARAM>(SAVE_FAILED_TEXT),
+    PostMessageA(window, WM_NUV_SHOW_BOX, reinterpret_cast<WPARAM>(SAVE_FAILED_TEXT),
                  reinterpret_cast<LPARAM>(SAVE_FAILED_TITLE));
 }
 

@@ -16,10 +16,11 @@
 #include "Session.h"
 #include "Storage.h"
 #include "UniqueFd.h"
+#include "codes.h"
 
 struct ServerConfig {
     std::string listenAddress = "0.0.0.0";
-    uint16_t port = 2600;            // 0 picks a free port (tests)
+    uint16_t port = PORT_SERVER;     // 0 picks a free port (tests)
     StorageOptions storage;          // storage.node: "" names the node after host and port
     std::string motd;
     int idleTimeoutSeconds = 180;

@@ -20,6 +20,7 @@
 #include "Server.h"
 #include "Storage.h"
 #include "Wire.h"
+#include "codes.h"
 
 namespace {
 
@@ -180,7 +181,7 @@ int Serve(const Arguments& args)
 {
     ServerConfig config;
     config.listenAddress = args.Get("listen", config.listenAddress);
-    config.port = static_cast<uint16_t>(ParseNumber(args.Get("port", "2600"), "port", 0, 65535));
+    config.port = static_cast<uint16_t>(ParseNumber(args.Get("port", std::to_string(PORT_SERVER)), "port", 0, 65535));
     config.storage = StorageFrom(args, false);
     config.motd = args.Get("motd", "");
     if (config.motd.size() + 1 > PACKET_MAX_PAYLOAD)

@@ -20,6 +20,7 @@
 #include "PatchService.h"
 #include "PatchSigning.h"
 #include "UniqueFd.h"
+#include "codes.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ int ServeCommand(const Options& options)
     unsigned long size = 0;
     if (!NumberOption(options, "size", offer.archive.size(), 0, UINT32_MAX, size) ||
         !NumberOption(options, "patcher-build", 0, 0, UINT32_MAX, patcherBuild) ||
-        !NumberOption(options, "port", 2670, 1, 65535, port) ||
+        !NumberOption(options, "port", PORT_PATCH, 1, 65535, port) ||
         !NumberOption(options, "max-connections", 64, 1, 10000, maxConnections) ||
         !NumberOption(options, "max-per-address", 4, 1, 10000, maxPerAddress) ||
         !NumberOption(options, "timeout", 30, 1, 3600, timeout))

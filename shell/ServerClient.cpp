@@ -16,6 +16,7 @@
 #include "RelayedEvent.h"
 #include "SettingsFile.h"
 #include "TrayIcon.h"
+#include "codes.h"
 #include "conduit.h"
 #include "enlist.h"
 #include "facade.h"
@@ -74,7 +75,7 @@ bool ServerClient::connect()
         return false;
     status_ = STATUS_CONNECTING;
     showStatus();
-    link_.connect(serverHost_, Network::kServerPort);
+    link_.connect(serverHost_, PORT_SERVER);
     return true;
 }
 

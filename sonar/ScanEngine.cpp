@@ -6,7 +6,7 @@
 
 #include "BinaryFile.h"
 #include "ScanMessages.h"
-#include "ServerList.h"
+#include "ScanServerList.h"
 #include "ServerQuery.h"
 #include "SettingsFile.h"
 

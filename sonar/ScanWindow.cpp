@@ -14,7 +14,7 @@
 #include "ScanMessages.h"
 #include "ScanSort.h"
 #include "ScanTexts.h"
-#include "ServerList.h"
+#include "ScanServerList.h"
 #include "ServerQuery.h"
 #include "SpyRes.h"
 #include "SpyWindow.h"

@@ -11,6 +11,7 @@
 #include <deque>
 #include <memory>
 
+#include "codes.h"
 #include "frame.h"
 #include "hidden_window.h"
 #include "nuv_export.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const u_short EVENT_PORT = 2655;
 const size_t MAX_HALF_READ = 64;
 const size_t ACCEPTS_PER_NOTICE = 16;
 const DWORD READ_TIMEOUT_MS = 10000;
@@ -54,7 +54,7 @@ public:
         listener_.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         sockaddr_in local = {};
         local.sin_family = AF_INET;
-        local.sin_port = htons(EVENT_PORT);
+        local.sin_port = htons(PORT_PEER);
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         return window_.Handle() && listener_.Valid()
                && bind(listener_.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0

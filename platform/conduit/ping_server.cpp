@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "MainWindowMessages.h"
 #include "hidden_window.h"
 #include "nuv_export.h"
 #include "paused_notices.h"
@@ -21,10 +22,6 @@
 namespace {
 
 const UINT MSG_DATAGRAM = WM_APP + 1;
-const UINT MSG_OWN_STATUS = 1034;
-const UINT MSG_OWN_NUMBER = 1035;
-const uint16_t STATUS_OFFLINE = 100;
-const uint16_t STATUS_ONLINE = 300;
 const int DATAGRAMS_PER_NOTICE = 32;
 
 // Answers must echo it: a stray or forged answer does not count as one.
@@ -57,7 +54,7 @@ public:
         socket_.Reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
         sockaddr_in local = {};
         local.sin_family = AF_INET;
-        local.sin_port = htons(PING_PORT);
+        local.sin_port = htons(PORT_PEER);
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         return window_.Handle() && socket_.Valid()
                && bind(socket_.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
@@ -98,7 +95,7 @@ private:
 
     void OnPing(const PingDatagram& ping, const sockaddr_in& from)
     {
-        const auto own = static_cast<uint32_t>(SendMessageA(mainWindow_, MSG_OWN_NUMBER, 0, 0));
+        const auto own = static_cast<uint32_t>(SendMessageA(mainWindow_, WM_NUV_GET_OWN_NUMBER, 0, 0));
         if (own == 0 || ping.target != own)
             return;
         switch (ping.code) {
@@ -124,7 +121,7 @@ private:
     {
         PingDatagram answer = {};
         answer.code = PING_ANSWER;
-        answer.status = static_cast<uint16_t>(SendMessageA(mainWindow_, MSG_OWN_STATUS, 0, 0));
+        answer.status = static_cast<uint16_t>(SendMessageA(mainWindow_, WM_NUV_GET_STATUS, 0, 0));
         answer.sender = own;
         answer.target = request.sender;
         answer.token = request.token;
@@ -154,7 +151,7 @@ NUV_EXPORT bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short
     ping.token = OwnToken();
     sockaddr_in to = {};
     to.sin_family = AF_INET;
-    to.sin_port = htons(PING_PORT);
+    to.sin_port = htons(PORT_PEER);
     to.sin_addr = address;
 
     std::lock_guard<std::mutex> lock(g_pingLock);

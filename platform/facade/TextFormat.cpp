@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "StripField.h"
+#include "FieldText.h"
 #include "nuv_export.h"
 
 NUV_EXPORT void DW_FormatFT(FILETIME time, char* out) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "FieldText.h"
+
 namespace {
 const size_t HEAD_SIZE = 16;
 const size_t TAIL_SIZE = 4;
@@ -34,7 +36,7 @@ std::vector<LogEntry> ParseCommLog(const std::string& bytes)
         entry.outgoing = bytes[at + 4] != 0;
         std::memcpy(&entry.loggedAt, bytes.data() + at + 8, sizeof entry.loggedAt);
         const char* text = bytes.data() + at + HEAD_SIZE;
-        entry.text.assign(text, strnlen(text, textLength));
+        entry.text = FieldText(text, textLength);
         entries.push_back(std::move(entry));
         at += HEAD_SIZE + textLength + TAIL_SIZE;
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "FieldText.h"
 #include "codes.h"
 
 PendingEvent::PendingEvent(const char* bytes, uint32_t length, FILETIME_RAW now, uint32_t eventSocket)
@@ -25,7 +26,5 @@ bool Contact::online() const
 
 std::string Nickname(const USER_INFO_STRUCT& info)
 {
-    const void* nul = std::memchr(info.nickname, 0, sizeof info.nickname);
-    const size_t length = nul ? static_cast<const char*>(nul) - info.nickname : sizeof info.nickname;
-    return std::string(info.nickname, length);
+    return FieldText(info.nickname);
 }

@@ -3,15 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-template <size_t N>
-std::string Bounded(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
-
-} // namespace
+#include "FieldText.h"
 
 GameInfoReply::Outcome GameInfoReply::received(int got)
 {
@@ -31,5 +23,5 @@ GameFields DescribeGame(const GAME_INFO& game)
     char users[32];
     std::snprintf(users, sizeof users, "%d/%d", static_cast<int>(game.players),
                   static_cast<int>(game.maxPlayers));
-    return {Bounded(game.serverName), Bounded(game.gameName), Bounded(game.mapName), address, users};
+    return {FieldText(game.serverName), FieldText(game.gameName), FieldText(game.mapName), address, users};
 }

@@ -9,7 +9,7 @@
 
 #include "RowOrder.h"
 #include "ScanSettings.h"
-#include "ServerList.h"
+#include "ScanServerList.h"
 #include "ServerRow.h"
 #include "StatusReply.h"
 

@@ -1,4 +1,4 @@
-#include "ServerList.h"
+#include "PatchServerList.h"
 
 #include <cctype>
 #include <fstream>

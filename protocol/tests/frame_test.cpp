@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Frame(uint16_t type, const std::string& payload)
+std::string Framed(uint16_t type, const std::string& payload)
 {
     std::string wire(FRAME_HEADER_SIZE + payload.size(), '\0');
     EXPECT_EQ(EncodeFrame(type, payload.data(), static_cast<int>(payload.size()), &wire[0]), wire.size());
@@ -61,17 +61,17 @@ TEST(ParseFrame, ReceiveRule)
         std::vector<Parsed> expected;
         int held;
     } cases[] = {
-        {"one whole message", {Frame(1080, "hello")}, {{1080, "hello"}}, 0},
-        {"two messages in one read", {Frame(1050, "abcdefgh") + Frame(1070, "")}, {{1050, "abcdefgh"}, {1070, ""}}, 0},
-        {"zero-length payload", {Frame(1020, "")}, {{1020, ""}}, 0},
-        {"split inside the header", {Frame(1315, "key").substr(0, 3), Frame(1315, "key").substr(3)}, {{1315, "key"}}, 0},
-        {"split inside the payload", {Frame(1360, "block").substr(0, 6), Frame(1360, "block").substr(6)}, {{1360, "block"}}, 0},
-        {"message and a partial one", {Frame(1065, "1") + Frame(1066, "22").substr(0, 5)}, {{1065, "1"}}, 5},
-        {"largest payload that fits the area", {Frame(1360, big)}, {{1360, big}}, 0},
+        {"one whole message", {Framed(1080, "hello")}, {{1080, "hello"}}, 0},
+        {"two messages in one read", {Framed(1050, "abcdefgh") + Framed(1070, "")}, {{1050, "abcdefgh"}, {1070, ""}}, 0},
+        {"zero-length payload", {Framed(1020, "")}, {{1020, ""}}, 0},
+        {"split inside the header", {Framed(1315, "key").substr(0, 3), Framed(1315, "key").substr(3)}, {{1315, "key"}}, 0},
+        {"split inside the payload", {Framed(1360, "block").substr(0, 6), Framed(1360, "block").substr(6)}, {{1360, "block"}}, 0},
+        {"message and a partial one", {Framed(1065, "1") + Framed(1066, "22").substr(0, 5)}, {{1065, "1"}}, 5},
+        {"largest payload that fits the area", {Framed(1360, big)}, {{1360, big}}, 0},
         {"header announcing 2049 bytes is dropped", {Header(1360, FRAME_MAX_PAYLOAD + 1) + "abc"}, {}, 0},
         {"header announcing 2049 bytes is dropped", {Header(1360, 2049)}, {}, 0},
         {"header announcing 65535 bytes is dropped", {Header(1, 0xFFFF) + std::string(100, 'z')}, {}, 0},
-        {"stream recovers after a dropped header", {Header(1, 0xFFFF), Frame(1080, "ok")}, {{1080, "ok"}}, 0},
+        {"stream recovers after a dropped header", {Header(1, 0xFFFF), Framed(1080, "ok")}, {{1080, "ok"}}, 0},
     };
     for (const auto& c : cases) {
         int held = -1;
@@ -147,7 +147,7 @@ TEST(EventBlockReader, TakesExactlyOneBlock)
     char block[EVENT_HEADER_SIZE + 5];
     EncodeEventBlock(1060, "text", 5, 42, 0, block);
     const std::string first(block, sizeof block);
-    const std::string following = Frame(1310, "");
+    const std::string following = Framed(1310, "");
     for (size_t step : {1, 3, 16, 100}) {
         EventBlockReader reader;
         size_t taken = 0;

@@ -1,6 +1,6 @@
 // The server list reader. Each field keeps at most 199 characters, as the list
 // always allowed; what is longer is passed over up to the field's end.
-#include "ServerList.h"
+#include "ScanServerList.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include "MessageWire.h"
 #include "PeerAttempt.h"
 #include "RelayWaiters.h"
-#include "RosterHooks.h"
+#include "CourierRosterHooks.h"
 #include "ServerRelay.h"
 #include "codes.h"
 #include "conduit.h"

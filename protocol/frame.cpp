@@ -25,6 +25,20 @@ void WriteU32(char* p, uint32_t v)
 
 } // namespace
 
+FrameScan ScanFrame(const char* bytes, size_t held, uint16_t* type, uint16_t* length)
+{
+    if (held < FRAME_HEADER_SIZE)
+        return FrameScan::NeedMore;
+    const uint16_t announced = ReadU16(bytes + 2);
+    if (announced > FRAME_MAX_PAYLOAD)
+        return FrameScan::Oversize;
+    if (held < static_cast<size_t>(FRAME_HEADER_SIZE) + announced)
+        return FrameScan::NeedMore;
+    *type = ReadU16(bytes);
+    *length = announced;
+    return FrameScan::Whole;
+}
+
 bool ParseFrame(char* area, int* held, unsigned long got, PACKET_DATA* out)
 {
     if (!area || !held || !out)
@@ -36,18 +50,20 @@ bool ParseFrame(char* area, int* held, unsigned long got, PACKET_DATA* out)
         return false;
     }
     *held += static_cast<int>(got);
-    if (*held < FRAME_HEADER_SIZE)
+    uint16_t type = 0;
+    uint16_t length = 0;
+    switch (ScanFrame(area, static_cast<size_t>(*held), &type, &length)) {
+    case FrameScan::NeedMore:
         return false;
-    const int length = ReadU16(area + 2);
-    if (length > FRAME_MAX_PAYLOAD) {
+    case FrameScan::Oversize:
         *held = 0;
         return false;
+    case FrameScan::Whole:
+        break;
     }
     const int frame = FRAME_HEADER_SIZE + length;
-    if (*held < frame)
-        return false;
-    out->type = ReadU16(area);
-    out->length = static_cast<uint16_t>(length);
+    out->type = type;
+    out->length = length;
     std::memcpy(out->data, area + FRAME_HEADER_SIZE, length);
     std::memmove(area, area + frame, *held - frame);
     *held -= frame;
@@ -63,6 +79,41 @@ size_t EncodeFrame(uint16_t type, const char* data, int length, char* wire)
     if (length > 0)
         std::memcpy(wire + FRAME_HEADER_SIZE, data, length);
     return FRAME_HEADER_SIZE + length;
+}
+
+void AppendFrame(std::string& out, uint16_t type, const void* payload, size_t length)
+{
+    char header[FRAME_HEADER_SIZE];
+    WriteU16(header, type);
+    WriteU16(header + 2, static_cast<uint16_t>(length));
+    out.append(header, sizeof header);
+    if (length > 0)
+        out.append(static_cast<const char*>(payload), length);
+}
+
+void FrameReader::Feed(const uint8_t* bytes, size_t count)
+{
+    if (consumed_ > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(consumed_));
+        consumed_ = 0;
+    }
+    buffer_.insert(buffer_.end(), bytes, bytes + count);
+}
+
+FrameReader::Result FrameReader::Next(Frame& frame)
+{
+    const char* start = reinterpret_cast<const char*>(buffer_.data()) + consumed_;
+    switch (ScanFrame(start, Held(), &frame.type, &frame.length)) {
+    case FrameScan::NeedMore:
+        return Result::NeedMore;
+    case FrameScan::Oversize:
+        return Result::Oversize;
+    case FrameScan::Whole:
+        break;
+    }
+    frame.data = buffer_.data() + consumed_ + FRAME_HEADER_SIZE;
+    consumed_ += FRAME_HEADER_SIZE + frame.length;
+    return Result::Frame;
 }
 
 size_t EncodeEventBlock(uint16_t type, const char* data, int length,

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "FieldText.h"
 #include "codes.h"
 
 namespace {
@@ -79,7 +80,7 @@ ReceivedMessage ReadMessageBlock(const char* block)
     if (length > EVENT_MAX_STORED_PAYLOAD)
         return message;
     const char* payload = block + sizeof(EventHeader);
-    message.text.assign(payload, strnlen(payload, length));
+    message.text = FieldText(payload, length);
     message.readable = true;
     return message;
 }

@@ -1,5 +1,5 @@
 // The ping datagram, free of sockets so that it can be tested natively.
-// UDP port 2655; 24 bytes, little-endian:
+// UDP port PORT_PEER (2655); 24 bytes, little-endian:
 //   0  u32  magic "NUVP" (0x5056554E)
 //   4  u16  version, 1
 //   6  u16  code: 1000 online, 1010 going offline, 1020 request, 1025 answer
@@ -14,15 +14,9 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : uint16_t {
-    PING_ONLINE = 1000,
-    PING_OFFLINE = 1010,
-    PING_REQUEST = 1020,
-    PING_ANSWER = 1025,
-};
+#include "codes.h"
 
 enum : int {
-    PING_PORT = 2655,
     PING_DATAGRAM_SIZE = 24,
 };
 

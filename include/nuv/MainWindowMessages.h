@@ -5,7 +5,7 @@
 
 enum : UINT {
     WM_NUV_TRAY = 1025,             // tray icon notification, lParam = mouse message
-    WM_NUV_SHOW_BOX = 1029,         // wParam text, lParam title
+    WM_NUV_SHOW_BOX = 1029,         // wParam text, lParam title: both must outlive a post
     WM_NUV_INVALIDATE_STATUS = 1031,
     WM_NUV_CONNECT_RESULT = 1032,   // socket layer: connect result
     WM_NUV_APPBAR = 1033,           // desktop toolbar notifications while docked

@@ -12,6 +12,5 @@ constexpr const char* kOwnership = "Copyright (C) 1998 The NUV developers. All r
 constexpr const char* kWebAddress = "http://www.nuv.example/";
 // The reference server is run locally by default; [Server] 1 names another.
 constexpr const char* kDefaultServerHost = "localhost";
-constexpr int kServerPort = 2600;
 
 } // namespace Network

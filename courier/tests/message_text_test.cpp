@@ -1,17 +1,9 @@
-// Record fields, the typed NUV# and line breaks for edit boxes.
+// The typed NUV# and line breaks for edit boxes.
 #include "MessageText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-TEST(FieldText, StopsAtTheNulOrTheWidth)
-{
-    const char terminated[8] = "Ann";
-    EXPECT_EQ("Ann", FieldText(terminated, sizeof terminated));
-    const char full[4] = {'A', 'n', 'n', 'e'};
-    EXPECT_EQ("Anne", FieldText(full, sizeof full));
-}
 
 TEST(ParseUserNumber, Table)
 {

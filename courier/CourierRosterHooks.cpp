@@ -1,4 +1,4 @@
-#include "RosterHooks.h"
+#include "CourierRosterHooks.h"
 
 #include <windows.h>
 

@@ -2,11 +2,6 @@
 
 #include <cstring>
 
-std::string FieldText(const char* field, size_t width)
-{
-    return std::string(field, strnlen(field, width));
-}
-
 bool ParseUserNumber(const std::string& typed, uint32_t* number)
 {
     const size_t first = typed.find_first_not_of(" \t");

@@ -1,4 +1,4 @@
-#include "RosterHooks.h"
+#include "ParleyRosterHooks.h"
 
 #include <windows.h>
 

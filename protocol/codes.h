@@ -102,9 +102,11 @@ enum PingCode : uint16_t {
     PING_ONLINE = 1000,
     PING_OFFLINE = 1010,
     PING_REQUEST = 1020,
+    PING_ANSWER = 1025,
 };
 
-// Well-known ports.
+// Well-known ports: TCP for the server, the patch server and peer connections,
+// UDP for the ping datagrams (on the peer port).
 enum : uint16_t {
     PORT_SERVER = 2600,
     PORT_PEER = 2655,

@@ -1,13 +1,12 @@
 // Text rules of the message windows that need no window: fixed-width record
-// fields, the typed NUV# and line breaks for edit boxes.
+// fields (FieldText), the typed NUV# and line breaks for edit boxes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-// A record's text field up to its NUL, never past its width.
-std::string FieldText(const char* field, size_t width);
+#include "FieldText.h"
 
 // A typed NUV#: decimal digits only, 1 to 4294967295, blanks around allowed.
 bool ParseUserNumber(const std::string& typed, uint32_t* number);

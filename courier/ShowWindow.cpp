@@ -7,7 +7,7 @@
 #include "CourierRes.h"
 #include "MessageText.h"
 #include "MessageWire.h"
-#include "RosterHooks.h"
+#include "CourierRosterHooks.h"
 #include "SendWindow.h"
 #include "codes.h"
 
