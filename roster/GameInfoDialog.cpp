@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "DialogBase.h"
+#include "FieldText.h"
 #include "GameInfoReply.h"
 #include "MainWindowMessages.h"
 #include "RosterRes.h"
@@ -216,7 +217,7 @@ bool GameQuery::onInit()
     CentreArt(window);
     DW_Center(window, true);
     SetStatus(window, "Ready.");
-    const std::string nick(info.nickname, strnlen(info.nickname, sizeof info.nickname));
+    const std::string nick = FieldText(info.nickname);
     SetDlgItemTextA(window, IDE_GAME_NICK, nick.c_str());
     char text[16];
     std::snprintf(text, sizeof text, "%d", static_cast<int>(number));

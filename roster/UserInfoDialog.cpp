@@ -16,17 +16,12 @@
 #include "RosterDialog.h"
 #include "RosterRes.h"
 #include "RosterState.h"
+#include "FieldText.h"
 #include "facade.h"
 
 namespace {
 
 enum : UINT { MSG_INFO_CHANGED = 1034 }; // wParam: the slot whose details changed
-
-template <size_t N>
-std::string Bounded(const char (&field)[N])
-{
-    return std::string(field, strnlen(field, N));
-}
 
 // A copy of the contact's details; false once the contact is gone.
 bool Details(uint32_t number, USER_INFO_STRUCT* out)
@@ -49,10 +44,10 @@ void Fill(HWND window, uint32_t number)
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(info.userNumber));
     SetDlgItemTextA(window, IDE_INFO_NUMBER, text);
-    SetDlgItemTextA(window, IDE_INFO_NICK, Bounded(info.nickname).c_str());
-    SetDlgItemTextA(window, IDE_INFO_FIRST, Bounded(info.firstName).c_str());
-    SetDlgItemTextA(window, IDE_INFO_LAST, Bounded(info.lastName).c_str());
-    SetDlgItemTextA(window, IDE_INFO_EMAIL, Bounded(info.email).c_str());
+    SetDlgItemTextA(window, IDE_INFO_NICK, FieldText(info.nickname).c_str());
+    SetDlgItemTextA(window, IDE_INFO_FIRST, FieldText(info.firstName).c_str());
+    SetDlgItemTextA(window, IDE_INFO_LAST, FieldText(info.lastName).c_str());
+    SetDlgItemTextA(window, IDE_INFO_EMAIL, FieldText(info.email).c_str());
 }
 
 bool SlotHolds(WPARAM slot, uint32_t number)
@@ -84,7 +79,7 @@ void OnSendEmail(uint32_t number)
     USER_INFO_STRUCT info;
     if (!Details(number, &info))
         return;
-    const std::string target = "mailto:" + Bounded(info.email);
+    const std::string target = "mailto:" + FieldText(info.email);
     ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
