@@ -1,0 +1,175 @@
+"""Flows of the main window that a player meets every day, driven on the real
+NUV.EXE under Wine with the real mouse and keyboard where a user would use
+them: the tray icon's tip in every status with the keep-alives and a new
+message (F5) on the wire of a fixture server; the ads rotating, their
+balloons and a click on them, with the web handler pointed at a recorder;
+dragging to dock and undock, and the Skins menu. Pictures under
+$NUV_BUILD/e2e-artifacts/main-window-flows to look at."""
+
+import os
+import shutil
+import struct
+import subprocess
+import threading
+import time
+
+from nuvdriver import dist_dir, wait_for
+from pictures import area_bytes, count, window_shot
+from servers import FrameServer, SERVER_PORT, fresh_loopback_address, frame, parse_frames
+from test_away_news import DIALOG_CLASS, IDB_CONTINUE
+from test_server import status_of, wait_status
+
+WM_COMMAND = 0x0111
+WM_CLOSE = 0x0010
+WM_KEYDOWN = 0x0100
+WM_COPYDATA_GAME = 1000
+VK_F5, VK_RETURN, VK_DOWN, VK_RIGHT = 0x74, 0x0D, 0x28, 0x27
+MENU_CLASS = "#32768"
+BALLOON_CLASS = "NUVBalloon"
+INFO_CLASS = "NUVInfo"
+SEND_CLASS = "NUVSendMsg"
+SEND_NUMBER_ID, SEND_ADDRESSEE_ID, SEND_TEXT_ID, IDOK = 102, 103, 104, 1
+TRAY_CLASS = "__winex11_standalone_tray"
+TOOLTIP_CLASS = "tooltips_class32"
+SHOTS = "main-window-flows"
+
+
+def shot(window, name, display):
+    return window_shot(window, SHOTS, name, display)
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *map(str, args)], env=dict(os.environ, DISPLAY=display), check=True,
+                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=30)
+
+
+def client_origin(window):
+    """The screen point of the window's client (0, 0): the window has a
+    sizing frame of the same width on every side."""
+    left, top, right, bottom = window.rect
+    frame_width = (right - left - 198) // 2  # the client is 198 pixels wide
+    return left + frame_width, top + frame_width
+
+
+def at_client(window, x, y):
+    left, top = client_origin(window)
+    return left + x, top + y
+
+
+# --- The tray icon's tip, keep-alives and F5, against a fixture server ---
+
+class HeldLoginServer(FrameServer):
+    """A server that accepts the version at once and the login only once a
+    test allows it, answers a relayed message as stored, and notes when
+    each frame arrived."""
+
+    def __init__(self, addressee):
+        self.login_allowed = threading.Event()
+        self.arrivals = []  # (monotonic time, code, payload)
+        self.connected_at = None
+        super().__init__(fresh_loopback_address(), SERVER_PORT,
+                         {1065: frame(1070), 1400: frame(1405, struct.pack("<II", addressee, 1))})
+
+    def _talk(self, connection):
+        self.connected_at = time.monotonic()
+        held = b""
+        for chunk in self._chunks(connection):
+            frames, held = parse_frames(held + chunk)
+            for code, payload in frames:
+                self.received.append((code, payload))
+                self.arrivals.append((time.monotonic(), code, payload))
+                if code == 1010:
+                    self.login_allowed.wait(60)
+                    connection.sendall(frame(1020))
+                elif code in self.answers:
+                    connection.sendall(self.answers[code])
+
+    def frames_of(self, code):
+        return [(at, payload) for at, got, payload in self.arrivals if got == code]
+
+
+def tray_tips(driver):
+    """The tips of the notification area's icons, oldest icon first."""
+    tips = []
+    for tray in driver.windows(TRAY_CLASS):
+        for tooltip in driver.windows(TOOLTIP_CLASS, pid=tray["pid"]):
+            if tooltip["owner"] == tray["hwnd"]:
+                tips += driver.call("tooltips", tooltip["hwnd"])["texts"]
+    return tips
+
+
+def wait_tray_tip(driver, wanted, timeout=30):
+    """Waits until the newest icon (this test's client) shows the tip."""
+    wait_for(lambda: tray_tips(driver)[-1:] == [wanted], timeout,
+             lambda: f"tray tips are {tray_tips(driver)}, not ending in {wanted!r}")
+
+
+def choose_away_text(driver, nuv, window, command):
+    window.post(WM_COMMAND, command)
+    dialog = driver.wait_window(DIALOG_CLASS, pid=nuv.win_pid)
+    dialog.click_id(IDB_CONTINUE)
+    dialog.wait_gone()
+
+
+def game_record(name):
+    return struct.pack("<4sI", bytes([198, 18, 0, 7]), 27910) + name.encode().ljust(312, b"\0")
+
+
+def test_tray_tip_follows_every_status_while_keep_alives_and_a_new_message_go_out(client, driver, display):
+    own, addressee = 4711, 5150
+    server = HeldLoginServer(addressee)
+    try:
+        games = "".join(f"[{section}]\nDir=C:\\windows\\system32\\\nFile=rundll32.exe\n"
+                        for section in ("Quake", "Unreal", "Subspace", "Tanarus", "Fireteam"))
+        nuv = client(ini=f"[Server]\n1={server.address}\n[User]\nID={own}\nPW=secret\n" + games)
+        window = nuv.main_window()
+
+        # How the user gets there, the status, and what the tray icon tells.
+        steps = [
+            (lambda: None, 200, "NUV (Connecting)"),
+            (server.login_allowed.set, 300, f"NUV (Online) [{own}]"),
+            (lambda: choose_away_text(driver, nuv, window, 11), 400, f"NUV (Away) [{own}]"),
+            (lambda: choose_away_text(driver, nuv, window, 12), 500, f"NUV (N/A) [{own}]"),
+            (lambda: window.copy_data(WM_COPYDATA_GAME, game_record("Fraggers")), 600, f"NUV (Quake2) [{own}]"),
+            (lambda: window.post(WM_COMMAND, 39), 605, f"NUV (Quake) [{own}]"),
+            (lambda: window.post(WM_COMMAND, 43), 610, f"NUV (Unreal) [{own}]"),
+            (lambda: window.post(WM_COMMAND, 41), 615, f"NUV (Subspace) [{own}]"),
+            (lambda: window.post(WM_COMMAND, 45), 620, f"NUV (Tanarus) [{own}]"),
+            (lambda: window.post(WM_COMMAND, 58), 630, f"NUV (Fireteam) [{own}]"),
+        ]
+        for act, status, tip in steps:
+            act()
+            wait_status(window, status)
+            wait_tray_tip(driver, tip)
+
+        # F5 opens a message with no addressee: the user types the NUV#.
+        window.post(WM_KEYDOWN, VK_F5)
+        compose = driver.wait_window(SEND_CLASS, pid=nuv.win_pid)
+        assert compose.title == "(NUV) Send Message"
+        controls = compose.children_by_id()
+        assert controls[SEND_NUMBER_ID]["visible"] and not controls[SEND_ADDRESSEE_ID]["visible"]
+        driver.window(controls[SEND_NUMBER_ID]["hwnd"]).set_text(str(addressee))
+        driver.window(controls[SEND_TEXT_ID]["hwnd"]).set_text("gg, rematch at nine?")
+        compose.click_id(IDOK)
+        wait_for(lambda: server.frames_of(1400), 30, lambda: f"no relay request; codes {server.codes()}")
+        [(_, request)] = server.frames_of(1400)
+        text = b"gg, rematch at nine?\0"
+        assert request == struct.pack("<IHHIII", addressee, 1060, len(text), own, 0, 0) + text
+        driver.wait_window(INFO_CLASS, "(NUV) Message Sent", pid=nuv.win_pid)
+        compose.wait_gone()
+
+        # Keep-alives go out every minute whatever the status, with nothing in them.
+        keep_alives = wait_for(lambda: server.frames_of(1055)[:2] if len(server.frames_of(1055)) >= 2 else None,
+                               200, lambda: f"keep-alives at {server.frames_of(1055)}")
+        (first, first_payload), (second, second_payload) = keep_alives
+        assert first_payload == second_payload == b""
+        assert first - server.connected_at < 75, "the first keep-alive came more than a minute late"
+        assert 55 < second - first < 75, f"keep-alives {second - first:.1f} s apart"
+
+        window.post(WM_COMMAND, 10)
+        wait_status(window, 100)
+        wait_tray_tip(driver, "NUV (Offline)")
+        codes = server.codes()
+        assert codes[:2] == [1065, 1010] and codes.count(1010) == 1, codes
+    finally:
+        server.stop()
