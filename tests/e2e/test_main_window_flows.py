@@ -173,3 +173,111 @@ def test_tray_tip_follows_every_status_while_keep_alives_and_a_new_message_go_ou
         assert codes[:2] == [1065, 1010] and codes.count(1010) == 1, codes
     finally:
         server.stop()
+
+
+# --- Ads: rotation, balloons and a click ---
+
+BUILT_IN_ADS = [  # the first three built-in sponsors: (address, text)
+    ("http://www.fragforge.example/", "[FragForge PCs]\nCustom rigs built to frag."),
+    ("http://www.pixelpit.example/", "[Pixel Pit LAN]\nForty seats, one fat pipe."),
+    ("http://www.lowping.example/", "[LowPing Net]\nDial-up that keeps you low."),
+]
+HTTP_OPEN_KEY = r"HKLM\Software\Classes\http\shell\open\command"
+AD_PANEL = (11, 29, 188, 78)
+
+
+def balloon_of(address, text):
+    return f"{text}\n\n({address})\n\nClick Now To Jump Here"
+
+
+class WebHandler:
+    """Points the prefix's handler of web addresses at a recorder that
+    appends each address it is given to a file, so nothing reaches a
+    browser; the previous handler comes back on close()."""
+
+    def __init__(self, prefix, folder):
+        self.prefix = prefix
+        self.record = folder / "opened.txt"
+        self.saved = folder / "http-open.reg"
+        self._reg("export", HTTP_OPEN_KEY, self._windows_path(self.saved), "/y")
+        recorder = rf"C:\windows\system32\cmd.exe /c echo %1>>{self._windows_path(self.record)}"
+        self._reg("add", HTTP_OPEN_KEY, "/ve", "/d", recorder, "/f")
+
+    @staticmethod
+    def _windows_path(path):
+        return "Z:" + str(path).replace("/", "\\")
+
+    def _reg(self, *args):
+        subprocess.run(self.prefix.command(["wine", "reg", *args]), env=self.prefix.env(), check=True,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def opened(self):
+        if not self.record.exists():
+            return []
+        return [line.strip() for line in self.record.read_text(errors="replace").splitlines() if line.strip()]
+
+    def close(self):
+        self._reg("import", self._windows_path(self.saved))
+
+
+def balloon_texts(driver, nuv):
+    return [w["title"] for w in driver.windows(BALLOON_CLASS, pid=nuv.win_pid) if w["visible"]]
+
+
+def rest_on_ad(window, display):
+    """A click beside the panel gives the window the focus, then the pointer
+    rests on the panel, where a balloon tells which ad shows."""
+    xdotool(display, "mousemove", "--sync", *at_client(window, 100, 100), "click", "1")
+    xdotool(display, "mousemove", "--sync", *at_client(window, 100, 45))
+
+
+def ad_panel_pixels(window, name, display):
+    """The panel's pixels above the balloon, which opens below the pointer."""
+    image = shot(window, name, display)
+    left, top = client_origin(window)
+    x0, y0 = left - window.rect[0], top - window.rect[1]
+    return area_bytes(image, (x0 + AD_PANEL[0] + 1, y0 + AD_PANEL[1] + 1, AD_PANEL[2] - AD_PANEL[0] - 2, 30))
+
+
+def test_ads_rotate_with_their_balloons_and_a_click_opens_the_shown_ad(client, driver, prefix, display, tmp_path):
+    folder = tmp_path / "nuv"
+    shutil.copytree(dist_dir(), folder)
+    for path in (folder / "Ads").iterdir():  # bitmaps for ads 0 to 2 only
+        if path.name.lower() in ("ad003.ad", "ad004.ad", "ad005.ad"):
+            path.unlink()
+    handler = WebHandler(prefix, tmp_path)
+    try:
+        nuv = client(ini="[Server]\n1=127.0.0.1\n", folder=folder)
+        window = nuv.main_window()
+        rest_on_ad(window, display)
+        expected = [balloon_of(address, text) for address, text in BUILT_IN_ADS]
+
+        def next_ad(after):
+            """Waits for the balloon of another ad than `after` and returns its number."""
+            def changed():
+                shown = [text for text in balloon_texts(driver, nuv) if text != after]
+                return shown[0] if shown else None
+            text = wait_for(changed, 60, lambda: f"balloons {balloon_texts(driver, nuv)}, "
+                                                 f"still {after!r}; {driver.describe_windows(nuv.win_pid)}")
+            assert text in expected, text
+            return expected.index(text)
+
+        seen = [next_ad(None)]
+        looks = {seen[0]: ad_panel_pixels(window, f"ad{seen[0]}", display)}
+        for turn in range(3):
+            seen.append(next_ad(expected[seen[-1]]))
+            look = ad_panel_pixels(window, f"ad{seen[-1]}-{turn}", display)
+            if seen[-1] in looks:
+                assert look == looks[seen[-1]], f"ad {seen[-1]} looks different the second time"
+            looks[seen[-1]] = look
+            if turn == 0:
+                # A click opens the address of the ad on show, through the handler.
+                xdotool(display, "click", "1")
+                wait_for(lambda: handler.opened(), 60, lambda: "the web handler was given nothing")
+                assert handler.opened() == [BUILT_IN_ADS[seen[-1]][0]]
+                rest_on_ad(window, display)
+        assert seen == [(seen[0] + i) % 3 for i in range(4)], f"ads shown in the order {seen}"
+        assert len(set(looks.values())) == 3, "each ad paints its own picture"
+        assert handler.opened() == [BUILT_IN_ADS[seen[1]][0]]
+    finally:
+        handler.close()
