@@ -14,7 +14,7 @@ import threading
 import time
 
 from nuvdriver import dist_dir, wait_for
-from pictures import area_bytes, count, window_shot
+from pictures import LIST_LEFT, LIST_TOP, area_bytes, count, is_red, is_yellow, window_shot
 from servers import FrameServer, SERVER_PORT, fresh_loopback_address, frame, parse_frames
 from test_away_news import DIALOG_CLASS, IDB_CONTINUE
 from test_server import status_of, wait_status
@@ -281,3 +281,81 @@ def test_ads_rotate_with_their_balloons_and_a_click_opens_the_shown_ad(client, d
         assert handler.opened() == [BUILT_IN_ADS[seen[1]][0]]
     finally:
         handler.close()
+
+
+# --- Docking by dragging and through the Dock menu, and the Skins menu ---
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768  # the work area: the display has no task bar
+FREE_HEIGHT = 400
+DOCK_OFF, DOCK_LEFT, DOCK_RIGHT = 0, 10, 20
+
+
+def drag_to(window, display, x, placed):
+    """Presses the left button on a free part of the window and moves the
+    pointer to screen column x at once, as a quick hand does, so the
+    pointer is on its way before the press is handled; lets go once
+    placed(rect) holds."""
+    start_x, start_y = at_client(window, 100, 100)
+    xdotool(display, "mousemove", "--sync", start_x, start_y)
+    steps = [("mousemove", start_x + (x - start_x) * step // 4, start_y) for step in (1, 2, 3, 4)]
+    xdotool(display, "mousedown", "1", *[field for move in steps for field in move])
+    try:
+        wait_for(lambda: placed(window.rect), 30, lambda: f"dragged to x={x}, the window is at {window.rect}")
+    finally:
+        xdotool(display, "mouseup", "1")
+
+
+def docked_left(width):
+    return lambda rect: rect == (-4, -4, width - 4, SCREEN_HEIGHT)
+
+
+def docked_right(width):
+    return lambda rect: rect == (SCREEN_WIDTH - width + 5, -4, SCREEN_WIDTH + 5, SCREEN_HEIGHT)
+
+
+def free_under(x):
+    return lambda rect: rect[3] - rect[1] == FREE_HEIGHT and rect[0] < x < rect[2]
+
+
+def centred(width):
+    left, top = (SCREEN_WIDTH - width) // 2, (SCREEN_HEIGHT - FREE_HEIGHT) // 2
+    return lambda rect: (abs(rect[0] - left) <= 1 and abs(rect[1] - top) <= 1
+                         and rect[3] - rect[1] == FREE_HEIGHT and rect[2] - rect[0] == width)
+
+
+def test_dragging_and_the_dock_menu_dock_and_undock(client, display):
+    nuv = client(ini=f"[Server]\n1=127.0.0.1\n[Window]\nx=300\ny=100\nh={FREE_HEIGHT}\nDock=0\n")
+    window = nuv.main_window()
+    wait_for(lambda: window.rect[1] == 100, 30, lambda: f"the window is at {window.rect}")
+    width = window.rect[2] - window.rect[0]
+    # How the user moves the window, where it must end up, and the saved edge.
+    cases = [
+        ("drag to the left edge", lambda: drag_to(window, display, 3, docked_left(width)), docked_left(width), DOCK_LEFT),
+        ("drag to the middle", lambda: drag_to(window, display, 500, free_under(500)), free_under(500), DOCK_OFF),
+        ("drag to the right edge", lambda: drag_to(window, display, SCREEN_WIDTH - 4, docked_right(width)),
+         docked_right(width), DOCK_RIGHT),
+        ("Dock > Off", lambda: window.post(WM_COMMAND, 21), centred(width), DOCK_OFF),
+        ("Dock > Left Edge", lambda: window.post(WM_COMMAND, 19), docked_left(width), DOCK_LEFT),
+        ("drag off the left edge", lambda: drag_to(window, display, 600, free_under(600)), free_under(600), DOCK_OFF),
+        ("Dock > Right Edge", lambda: window.post(WM_COMMAND, 20), docked_right(width), DOCK_RIGHT),
+        ("Dock > Off again", lambda: window.post(WM_COMMAND, 21), centred(width), DOCK_OFF),
+    ]
+    for name, act, placed, edge in cases:
+        act()
+        wait_for(lambda: placed(window.rect), 30, lambda: f"{name}: the window is at {window.rect}")
+        wait_for(lambda: nuv.setting("Window", "Dock") == str(edge), 30,
+                 lambda: f"{name}: [Window] Dock is {nuv.setting('Window', 'Dock')}, not {edge}")
+        name = "dock-" + name.replace(" ", "-").replace(">", "").replace("--", "-").lower()
+        wait_for(lambda: not ghost_pixels(window, name, display), 30,
+                 lambda: f"{name}: {ghost_pixels(window, name, display)} yellow or red pixels in the contact list")
+
+
+def ghost_pixels(window, name, display):
+    """Yellow or red pixels inside the empty contact list, above where the
+    Add New Users bar and the status box are: a bar or a status text left
+    there from another height of the window."""
+    image = shot(window, name, display)
+    left, top = client_origin(window)
+    height = window.rect[3] - top
+    area = (left - window.rect[0] + LIST_LEFT, top - window.rect[1] + LIST_TOP + 20, 150, height - LIST_TOP - 90)
+    return count(image, area, lambda pixel: is_yellow(pixel) or is_red(pixel))
