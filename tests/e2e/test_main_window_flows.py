@@ -359,3 +359,82 @@ def ghost_pixels(window, name, display):
     height = window.rect[3] - top
     area = (left - window.rect[0] + LIST_LEFT, top - window.rect[1] + LIST_TOP + 20, 150, height - LIST_TOP - 90)
     return count(image, area, lambda pixel: is_yellow(pixel) or is_red(pixel))
+
+
+def open_menus(driver, nuv):
+    return [driver.window(w["hwnd"]) for w in driver.windows(MENU_CLASS, pid=nuv.win_pid) if w["visible"]]
+
+
+def wait_menus(driver, nuv, wanted):
+    """Waits until exactly `wanted` popup menus are open; returns them."""
+    found = []
+    wait_for(lambda: found.append(open_menus(driver, nuv)) or len(found[-1]) == wanted, 30,
+             lambda: f"{len(found[-1])} menus open, not {wanted}")
+    return found[-1]
+
+
+def open_skins_menu(driver, nuv, window):
+    """Main menu > Window > Skins with the keyboard, as a user can; returns
+    the Skins submenu."""
+    window.post(WM_COMMAND, 1)
+    wait_menus(driver, nuv, 1)
+    for key in (VK_DOWN, VK_DOWN, VK_RIGHT):  # Add New Users, Window, open it
+        window.key(key)
+    wait_menus(driver, nuv, 2)
+    for key in (VK_DOWN, VK_RIGHT):  # from Dock to Skins, open it
+        window.key(key)
+    return max(wait_menus(driver, nuv, 3), key=lambda menu: menu.rect[0])  # opened furthest right
+
+
+def skin_pixels(window, name, display):
+    """Pixels of the Foo skin's colour in the window's top part."""
+    image = shot(window, name, display)
+    return count(image, (0, 0, window.rect[2] - window.rect[0], 80),
+                 lambda pixel: pixel[0] > 200 and pixel[1] < 60 and pixel[2] > 200)
+
+
+def test_skins_menu_lists_each_skin_once_and_switches_to_it(client, driver, display, tmp_path):
+    folder = tmp_path / "nuv"
+    shutil.copytree(dist_dir(), folder)
+    skins = folder / "skins"
+    for part, height, name in (("T", 146, "Foo-T.bmp"), ("M", 8, "Foo-M.bmp"), ("B", 52, "foo-B.bmp")):
+        subprocess.run(["convert", "-size", f"199x{height}", "xc:#ff00ff", f"BMP3:{skins / name}"], check=True,
+                       timeout=60)
+    nuv = client(ini="[Server]\n1=127.0.0.1\n[Window]\nx=300\ny=100\nh=400\n", folder=folder)
+    window = nuv.main_window()
+
+    skins_menu = open_skins_menu(driver, nuv, window)
+    shot(skins_menu, "skins-listed", display)
+    items = (skins_menu.rect[3] - skins_menu.rect[1]) // 20  # 20 pixels an item, with a thin border
+    assert items == 3, f"HiDef, LoDef and Foo, each once: the menu is {skins_menu.rect}"
+    window.key(0x1B)  # Escape closes one level at a time
+    window.key(0x1B)
+    window.key(0x1B)
+    wait_menus(driver, nuv, 0)
+
+    # Which item is Foo depends on the folder's order: try each.
+    foo = []
+    for item in range(items):
+        open_skins_menu(driver, nuv, window)
+        for _ in range(item + 1):
+            window.key(VK_DOWN)
+        window.key(VK_RETURN)
+        wait_menus(driver, nuv, 0)
+        looks_foo = wait_for(lambda: (lambda n: ("foo" if n > 5000 else "other") if n > 5000 or n < 50 else None)(
+            skin_pixels(window, f"skin-item{item}", display)), 30,
+            lambda: "the window is half repainted")
+        if looks_foo == "foo":
+            foo.append(item)
+    assert len(foo) == 1, f"items painting the Foo skin: {foo}"
+
+    open_skins_menu(driver, nuv, window)
+    for _ in range(foo[0] + 1):
+        window.key(VK_DOWN)
+    shot(window, "skins-menu", display)
+    window.key(VK_RETURN)
+    wait_menus(driver, nuv, 0)
+    wait_for(lambda: skin_pixels(window, "skin-foo", display) > 5000, 30, lambda: "Foo is not painted")
+    window.post(WM_CLOSE)
+    assert nuv.wait_exit() == 0
+    # The name as the first of its files spells it: Windows names ignore case.
+    assert nuv.setting("Window", "SkinM").lower() == "foo"
