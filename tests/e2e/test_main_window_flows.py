@@ -438,3 +438,36 @@ def test_skins_menu_lists_each_skin_once_and_switches_to_it(client, driver, disp
     assert nuv.wait_exit() == 0
     # The name as the first of its files spells it: Windows names ignore case.
     assert nuv.setting("Window", "SkinM").lower() == "foo"
+
+
+# Hot spots as (x, y) in the client, y counted from the bottom when negative
+# (the bottom bitmap is 52 pixels high), and the balloon each one shows.
+HOT_SPOT_BALLOONS = [
+    ((37, -52 + 38), "NUV Main Menu"),
+    ((176, -52 + 7), "Scroll Contact List Down"),
+    ((128, -52 + 38), "Current Status"),
+    ((88, -52 + 9), "Add New Users"),
+    ((181, 13), "Exit"),
+    ((159, 13), "Minimize/Hide"),
+    ((176, 133), "Scroll Contact List Up"),
+    ((23, 100), "Game Launch Menu"),
+    ((175, 100), "System Events"),
+    ((47, 100), "Preferences"),
+]
+
+
+def test_a_resting_pointer_shows_each_hot_spot_balloon_below_it(client, driver, display):
+    nuv = client(ini="[Server]\n1=127.0.0.1\n[Window]\nx=300\ny=100\nh=400\n")
+    window = nuv.main_window()
+    left, top = client_origin(window)
+    client_height = window.rect[3] - top - (top - window.rect[1])
+    xdotool(display, "mousemove", "--sync", *at_client(window, 100, 120), "click", "1")  # focus
+    for (x, y), text in HOT_SPOT_BALLOONS:
+        screen_x, screen_y = left + x, top + (y if y >= 0 else client_height + y)
+        xdotool(display, "mousemove", "--sync", screen_x, screen_y)
+        shown = wait_for(lambda: (lambda found: found if [w["title"] for w in found] == [text] else None)(
+            [w for w in driver.windows(BALLOON_CLASS, pid=nuv.win_pid) if w["visible"]]), 30,
+            lambda: f"at {x, y}: balloons {balloon_texts(driver, nuv)}, not {text!r}")
+        balloon_left, balloon_top = driver.window(shown[0]["hwnd"]).rect[:2]
+        assert (balloon_left, balloon_top) == (screen_x, screen_y + 20), f"{text!r} is not just below the pointer"
+    shot(window, "balloon-last", display)
