@@ -17,14 +17,14 @@ from nuvdriver import dist_dir, wait_for
 from pictures import LIST_LEFT, LIST_TOP, area_bytes, count, is_red, is_yellow, window_shot
 from servers import FrameServer, SERVER_PORT, fresh_loopback_address, frame, parse_frames
 from test_away_news import DIALOG_CLASS, IDB_CONTINUE
-from test_server import status_of, wait_status
+from test_menus import open_menus as visible_menus
+from test_server import wait_status
 
 WM_COMMAND = 0x0111
 WM_CLOSE = 0x0010
 WM_KEYDOWN = 0x0100
 WM_COPYDATA_GAME = 1000
 VK_F5, VK_RETURN, VK_DOWN, VK_RIGHT = 0x74, 0x0D, 0x28, 0x27
-MENU_CLASS = "#32768"
 BALLOON_CLASS = "NUVBalloon"
 INFO_CLASS = "NUVInfo"
 SEND_CLASS = "NUVSendMsg"
@@ -362,7 +362,7 @@ def ghost_pixels(window, name, display):
 
 
 def open_menus(driver, nuv):
-    return [driver.window(w["hwnd"]) for w in driver.windows(MENU_CLASS, pid=nuv.win_pid) if w["visible"]]
+    return [driver.window(w["hwnd"]) for w in visible_menus(driver, nuv)]
 
 
 def wait_menus(driver, nuv, wanted):
