@@ -97,6 +97,9 @@ LRESULT MainWindow::onSize(WPARAM, LPARAM)
                                      client.bottom + 8, 12, 12);
     // The window owns the region from here on.
     SetWindowRgn(window_, region, TRUE);
+    // The list, the bar and the status box sit by the bottom edge: at a new
+    // height all of them move, not only the part that came into view.
+    InvalidateRect(window_, nullptr, FALSE);
     rememberRect();
     return 0;
 }

@@ -108,7 +108,8 @@ private:
     void scanQuake2();
     void openMainMenu(POINT at);
     void applyEdge(int edge);
-    void dragOrUndock(bool undock);
+    void dragFrom(POINT pressedAt);
+    void undock();
     void rememberFreeHeight();
     void closeBalloon();
     void onFocusChange(bool focused);

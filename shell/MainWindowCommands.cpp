@@ -116,7 +116,7 @@ void MainWindow::runCommand(unsigned command, const RECT* spot)
         break;
     case CMD_UNDOCK:
         applyEdge(DockBar::NONE);
-        dragOrUndock(true);
+        undock();
         break;
     case CMD_QUAKE2_SCAN:
         scanQuake2();

@@ -64,27 +64,32 @@ void MainWindow::rememberFreeHeight()
         freeHeight_ = rect.bottom - rect.top;
 }
 
+// For the undock command: the window gets back its free height in the
+// middle of the screen.
+void MainWindow::undock()
+{
+    rememberFreeHeight();
+    RECT rect;
+    GetWindowRect(window_, &rect);
+    SetWindowPos(window_, nullptr, 0, 0, rect.right - rect.left, freeHeight_, SWP_NOMOVE | SWP_NOZORDER);
+    DW_Center(window_, true);
+}
+
 // Moves the window with the cursor while the left button is held, docking
-// it when the cursor comes near a work area edge; or, for the undock
-// command, gives it back its free height in the middle of the screen.
-void MainWindow::dragOrUndock(bool undock)
+// it when the cursor comes near a work area edge. The point pressed (client
+// coordinates) stays under the cursor: by the time the press is handled the
+// cursor may have moved on.
+void MainWindow::dragFrom(POINT pressedAt)
 {
     const RECT work = WorkArea();
     rememberFreeHeight();
     RECT rect;
     GetWindowRect(window_, &rect);
     const int width = rect.right - rect.left;
-    if (undock) {
-        SetWindowPos(window_, nullptr, 0, 0, width, freeHeight_, SWP_NOMOVE | SWP_NOZORDER);
-        DW_Center(window_, true);
-        return;
-    }
     if (ButtonDown(VK_RBUTTON))
         return;
 
-    POINT grab;
-    GetCursorPos(&grab);
-    ScreenToClient(window_, &grab);
+    POINT grab = pressedAt;
     grab.x += GetSystemMetrics(SM_CXFRAME) - 1;
     grab.y += GetSystemMetrics(SM_CYFRAME) - 1;
 

@@ -1,5 +1,7 @@
 // The main window under the mouse: hot spot hover and press, clicks, the
 // scroll buttons, focus changes and the tooltip balloons.
+#include <windowsx.h>
+
 #include "CommandIds.h"
 #include "MainLayout.h"
 #include "MainWindow.h"
@@ -73,14 +75,14 @@ void MainWindow::hoverUpdate(int x, int y)
     DU_Hilight(x, y, listRect());
 }
 
-LRESULT MainWindow::onButtonDown(WPARAM, LPARAM)
+LRESULT MainWindow::onButtonDown(WPARAM, LPARAM point)
 {
     SetFocus(window_);
     hoverUpdate(0, 0);
     if (spots_.active())
         scrollWhileHeld();
     else
-        dragOrUndock(false);
+        dragFrom({GET_X_LPARAM(point), GET_Y_LPARAM(point)});
     return 0;
 }
 

@@ -549,6 +549,35 @@ void onHeaderItem(const Args& args, JsonObject& answer)
                                   std::to_string(r.bottom)}));
 }
 
+// tooltips hwnd: the texts of every tool of a tooltip control, in the
+// control's order, e.g. the tips of the notification area's icons.
+void onTooltips(const Args& args, JsonObject& answer)
+{
+    HWND tips = args.window(1);
+    DWORD_PTR tools = 0;
+    if (!sendWithTimeout(tips, TTM_GETTOOLCOUNT, 0, 0, &tools)) throw CommandError("TTM_GETTOOLCOUNT timed out");
+    const int textRoom = 512;  // a tip never holds more than the shell's 128 characters
+    RemoteBuffer remote(tips, sizeof(TTTOOLINFOW) + textRoom * sizeof(wchar_t));
+    std::vector<std::string> texts;
+    for (DWORD_PTR index = 0; index < tools; ++index) {
+        TTTOOLINFOW tool = {};
+        tool.cbSize = sizeof tool;
+        tool.lpszText = (LPWSTR)remote.at(sizeof tool);
+        remote.write(0, &tool, sizeof tool);
+        const wchar_t empty = L'\0';
+        remote.write(sizeof tool, &empty, sizeof empty);
+        DWORD_PTR found = 0;
+        if (!sendWithTimeout(tips, TTM_ENUMTOOLSW, index, (LPARAM)remote.at(0), &found))
+            throw CommandError("TTM_ENUMTOOLS timed out");
+        if (!found) continue;
+        std::wstring text(textRoom, L'\0');
+        remote.read(sizeof tool, &text[0], textRoom * sizeof(wchar_t));
+        text.resize(wcsnlen(text.c_str(), textRoom));
+        texts.push_back(quoted(toUtf8(text)));
+    }
+    answer.raw("texts", jsonArray(texts));
+}
+
 // spystatus hwnd: from now on, the status bar texts that the window's thread
 // sets are appended to "statustexts.log" in its program's current folder
 // (see textspy.cpp). The hook lasts as long as nuvctl runs.
@@ -627,6 +656,7 @@ const std::map<std::string, Command> kCommands = {
     {"itemtexts", {onItemTexts, "itemtexts hwnd column"}},
     {"headeritem", {onHeaderItem, "headeritem hwnd index"}},
     {"spystatus", {onSpyStatus, "spystatus hwnd"}},
+    {"tooltips", {onTooltips, "tooltips hwnd"}},
     {"foreground", {onForeground, "foreground"}},
     {"processes", {onProcesses, "processes"}},
     {"wait", {onWait, "wait pid [ms]"}},
