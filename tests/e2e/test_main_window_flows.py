@@ -154,7 +154,13 @@ def test_tray_tip_follows_every_status_while_keep_alives_and_a_new_message_go_ou
         wait_for(lambda: server.frames_of(1400), 30, lambda: f"no relay request; codes {server.codes()}")
         [(_, request)] = server.frames_of(1400)
         text = b"gg, rematch at nine?\0"
-        assert request == struct.pack("<IHHIII", addressee, 1060, len(text), own, 0, 0) + text
+        assert request[:12] == struct.pack("<IHHI", addressee, 1060, len(text), own)
+        assert request[20:] == text
+        # The block's time is the sender's own stamp, the same on the direct and the
+        # server road so that a receiver can drop the second copy: a FILETIME of now.
+        (stamp,) = struct.unpack_from("<Q", request, 12)
+        now = int((time.time() + 11644473600) * 10_000_000)
+        assert abs(stamp - now) < 3600 * 10_000_000, f"stamp {stamp} is not a time near {now}"
         driver.wait_window(INFO_CLASS, "(NUV) Message Sent", pid=nuv.win_pid)
         compose.wait_gone()
 
