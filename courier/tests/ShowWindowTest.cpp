@@ -7,7 +7,7 @@
 
 #include "CourierRes.h"
 #include "courier.h"
-#include "courier_test_support.h"
+#include "CourierTestSupport.h"
 #include "facade.h"
 
 namespace {

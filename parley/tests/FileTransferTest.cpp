@@ -21,7 +21,7 @@
 #include "FileTexts.h"
 #include "FileWire.h"
 #include "ParleyRes.h"
-#include "chat_rig.h"
+#include "ChatRig.h"
 #include "client_records.h"
 #include "codes.h"
 #include "facade.h"

@@ -1,4 +1,4 @@
-#include "courier_test_support.h"
+#include "CourierTestSupport.h"
 
 #include <algorithm>
 #include <cstdio>

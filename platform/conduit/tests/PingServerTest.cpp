@@ -10,7 +10,7 @@
 
 #include "loopback.h"
 #include "ping_datagram.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 

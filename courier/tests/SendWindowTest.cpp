@@ -7,7 +7,7 @@
 #include "CourierRes.h"
 #include "SendWindow.h"
 #include "courier.h"
-#include "courier_test_support.h"
+#include "CourierTestSupport.h"
 
 namespace {
 

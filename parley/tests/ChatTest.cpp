@@ -10,7 +10,7 @@
 
 #include "ParleyRes.h"
 #include "PeerMessages.h"
-#include "chat_rig.h"
+#include "ChatRig.h"
 
 #include <richedit.h>
 

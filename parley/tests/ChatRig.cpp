@@ -1,4 +1,4 @@
-#include "chat_rig.h"
+#include "ChatRig.h"
 
 #include <cstring>
 #include <map>

@@ -12,7 +12,7 @@
 
 #include "frame.h"
 #include "loopback.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 
