@@ -1,35 +1,27 @@
 #include "CourierRosterHooks.h"
 
-#include <windows.h>
+#include "courier.h"
+#include "nuv_export.h"
 
 namespace {
-
-using LogMsgFunction = void (*)(USER_INFO_STRUCT, char*, int, bool);
-using KillEventFunction = void (*)(void*);
-
-// Looked up on every call: roster.dll may be loaded or unloaded around us.
-template <class Function>
-Function RosterExport(const char* name)
-{
-    HMODULE roster = GetModuleHandleA("roster.dll");
-    return roster ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(roster, name)))
-                  : nullptr;
+DM_HOOKS g_hooks = {};
 }
 
-} // namespace
+NUV_EXPORT void DM_SetHooks(const DM_HOOKS* hooks)
+{
+    g_hooks = hooks ? *hooks : DM_HOOKS{};
+}
 
 void LogOutgoing(const USER_INFO_STRUCT& addressee, const std::string& text)
 {
-    auto logMsg = RosterExport<LogMsgFunction>("DU_LogMsg");
-    if (!logMsg)
+    if (!g_hooks.logMsg)
         return;
-    std::string copy = text; // the export takes a writable buffer
-    logMsg(addressee, &copy[0], static_cast<int>(copy.size() + 1), true);
+    std::string copy = text; // the call takes a writable buffer
+    g_hooks.logMsg(addressee, &copy[0], static_cast<int>(copy.size() + 1), true);
 }
 
 PendingEventHandle::~PendingEventHandle()
 {
-    auto killEvent = RosterExport<KillEventFunction>("DU_KillEvent");
-    if (killEvent && event_)
-        killEvent(event_);
+    if (g_hooks.killEvent && event_)
+        g_hooks.killEvent(event_);
 }

@@ -1,14 +1,19 @@
 #include "ParleyRosterHooks.h"
 
-#include <windows.h>
+#include "nuv_export.h"
+#include "parley.h"
+
+namespace {
+DC_HOOKS g_hooks = {};
+}
+
+NUV_EXPORT void DC_SetHooks(const DC_HOOKS* hooks)
+{
+    g_hooks = hooks ? *hooks : DC_HOOKS{};
+}
 
 void ReleaseEvent(void* event)
 {
-    using KillEventFunction = void (*)(void*);
-    // Looked up on every call: roster.dll may be loaded or unloaded around us.
-    HMODULE roster = GetModuleHandleA("roster.dll");
-    FARPROC found = roster ? GetProcAddress(roster, "DU_KillEvent") : nullptr;
-    auto killEvent = reinterpret_cast<KillEventFunction>(reinterpret_cast<void*>(found));
-    if (killEvent && event)
-        killEvent(event);
+    if (g_hooks.killEvent && event)
+        g_hooks.killEvent(event);
 }

@@ -6,6 +6,7 @@
 
 #include "CommLog.h"
 #include "ContactStore.h"
+#include "LibraryHooks.h"
 #include "ListPainter.h"
 #include "RosterDialog.h"
 #include "RosterState.h"
@@ -20,7 +21,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         DW_CreateDlgClass(instance, "NUVUInfo", RosterDialogProc);
         LogChangedMessage();
         LoadContactList();
+        HandHooksDown();
     } else if (reason == DLL_PROCESS_DETACH) {
+        TakeHooksBack();
         SaveContactList();
         UnloadContacts();
         DestroyListTools();

@@ -38,6 +38,20 @@ int DS_StartPingServer(HWND window);
 int DS_StartEventServer(HWND window);
 void DS_StopPingServer(void);
 void DS_StopEventServer(void);
+
+// The calls the listeners make upwards, into the contact list library
+// (roster's DU_NewEvent and DU_Info), which hands its table down when it is
+// loaded and takes it back when it is unloaded.
+struct DS_HOOKS {
+    // A peer's first message, with its open socket, which the callee then owns.
+    void (*newEvent)(char* block, int length, unsigned socket, in_addr sender, bool relayed);
+    // A contact's state, announced by ping or answering one.
+    void (*info)(unsigned long number, in_addr address, unsigned short status, bool answered);
+};
+// Copies the table; null takes it back. A call without a function is not
+// made: the event listener then closes the connection unanswered and the
+// ping server reports nothing (it still answers requests).
+void DS_SetHooks(const DS_HOOKS* hooks);
 }
 
 // Window messages the layer sends for a connection.

@@ -132,7 +132,7 @@ private:
     {
         const SOCKET s = connection->socket.Get();
         u_long nonBlocking = 0;
-        const RosterNewEventFn newEvent = RosterNewEvent();
+        const auto newEvent = RosterHooks().newEvent;
         if (!newEvent || WSAAsyncSelect(s, window, 0, 0) != 0 || ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
             return;
         connection->socket.Detach();

@@ -41,7 +41,7 @@ bool SendDatagram(SOCKET s, const PingDatagram& ping, const sockaddr_in& to)
 
 void Report(unsigned long number, in_addr address, uint16_t status, bool answered)
 {
-    if (const RosterInfoFn info = RosterInfo())
+    if (const auto info = RosterHooks().info)
         info(number, address, status, answered);
 }
 

@@ -1,24 +1,17 @@
-// Run-time lookup of roster's DU_NewEvent and DU_Info.
 #include "roster_hooks.h"
 
-#include <windows.h>
+#include "nuv_export.h"
 
 namespace {
-
-void* RosterFunction(const char* name)
-{
-    HMODULE roster = GetModuleHandleA("roster.dll");
-    return roster ? reinterpret_cast<void*>(GetProcAddress(roster, name)) : nullptr;
+DS_HOOKS g_hooks = {};
 }
 
-} // namespace
-
-RosterNewEventFn RosterNewEvent()
+const DS_HOOKS& RosterHooks()
 {
-    return reinterpret_cast<RosterNewEventFn>(RosterFunction("DU_NewEvent"));
+    return g_hooks;
 }
 
-RosterInfoFn RosterInfo()
+NUV_EXPORT void DS_SetHooks(const DS_HOOKS* hooks)
 {
-    return reinterpret_cast<RosterInfoFn>(RosterFunction("DU_Info"));
+    g_hooks = hooks ? *hooks : DS_HOOKS{};
 }

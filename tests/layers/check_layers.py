@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Fails on any #include "..." that goes up a layer, sideways into a folder
-of the same layer, or into another folder's private files. The layers are
-listed once, in layers.txt beside this file.
+of the same layer, or into another folder's private files, and on a test
+outside a tests/ folder. The layers are listed once, in layers.txt beside
+this file.
 
 An include names a header by its file name alone, and header names are
 unique in the tree (this is checked too), so the name says which folder a
@@ -16,7 +17,9 @@ import sys
 
 SOURCES = ('.cpp', '.h', '.c', '.rc', '.in')
 INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]+"([^"]+)"', re.M)
-TEST_FILE = re.compile(r'(^|/)tests/|(Test|_test)\.cpp$')
+IN_TESTS = re.compile(r'(^|/)tests/')
+# What a unit test is called; it lives in <folder>/tests/.
+TEST_NAME = re.compile(r'(Test|_test)\.(cpp|rc)$')
 
 
 class Layers:
@@ -88,10 +91,12 @@ def check(top, layers_path):
                             % (layers_path, name, folder))
 
     for path in files:
+        if TEST_NAME.search(path) and not IN_TESTS.search(path):
+            problems.append('%s: a test beside the code; tests live in the folder\'s tests/' % path)
         user = layers.folder_of(path)
         if user is None:
             continue
-        user_layer = layers.tests_layer if TEST_FILE.search(path) else layers.folder_layer[user]
+        user_layer = layers.tests_layer if IN_TESTS.search(path) else layers.folder_layer[user]
         text = open(os.path.join(top, path), encoding='utf-8', errors='replace').read()
         for match in INCLUDE.finditer(text):
             line = text.count('\n', 0, match.start()) + 1

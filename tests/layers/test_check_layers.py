@@ -50,6 +50,10 @@ class CheckLayersTest(unittest.TestCase):
             ('beside the stack', {'side/a.cpp': '#include "Helper.h"\n'}, 'layer side may not use layer low'),
             ('same header name twice', {'high/records.h': ''}, 'one header name in 2 places'),
             ('a path around the layers', {'high/a.cpp': '#include "../mid/Private.h"\n'}, 'name a header alone'),
+            ('a test beside the code', {'mid/ThingTest.cpp': ''}, 'tests live in the folder'),
+            ('a test beside the code, other form', {'mid/thing_test.cpp': ''}, 'tests live in the folder'),
+            ('a test named as one but not in tests/', {'high/HighTest.cpp': '#include "Private.h"\n'},
+             'a private file of mid'),
         ]
         for name, files, expected in cases:
             with self.subTest(name):
@@ -60,7 +64,8 @@ class CheckLayersTest(unittest.TestCase):
         found = self.problems({
             'high/a.cpp': '#include "Helper.h"\n#include "mid.h"\n#include "records.h"\n#include "High.h"\n',
             'mid/a.cpp': '#include "Private.h"\n#include "Generated.h"\n',
-            'mid/tests/a_test.cpp': '#include "Other.h"\n#include "High.h"\n',
+            'mid/tests/ThingTest.cpp': '#include "Other.h"\n#include "High.h"\n',
+            'mid/tests/Rig.h': '#include "Private.h"\n',
             'side/a.cpp': '#include "records.h"\n',
             'tests/a.cpp': '#include "Private.h"\n',
         })

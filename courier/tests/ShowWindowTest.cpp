@@ -7,7 +7,7 @@
 
 #include "CourierRes.h"
 #include "courier.h"
-#include "courier_test_support.h"
+#include "CourierTestSupport.h"
 #include "facade.h"
 
 namespace {
@@ -184,6 +184,31 @@ TEST_F(ShowWindowTest, NothingToShowStillReleasesTheEvent)
     DM_Show(nullptr, kEvent);
     EXPECT_FALSE(ShownWindow());
     EXPECT_EQ(std::vector<void*>{kEvent}, killed);
+}
+
+// As when the contact list library is not loaded, or went while the window
+// was open: nothing is released into it.
+TEST_F(ShowWindowTest, WithoutTheTableEventsAreNotReleasedIntoIt)
+{
+    const DM_HOOKS noCalls = {};
+    const struct {
+        const char* name;
+        const DM_HOOKS* hooks;
+    } cases[] = {{"taken back", nullptr}, {"no release call", &noCalls}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string block = MessageBlock(1060, "Bye");
+        GOT_MSG_INFO_STRUCT info = InfoFor(&block[0]);
+        DM_Show(&info, kEvent);
+        HWND window = ShownWindow();
+        ASSERT_TRUE(window);
+        DM_SetHooks(c.hooks);
+        Click(window, IDCANCEL);
+        PumpPending();
+        EXPECT_FALSE(IsWindow(window));
+        DM_Show(nullptr, kEvent);
+        EXPECT_TRUE(killed.empty());
+    }
 }
 
 } // namespace

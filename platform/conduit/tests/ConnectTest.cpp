@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "loopback.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 

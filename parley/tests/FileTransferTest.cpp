@@ -21,12 +21,11 @@
 #include "FileTexts.h"
 #include "FileWire.h"
 #include "ParleyRes.h"
-#include "chat_rig.h"
+#include "ChatRig.h"
 #include "client_records.h"
 #include "codes.h"
 #include "facade.h"
 #include "parley.h"
-#include "roster_double.h"
 
 namespace {
 
@@ -150,7 +149,7 @@ class FileTransferTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        RosterDouble_Reset();
+        CountReleases();
         ASSERT_TRUE(ListenForPeers(listener_));
         source_ = CurrentFolder() + "outbox\\";
         CreateDirectoryA(source_.c_str(), nullptr);
@@ -358,7 +357,7 @@ TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
     EXPECT_EQ("Done Sending. Waiting for reply...", Item(sender, IDT_FILES_STATUS));
 
     Click(receiver, IDB_GOTF_ACCEPT);
-    EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+    EXPECT_EQ(1, ReleaseCount(EVENT));
     EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }, 120000));
     EXPECT_TRUE(PumpUntil([] { return TakeNotice("All Files Sent."); }));
     for (const auto& file : files_)
@@ -413,7 +412,7 @@ TEST_F(FileTransferTest, DeclineClosesBothDialogs)
     EXPECT_TRUE(PumpUntil([] { return TakeNotice("Your file transfer was declined."); }));
     EXPECT_FALSE(FindOwnWindow("NUVSendFile"));
     EXPECT_FALSE(FindOwnWindow("NUVGotFile"));
-    EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+    EXPECT_EQ(1, ReleaseCount(EVENT));
 }
 
 TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)

@@ -1,5 +1,5 @@
 // Recording window for conduit's tests.
-#include "test_window.h"
+#include "TestWindow.h"
 
 #include "conduit.h"
 

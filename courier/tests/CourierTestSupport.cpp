@@ -1,19 +1,19 @@
-#include "courier_test_support.h"
+#include "CourierTestSupport.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "conduit.h"
+#include "courier.h"
 #include "facade.h"
 #include "MainWindowMessages.h"
-#include "roster_double.h"
 
 std::vector<LoggedMessage> CourierTest::logged;
 std::vector<void*> CourierTest::killed;
 
 namespace {
 
-void RecordLog(const USER_INFO_STRUCT& user, const char* text, int length, bool outgoing)
+void RecordLog(USER_INFO_STRUCT user, char* text, int length, bool outgoing)
 {
     CourierTest::logged.push_back({user.userNumber, std::string(text, strnlen(text, length)), length, outgoing});
 }
@@ -66,10 +66,8 @@ void CourierTest::SetUp()
 {
     logged.clear();
     killed.clear();
-    RosterDoubleSink sink = {};
-    sink.logMsg = RecordLog;
-    sink.killEvent = RecordKill;
-    RosterDouble_SetSink(&sink);
+    const DM_HOOKS hooks = {RecordLog, RecordKill};
+    DM_SetHooks(&hooks);
 }
 
 // Courier's windows and facade's notices are what a test can leave open.
@@ -79,7 +77,7 @@ void CourierTest::TearDown()
         for (HWND window : ThreadWindows(className))
             DestroyWindow(window);
     PumpPending();
-    RosterDouble_SetSink(nullptr);
+    DM_SetHooks(nullptr);
 }
 
 void PumpPending()

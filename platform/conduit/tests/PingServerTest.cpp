@@ -1,5 +1,6 @@
 // Ping datagrams on UDP 2655: what DS_Ping sends, and what the ping server
-// answers and reports to DU_Info.
+// answers and reports to the info call of the table handed down in roster's
+// place.
 #include "conduit.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,7 @@
 
 #include "loopback.h"
 #include "ping_datagram.h"
-#include "roster_double.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 
@@ -64,9 +64,8 @@ protected:
     {
         StartWinsock();
         g_reports.clear();
-        RosterDoubleSink sink = {};
-        sink.info = RecordInfo;
-        RosterDouble_SetSink(&sink);
+        const DS_HOOKS hooks = {nullptr, RecordInfo};
+        DS_SetHooks(&hooks);
         window.ownNumber = OWN;
         window.ownStatus = 400;
         token = OwnToken();
@@ -77,7 +76,7 @@ protected:
     void TearDown() override
     {
         DS_StopPingServer();
-        RosterDouble_SetSink(nullptr);
+        DS_SetHooks(nullptr);
     }
 
     // Sends the datagrams in order and pumps until `reports` reports came in.
@@ -135,6 +134,22 @@ TEST_F(PingServer, RequestForUsIsAnsweredWithOurStatus)
     ASSERT_TRUE(SendAndPump({Datagram(PING_ONLINE, 0, 13, OWN, 0)}, 1));
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0].number, 13u);
+}
+
+// As when the contact list library is not loaded, or has gone.
+TEST_F(PingServer, WithoutTheTableRequestsAreStillAnsweredAndNewsIsDropped)
+{
+    DS_SetHooks(nullptr);
+    ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_ONLINE, 0, 30, OWN, 0), PING_PORT_NUMBER));
+    ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_REQUEST, 400, 31, OWN, 333), PING_PORT_NUMBER));
+    PingDatagram answer = {};
+    ASSERT_TRUE(AnswerFor(&answer));
+    EXPECT_EQ(answer.token, 333u);
+    const DS_HOOKS hooks = {nullptr, RecordInfo};
+    DS_SetHooks(&hooks);
+    ASSERT_TRUE(SendAndPump({Datagram(PING_ONLINE, 0, 32, OWN, 0)}, 1));
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0].number, 32u);
 }
 
 TEST_F(PingServer, ReportsAnnouncementsAndAnswersToOurRequests)

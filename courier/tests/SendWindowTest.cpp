@@ -7,7 +7,7 @@
 #include "CourierRes.h"
 #include "SendWindow.h"
 #include "courier.h"
-#include "courier_test_support.h"
+#include "CourierTestSupport.h"
 
 namespace {
 
@@ -166,6 +166,18 @@ TEST_F(SendWindowTest, PeerAnswersZeroByte_DeliveredAndLogged)
     ExpectLoggedOnce(4321, "Hello there");
     EXPECT_TRUE(ThreadWindows("NUVInfo").empty());
     EXPECT_TRUE(NothingOnServer());
+}
+
+// As when the contact list library is not loaded: sent, but logged nowhere.
+TEST_F(SendWindowTest, WithoutTheTableTheMessageGoesButIsNotLogged)
+{
+    DM_SetHooks(nullptr);
+    PeerDouble peer([](SOCKET s) { send(s, "\0", 1, 0); });
+    HWND window = Compose(RequestTo(Ann(), peer.Port()), "Unlogged");
+    Click(window, IDOK);
+    ASSERT_TRUE(Closed(window));
+    EXPECT_EQ("Unlogged\0"s, peer.Block().substr(16));
+    EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(SendWindowTest, PeerAnswersAwayText_ShownToTheSender)

@@ -10,7 +10,7 @@
 
 #include "ParleyRes.h"
 #include "PeerMessages.h"
-#include "chat_rig.h"
+#include "ChatRig.h"
 
 #include <richedit.h>
 
@@ -18,7 +18,6 @@
 #include "codes.h"
 #include "facade.h"
 #include "parley.h"
-#include "roster_double.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ protected:
     void SetUp() override
     {
         HoldCtrl(false);
-        RosterDouble_Reset();
+        CountReleases();
         ASSERT_TRUE(ListenForPeers(listener_));
     }
 
@@ -147,7 +146,7 @@ protected:
         *alice = FindOwnWindow("NUVChat", "[NUV] Chatting with Bob");
         *bob = FindOwnWindow("NUVChat", "[NUV] Chatting with Alice");
         ASSERT_TRUE(*alice && *bob);
-        EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+        EXPECT_EQ(1, ReleaseCount(EVENT));
         EXPECT_FALSE(FindOwnWindow("NUVGotChat"));
     }
 
@@ -355,7 +354,7 @@ COLORREF TextColourOf(HWND box)
 // The received invitation, fed a socket pair: Bob's side alone.
 class GotInviteTest : public ::testing::Test {
 protected:
-    void SetUp() override { RosterDouble_Reset(); }
+    void SetUp() override { CountReleases(); }
 
     void TearDown() override
     {
@@ -385,7 +384,7 @@ TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
     char formatted[DW_FORMAT_FT_SIZE] = {};
     DW_FormatFT(arrival, formatted);
     EXPECT_EQ(formatted, TextOf(GetDlgItem(dialog, IDT_GOT_DATE)) + " " + TextOf(GetDlgItem(dialog, IDT_GOT_TIME)));
-    EXPECT_EQ(0, RosterDouble_KillCount(EVENT));
+    EXPECT_EQ(0, ReleaseCount(EVENT));
 }
 
 TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
@@ -400,7 +399,7 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
         {"close box", WM_CLOSE, 0},
     };
     for (const Way& way : ways) {
-        RosterDouble_Reset();
+        CountReleases();
         SocketHandle inviter, invited;
         ASSERT_TRUE(ConnectedPair(inviter, invited));
         const std::string block = Block(ALICE, SUBJECT, FILETIME{});
@@ -417,8 +416,30 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
         EXPECT_EQ("", payload) << way.name;
         EXPECT_TRUE(WaitForClose(inviter.Get())) << way.name;
         EXPECT_FALSE(IsWindow(dialog)) << way.name;
-        EXPECT_EQ(1, RosterDouble_KillCount(EVENT)) << way.name;
+        EXPECT_EQ(1, ReleaseCount(EVENT)) << way.name;
     }
+}
+
+// As when the contact list library is not loaded, or has gone: the answer
+// still goes out and nothing is released into it.
+TEST_F(GotInviteTest, WithoutTheTableDecliningStillAnswersAndCloses)
+{
+    DC_SetHooks(nullptr);
+    SocketHandle inviter, invited;
+    ASSERT_TRUE(ConnectedPair(inviter, invited));
+    const std::string block = Block(ALICE, SUBJECT, FILETIME{});
+    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Detach());
+    DC_ShowInvite(&info, EVENT);
+    HWND dialog = FindOwnWindow("NUVGotChat");
+    ASSERT_TRUE(dialog);
+    Click(dialog, IDCANCEL);
+    uint16_t type = 0;
+    std::string payload;
+    EXPECT_TRUE(ReceiveFrame(inviter.Get(), &type, &payload));
+    EXPECT_EQ(PEER_CHAT_DECLINE, type);
+    EXPECT_TRUE(WaitForClose(inviter.Get()));
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(0, ReleaseCount(EVENT));
 }
 
 TEST_F(GotInviteTest, RelayedInvitationWithoutConnectionStillOpensTheChat)
@@ -434,7 +455,7 @@ TEST_F(GotInviteTest, RelayedInvitationWithoutConnectionStillOpensTheChat)
     PressKey(GetDlgItem(chat, IDE_CHAT_TYPING), 'A');
     PumpFor(100);
     EXPECT_TRUE(IsWindow(chat));
-    EXPECT_EQ(1, RosterDouble_KillCount(EVENT));
+    EXPECT_EQ(1, ReleaseCount(EVENT));
 }
 
 } // namespace

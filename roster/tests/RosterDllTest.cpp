@@ -784,5 +784,61 @@ TEST_F(RosterDll, PingThreadRunsOnceAndAStopThenStartLeavesNone)
     EXPECT_TRUE(ThreadCountBecomes(before));
 }
 
-} // namespace
+// ---- the libraries below -------------------------------------------------
 
+// A peer's block sent to conduit's event listener on this machine: what came
+// back before the listening side closed, "<open>" when it did not close.
+std::string SendToListener(const std::string& block, MainWindowDouble& window)
+{
+    Socket peer(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(2655);
+    if (connect(peer.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        return "<refused>";
+    send(peer.get(), block.data(), static_cast<int>(block.size()), 0);
+    std::string bytes;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
+        window.pump(); // the listener works on this thread
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(peer.get(), &readable);
+        timeval wait = {0, 20 * 1000};
+        if (select(0, &readable, nullptr, nullptr, &wait) != 1)
+            continue;
+        char buffer[64];
+        const int got = recv(peer.get(), buffer, sizeof buffer, 0);
+        if (got <= 0)
+            return bytes;
+        bytes.append(buffer, got);
+    }
+    return bytes + "<open>";
+}
+
+// conduit cannot link roster, which links it: roster hands its entry points
+// down while loaded, and takes them back before it goes, so that a conduit
+// that outlives it never calls into a library no longer there.
+TEST_F(RosterDll, ConduitsListenerReachesRosterOnlyWhileItIsLoaded)
+{
+    loadWith({Record(CONTACT, "alpha")});
+    const HMODULE conduit = LoadLibraryA("conduit.dll");
+    ASSERT_NE(conduit, nullptr);
+    const auto start = reinterpret_cast<int (*)(HWND)>(
+        reinterpret_cast<void*>(GetProcAddress(conduit, "DS_StartEventServer")));
+    const auto stop = reinterpret_cast<void (*)()>(
+        reinterpret_cast<void*>(GetProcAddress(conduit, "DS_StopEventServer")));
+    ASSERT_TRUE(start && stop);
+    ASSERT_EQ(start(window.handle()), 1);
+
+    EXPECT_EQ(SendToListener(Message(STRANGER, "while loaded"), window), std::string(1, '\0'));
+    EXPECT_TRUE(isVar(STRANGER, 5));
+    unload();
+    EXPECT_EQ(SendToListener(Message(STRANGER, "after unload"), window), "");
+    EXPECT_EQ(ReadBytes(MessageFile(STRANGER).c_str()).size(), Message(STRANGER, "while loaded").size());
+
+    stop();
+    FreeLibrary(conduit);
+}
+
+} // namespace

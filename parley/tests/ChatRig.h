@@ -1,6 +1,7 @@
 // The far side and the hands of parley's chat tests: loopback sockets that
 // play the other client (on loopback.h, pumping our windows' messages while
-// they wait), and ways to find and drive the library's windows.
+// they wait), ways to find and drive the library's windows, and a count of
+// the events parley hands back to the contact list.
 #pragma once
 
 #include <winsock2.h>
@@ -43,3 +44,9 @@ void HoldCtrl(bool held);
 void PutOnClipboard(const std::string& text);
 
 USER_INFO_STRUCT MakeUser(uint32_t number, const char* nick, const char* address);
+
+// Hands parley a table in roster's place that counts the events released
+// through it, from zero again.
+void CountReleases();
+// How often `event` was released since CountReleases().
+int ReleaseCount(void* event);

@@ -1,7 +1,10 @@
-#include "chat_rig.h"
+#include "ChatRig.h"
 
 #include <cstring>
+#include <map>
 #include <vector>
+
+#include "parley.h"
 
 namespace {
 
@@ -191,4 +194,26 @@ USER_INFO_STRUCT MakeUser(uint32_t number, const char* nick, const char* address
     std::strncpy(user.nickname, nick, sizeof user.nickname - 1);
     user.address = inet_addr(address);
     return user;
+}
+
+namespace {
+std::map<void*, int> g_releases;
+
+void CountRelease(void* event)
+{
+    ++g_releases[event];
+}
+} // namespace
+
+void CountReleases()
+{
+    g_releases.clear();
+    const DC_HOOKS hooks = {CountRelease};
+    DC_SetHooks(&hooks);
+}
+
+int ReleaseCount(void* event)
+{
+    const auto found = g_releases.find(event);
+    return found == g_releases.end() ? 0 : found->second;
 }

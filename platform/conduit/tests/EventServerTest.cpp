@@ -1,6 +1,7 @@
-// The event listener on TCP 2655 with the roster.dll stand-in: a whole first
-// message reaches DU_NewEvent on the window thread with its open socket; bad
-// peers are dropped while the listener goes on accepting.
+// The event listener on TCP 2655 with a table of calls in roster's place: a
+// whole first message reaches the new-event call on the window thread with
+// its open socket; bad peers are dropped while the listener goes on
+// accepting; without the call, connections are closed unanswered.
 #include "conduit.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +12,7 @@
 
 #include "frame.h"
 #include "loopback.h"
-#include "roster_double.h"
-#include "test_window.h"
+#include "TestWindow.h"
 
 namespace {
 
@@ -46,15 +46,14 @@ protected:
     {
         StartWinsock();
         g_delivered.clear();
-        RosterDoubleSink sink = {};
-        sink.newEvent = RecordEvent;
-        RosterDouble_SetSink(&sink);
+        const DS_HOOKS hooks = {RecordEvent, nullptr};
+        DS_SetHooks(&hooks);
         ASSERT_EQ(DS_StartEventServer(window.Handle()), 1);
     }
     void TearDown() override
     {
         DS_StopEventServer();
-        RosterDouble_SetSink(nullptr);
+        DS_SetHooks(nullptr);
         for (const DeliveredEvent& e : g_delivered)
             closesocket(e.socket);
     }
@@ -100,6 +99,31 @@ TEST_F(EventServer, HandsTheBlockAndTheOpenSocketToRosterOnTheWindowThread)
     EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
     EXPECT_EQ(DS_Write(static_cast<unsigned>(e.socket), "", 1, 1), 1);
     EXPECT_EQ(ReceiveExactly(peer.Get(), 1), std::string(1, '\0'));
+}
+
+// As when the contact list library is not loaded, or has gone: whether the
+// table was never handed down, taken back, or lacks the call.
+TEST_F(EventServer, WithoutTheNewEventCallAWholeBlockIsClosedUnanswered)
+{
+    const DS_HOOKS infoOnly = {nullptr, nullptr};
+    const struct {
+        const char* name;
+        const DS_HOOKS* hooks;
+    } cases[] = {{"taken back", nullptr}, {"no new-event call", &infoOnly}};
+    for (const auto& c : cases) {
+        DS_SetHooks(c.hooks);
+        SocketHandle peer;
+        ConnectTo(peer, EVENT_PORT);
+        ASSERT_TRUE(peer.Valid()) << c.name;
+        const std::string block = EventBlock(1060, std::string("nobody\0", 7), 8);
+        send(peer.Get(), block.data(), static_cast<int>(block.size()), 0);
+        EXPECT_TRUE(Dropped(peer)) << c.name; // closed without an answer byte
+        EXPECT_TRUE(g_delivered.empty()) << c.name;
+    }
+    const DS_HOOKS again = {RecordEvent, nullptr};
+    DS_SetHooks(&again);
+    SocketHandle peer;
+    EXPECT_TRUE(DeliverOn(peer, EventBlock(1060, std::string("back\0", 5), 9)));
 }
 
 TEST_F(EventServer, BlockArrivingInPiecesIsDeliveredOnce)

@@ -1,5 +1,5 @@
-// Shared by courier's window tests: a fixture that records what reached the
-// roster stand-in and closes every window a test left open, a main window
+// Shared by courier's window tests: a fixture that records the calls courier
+// makes into roster, through the table it hands courier, and closes every window a test left open, a main window
 // that answers courier's questions, and a stand-in peer; loopback sockets
 // and the message pump come from loopback.h.
 #pragma once
@@ -26,7 +26,7 @@ struct LoggedMessage {
 
 class CourierTest : public ::testing::Test {
 public:
-    // What reached the roster stand-in during the test.
+    // The calls into roster during the test.
     static std::vector<LoggedMessage> logged;
     static std::vector<void*> killed;
 
