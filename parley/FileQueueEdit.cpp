@@ -95,7 +95,6 @@ void AddFromOpenDialog(HWND dialog, TransferSession& session)
     for (const std::string& path : paths) {
         AddQueuePath(session, path);
         ShowQueueTotals(dialog, session);
-        Sleep(1);
     }
     session.view->setVisible(true);
     ShowQueueTotals(dialog, session);
