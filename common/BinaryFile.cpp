@@ -29,23 +29,21 @@ bool BinaryFile::open(const char* path, Mode mode)
 {
     close();
     const DWORD access = mode == Mode::ReadExisting ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    handle_ = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, disposition(mode),
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    handle_.reset(CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, disposition(mode),
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     return isOpen();
 }
 
 void BinaryFile::close()
 {
-    if (isOpen())
-        CloseHandle(handle_);
-    handle_ = INVALID_HANDLE_VALUE;
+    handle_.reset();
 }
 
 DWORD BinaryFile::read(void* buffer, DWORD size)
 {
     DWORD got = 0;
-    if (!isOpen() || !ReadFile(handle_, buffer, size, &got, nullptr))
+    if (!isOpen() || !ReadFile(handle_.get(), buffer, size, &got, nullptr))
         return 0;
     return got;
 }
@@ -53,7 +51,7 @@ DWORD BinaryFile::read(void* buffer, DWORD size)
 bool BinaryFile::write(const void* data, DWORD size)
 {
     DWORD written = 0;
-    if (!isOpen() || !WriteFile(handle_, data, size, &written, nullptr))
+    if (!isOpen() || !WriteFile(handle_.get(), data, size, &written, nullptr))
         return false;
     if (written == size)
         return true;
@@ -66,23 +64,23 @@ bool BinaryFile::seek(DWORD offset)
 {
     LARGE_INTEGER distance;
     distance.QuadPart = offset;
-    return isOpen() && SetFilePointerEx(handle_, distance, nullptr, FILE_BEGIN);
+    return isOpen() && SetFilePointerEx(handle_.get(), distance, nullptr, FILE_BEGIN);
 }
 
 bool BinaryFile::truncate()
 {
-    return isOpen() && SetEndOfFile(handle_);
+    return isOpen() && SetEndOfFile(handle_.get());
 }
 
 bool BinaryFile::flush()
 {
-    return isOpen() && FlushFileBuffers(handle_);
+    return isOpen() && FlushFileBuffers(handle_.get());
 }
 
 DWORD BinaryFile::size() const
 {
     if (!isOpen())
         return 0;
-    DWORD size = GetFileSize(handle_, nullptr);
+    DWORD size = GetFileSize(handle_.get(), nullptr);
     return size == INVALID_FILE_SIZE ? 0 : size;
 }

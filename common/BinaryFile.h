@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "Owned.h"
+
 class BinaryFile {
 public:
     enum class Mode {
@@ -23,7 +25,7 @@ public:
 
     // Closes a file already open first.
     bool open(const char* path, Mode mode);
-    bool isOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool isOpen() const { return handle_.valid(); }
     void close();
 
     // Bytes read: fewer than asked at the end of the file, 0 on failure.
@@ -41,5 +43,5 @@ public:
     DWORD size() const;
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    OwnedFile handle_;
 };

@@ -1,30 +1,12 @@
 // Scoped owners of GDI objects and device contexts for everything that
 // paints: each gives back what it took on every exit path and leaves a
-// device context as it found it.
+// device context as it found it. The owner of a created object is
+// GdiObject, from Owned.h.
 #pragma once
 
 #include <windows.h>
 
-// Owns one created pen, brush, font, bitmap or palette and deletes it.
-template <typename Handle>
-class GdiObject {
-public:
-    explicit GdiObject(Handle handle = nullptr) : handle_(handle) {}
-    ~GdiObject() { reset(); }
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
-
-    Handle get() const { return handle_; }
-    void reset(Handle handle = nullptr)
-    {
-        if (handle_)
-            DeleteObject(handle_);
-        handle_ = handle;
-    }
-
-private:
-    Handle handle_;
-};
+#include "Owned.h"
 
 // Selects an object into a DC and puts the previous one back.
 class ScopedSelect {

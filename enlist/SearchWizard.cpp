@@ -17,7 +17,7 @@ namespace {
 struct Search {
     bool open;
     bool finished;
-    unsigned socket;
+    SOCKET socket;
     HWND resultsPage;
     SEARCH_INFO_STRUCT request;
 };
@@ -211,7 +211,7 @@ const WizardPageRule kPages[] = {
 
 } // namespace
 
-bool RunSearchWizard(HWND parent, unsigned serverSocket)
+bool RunSearchWizard(HWND parent, SOCKET serverSocket)
 {
     if (search.open)
         return false;

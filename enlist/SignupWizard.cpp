@@ -20,7 +20,7 @@ const UINT_PTR kSendTimer = 10;
 struct Signup {
     bool open;
     bool finished;
-    unsigned socket;
+    SOCKET socket;
     HWND sendingPage;
     USER_INFO_STRUCT record;
 };
@@ -223,7 +223,7 @@ const WizardPageRule kPages[] = {
 
 } // namespace
 
-bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, unsigned serverSocket)
+bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, SOCKET serverSocket)
 {
     if (signup.open)
         return false;
@@ -238,7 +238,7 @@ bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, unsigned serverSock
     return finished;
 }
 
-void DeliverSignupReply(const PACKET_DATA& packet, unsigned serverSocket)
+void DeliverSignupReply(const PACKET_DATA& packet, SOCKET serverSocket)
 {
     if (signup.sendingPage)
         SendMessageA(signup.sendingPage, WM_ENLIST_REPLY, reinterpret_cast<WPARAM>(&packet), serverSocket);

@@ -11,7 +11,7 @@
 
 struct ChatSession {
     USER_INFO_STRUCT peer;
-    unsigned socket = 0;
+    SOCKET socket = 0;
     std::unique_ptr<SocketLink> link;
     HWND window = nullptr;
     bool sleeping = false; // this user minimised the window with Ctrl+S

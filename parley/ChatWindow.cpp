@@ -76,7 +76,7 @@ void OnTypingFocus(ChatSession& session, WORD notification)
 // The window owns its session, and through it the connection.
 class ChatWindow final : public DialogBase {
 public:
-    ChatWindow(const USER_INFO_STRUCT& peer, unsigned socket)
+    ChatWindow(const USER_INFO_STRUCT& peer, SOCKET socket)
     {
         session_.peer = peer;
         session_.socket = socket;
@@ -176,7 +176,7 @@ DialogBase::Reply ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lPar
 
 } // namespace
 
-HWND OpenChatWindow(const USER_INFO_STRUCT& peer, unsigned socket)
+HWND OpenChatWindow(const USER_INFO_STRUCT& peer, SOCKET socket)
 {
     auto* chat = new ChatWindow(peer, socket);
     HWND window = OpenParleyDialog(IDD_CHAT, chat);

@@ -9,6 +9,7 @@
 
 #include "FileListView.h"
 #include "FileTexts.h"
+#include "Owned.h"
 #include "ParleyRes.h"
 #include "TransferSession.h"
 #include "XferSettings.h"
@@ -52,10 +53,8 @@ void AddQueuePath(TransferSession& session, const std::string& path)
     if (name.empty() || session.isQueued(folder, name))
         return;
     auto entry = std::make_unique<FileEntry>();
-    HANDLE found = FindFirstFileA(path.c_str(), &entry->info);
-    if (found == INVALID_HANDLE_VALUE)
+    if (!OwnedFind(FindFirstFileA(path.c_str(), &entry->info)))
         return;
-    FindClose(found);
     if (entry->info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return;
     SHFILEINFOA shell = {};
@@ -95,7 +94,6 @@ void AddFromOpenDialog(HWND dialog, TransferSession& session)
     for (const std::string& path : paths) {
         AddQueuePath(session, path);
         ShowQueueTotals(dialog, session);
-        Sleep(1);
     }
     session.view->setVisible(true);
     ShowQueueTotals(dialog, session);

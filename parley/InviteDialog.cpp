@@ -109,7 +109,7 @@ void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
 
 void InviteDialog::onAccepted()
 {
-    const unsigned socket = link_->socket();
+    const SOCKET socket = link_->socket();
     link_->setSocket(0); // the chat window takes the connection over
     OpenChatWindow(peer_, socket);
     close();

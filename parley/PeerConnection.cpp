@@ -17,7 +17,6 @@ bool ReceiveAll(HWND window, SocketLink* link)
     while (link->receive(&message)) {
         if (PeerDispatch(window, message) != 0)
             return true;
-        Sleep(1);
     }
     return false;
 }

@@ -55,5 +55,4 @@ void RefreshTransferDisplay(HWND window, const TransferSession& session)
     ShowBar(window, IDP_XFER_ALL, session.allDone, session.totalBytes);
     ShowRate(window, session);
     UpdateWindow(window);
-    Sleep(1);
 }

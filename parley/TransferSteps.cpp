@@ -180,7 +180,6 @@ void CreateCurrentFile(HWND window, TransferSession& session)
                       session.folder.c_str(), session.currentPath.c_str() + session.folder.size());
         Tell(window, session, text);
     }
-    Sleep(1);
     session.send(PEER_FILE_HEADER);
 }
 

@@ -145,9 +145,30 @@ void UnloadContacts()
     }
 }
 
+// The list is read here and written back by DU_Shutdown, never while the
+// library is attached or detached: file work under the loader lock can hang
+// the process. The window may have painted an empty list already.
 NUV_EXPORT void DU_Init(void* mainWindow)
 {
+    if (!Roster().started) {
+        LoadContactList();
+        Roster().started = true;
+    }
     Roster().mainWindow = static_cast<HWND>(mainWindow);
+    RepaintList();
+}
+
+// The ping thread is joined first, so that nothing pings or marks a contact
+// while the list is written and the contacts go. Without a DU_Init first the
+// list was never read, and a save would wipe it.
+NUV_EXPORT void DU_Shutdown(void)
+{
+    DU_StopPingThread();
+    if (!Roster().started)
+        return;
+    Roster().started = false;
+    SaveContactList();
+    UnloadContacts();
 }
 
 NUV_EXPORT void DU_AddUser(USER_INFO_STRUCT info, bool loading)

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "BinaryFile.h"
+#include "Owned.h"
 #include "codes.h"
 
 namespace {
@@ -113,14 +114,13 @@ bool DeleteDataFile(const char* path)
 DataFolderListing::DataFolderListing(const char* pattern)
 {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((std::string(DATA_FOLDER) + "\\" + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
+    const OwnedFind search(FindFirstFileA((std::string(DATA_FOLDER) + "\\" + pattern).c_str(), &found));
+    if (!search)
         return;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             names_.insert(LowerCaseName(found.cFileName));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.get(), &found));
 }
 
 bool DataFolderListing::has(const std::string& path) const

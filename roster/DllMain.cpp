@@ -1,11 +1,10 @@
-// The list is read when the library is attached and written back, with
-// every contact's queued messages, when it is detached; the list's font
-// and brushes live as long. The dialog classes that the templates name and
-// the message that announces log changes are registered at attach too.
+// Attach and detach do no file work and wait for no thread (both would run
+// under the loader lock): the list is read by DU_Init and written by
+// DU_Shutdown. The list's font and brushes, the dialog classes that the
+// templates name and the message that announces log changes are set up here.
 #include <windows.h>
 
 #include "CommLog.h"
-#include "ContactStore.h"
 #include "LibraryHooks.h"
 #include "ListPainter.h"
 #include "RosterDialog.h"
@@ -20,12 +19,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
         DW_CreateDlgClass(instance, "NUVUHist", RosterDialogProc);
         DW_CreateDlgClass(instance, "NUVUInfo", RosterDialogProc);
         LogChangedMessage();
-        LoadContactList();
         HandHooksDown();
     } else if (reason == DLL_PROCESS_DETACH) {
         TakeHooksBack();
-        SaveContactList();
-        UnloadContacts();
         DestroyListTools();
     }
     return TRUE;

@@ -35,14 +35,14 @@ enum : int {
     ICON_SQUARE_WIDTH = 25,
 };
 
-void CloseEventSocket(unsigned socket)
+void CloseEventSocket(SOCKET socket)
 {
     if (socket != 0 && socket != INVALID_SOCKET)
         closesocket(socket);
 }
 
 // The away or N/A text, zero-padded to 250 bytes, or a single zero byte.
-void AnswerMessage(unsigned socket)
+void AnswerMessage(SOCKET socket)
 {
     const char* awayFile = AwayTextPath(OwnStatus());
     std::string text;
@@ -61,7 +61,7 @@ void PlayEventSound(uint16_t code)
         PlaySoundFileAsync(sound);
 }
 
-void AnswerGameInfoRequest(unsigned socket)
+void AnswerGameInfoRequest(SOCKET socket)
 {
     if (const GAME_INFO* game = OwnGame())
         DS_Write(socket, reinterpret_cast<const char*>(game), sizeof *game, WRITE_WAIT_AWAY);

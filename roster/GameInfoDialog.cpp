@@ -66,7 +66,7 @@ struct GameQuery final : DialogBase {
     const GameDialogKind& kind;
     uint32_t number;
     USER_INFO_STRUCT info;
-    unsigned socket = 0;
+    SOCKET socket = 0;
     std::unique_ptr<GameInfoReply> reply;
 
 private:

@@ -2,6 +2,8 @@
 // window given to DU_Init. Never call these with the table lock held.
 #pragma once
 
+#include <winsock2.h>
+
 #include "records.h"
 
 unsigned long OwnNumber();
@@ -10,7 +12,7 @@ unsigned OwnStatus();
 // (300 or more), or 0 for none.
 uint16_t AnnouncedStatus();
 // 0 while not connected to the server.
-unsigned ServerSocket();
+SOCKET ServerSocket();
 // The own game record, the main program's; null when none.
 const GAME_INFO* OwnGame();
 

@@ -2,13 +2,13 @@
 // that did not answer the previous ping is marked offline.
 #include "PingThread.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "ContactRows.h"
 #include "MainWindowLink.h"
 #include "PingBook.h"
 #include "RosterState.h"
+#include "ThreadJoin.h"
 #include "codes.h"
 #include "conduit.h"
 #include "nuv_export.h"
@@ -18,8 +18,7 @@ namespace {
 
 enum : DWORD {
     PASS_MS = 60000,
-    PING_SPACING_STEPS = 3,
-    STEP_MS = 100,
+    PING_SPACING_MS = 300,
 };
 
 enum : int {
@@ -28,30 +27,37 @@ enum : int {
     PING_BAR_INSET = 6,
 };
 
-// The stop flag and whether a thread runs change together, so that a stop
-// asked while no thread runs is not left pending for ever.
-struct PingThreadState {
-    std::mutex lock;
-    bool running = false;
-    std::atomic<bool> stop{false};
+// A running thread and the event that tells it to stop; each thread has its
+// own, so that a new start never clears the stop of one still ending.
+struct Pinger {
+    OwnedHandle stop;
+    OwnedThread thread;  // last: joined before its event goes
 };
 
+struct PingThreadState {
+    std::mutex lock;
+    Pinger running;
+};
+
+// Never destroyed: joining a thread at unload, under the loader lock, would
+// hang. DU_Shutdown joins it before that.
 PingThreadState& PingState()
 {
-    static PingThreadState state;
-    return state;
+    static PingThreadState* state = new PingThreadState;
+    return *state;
 }
 
-bool Stopping()
+// Waits up to `ms` for the stop; true when it came.
+bool StopWithin(HANDLE stop, DWORD ms)
 {
-    return PingState().stop.load();
+    return WaitForSingleObject(stop, ms) != WAIT_TIMEOUT;
 }
 
-// Sleeps in 100 ms steps until `ms` have passed since `start` or a stop.
-void WaitSince(DWORD start, DWORD ms)
+// Waits for the stop until `ms` have passed since `start`; true when it came.
+bool StopBefore(HANDLE stop, DWORD start, DWORD ms)
 {
-    while (!Stopping() && GetTickCount() - start < ms)
-        Sleep(STEP_MS);
+    const DWORD passed = GetTickCount() - start;
+    return StopWithin(stop, passed < ms ? ms - passed : 0);
 }
 
 // The contact at the slot, 0 for an empty slot; false past the end.
@@ -65,26 +71,28 @@ bool NumberAt(size_t slot, uint32_t* number)
     return true;
 }
 
-DWORD WINAPI PingThreadBody(void*)
+// One round of pings; false when a stop came. After the first pass the
+// pings are spread out, so that a long list does not leave in one burst.
+bool PingEveryContact(HANDLE stop, bool spaced)
 {
-    OutputDebugStringA("Ping Thread Started\n");
-    bool firstPass = true;
-    while (!Stopping()) {
-        const DWORD passStart = GetTickCount();
-        uint32_t number = 0;
-        for (size_t slot = 0; !Stopping() && NumberAt(slot, &number); ++slot) {
-            if (number)
-                PingContact(number);
-            for (DWORD step = 0; !firstPass && step < PING_SPACING_STEPS && !Stopping(); ++step)
-                Sleep(STEP_MS);
-        }
-        WaitSince(passStart, PASS_MS);
-        firstPass = false;
+    uint32_t number = 0;
+    for (size_t slot = 0; NumberAt(slot, &number); ++slot) {
+        if (number)
+            PingContact(number);
+        if (StopWithin(stop, spaced ? PING_SPACING_MS : 0))
+            return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(PingState().lock);
-        PingState().stop = false;
-        PingState().running = false;
+    return true;
+}
+
+DWORD WINAPI PingThreadBody(void* stopEvent)
+{
+    HANDLE stop = stopEvent;
+    OutputDebugStringA("Ping Thread Started\n");
+    for (bool firstPass = true;; firstPass = false) {
+        const DWORD passStart = GetTickCount();
+        if (!PingEveryContact(stop, !firstPass) || StopBefore(stop, passStart, PASS_MS))
+            break;
     }
     OutputDebugStringA("Ping Thread Stopped\n");
     return 0;
@@ -133,21 +141,33 @@ NUV_EXPORT void DU_StartPingThread(void)
 {
     PingThreadState& state = PingState();
     std::lock_guard<std::mutex> guard(state.lock);
-    if (state.stop || state.running)
+    if (state.running.thread)
         return;
-    HANDLE thread = CreateThread(nullptr, 0, PingThreadBody, nullptr, 0, nullptr);
+    OwnedHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!stop)
+        return;
+    HANDLE thread = CreateThread(nullptr, 0, PingThreadBody, stop.get(), 0, nullptr);
     if (!thread)
         return;
-    state.running = true;
-    CloseHandle(thread);
+    state.running.stop = std::move(stop);
+    state.running.thread.reset(thread);
 }
 
+// Returns once the thread has ended. It may be asking the main window for
+// the own number, so the messages it sends are answered meanwhile.
 NUV_EXPORT void DU_StopPingThread(void)
 {
     PingThreadState& state = PingState();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (state.running)
-        state.stop = true;
+    Pinger ending;
+    {
+        std::lock_guard<std::mutex> guard(state.lock);
+        if (!state.running.thread)
+            return;
+        ending.stop = std::move(state.running.stop);
+        ending.thread = std::move(state.running.thread);
+    }
+    SetEvent(ending.stop.get());
+    JoinAnsweringSentMessages(ending.thread);
 }
 
 // News from the ping listener: `address` is where the datagram came from.

@@ -22,7 +22,7 @@ LRESULT AskMainWindow(UINT message)
     return window ? SendMessageA(window, message, 0, 0) : 0;
 }
 
-void SendNumberRequest(unsigned socket, uint16_t code, uint32_t number)
+void SendNumberRequest(SOCKET socket, uint16_t code, uint32_t number)
 {
     DS_WPacket(socket, code, reinterpret_cast<const char*>(&number), sizeof number);
 }
@@ -58,9 +58,9 @@ uint16_t AnnouncedStatus()
     return IsConnectedStatus(status) && status <= UINT16_MAX ? static_cast<uint16_t>(status) : 0;
 }
 
-unsigned ServerSocket()
+SOCKET ServerSocket()
 {
-    return static_cast<unsigned>(AskMainWindow(WM_NUV_GET_SERVER_SOCKET));
+    return static_cast<SOCKET>(AskMainWindow(WM_NUV_GET_SERVER_SOCKET));
 }
 
 const GAME_INFO* OwnGame()
@@ -101,7 +101,7 @@ void SortAndRepaint()
 
 void RequestDetails(uint32_t number)
 {
-    const unsigned socket = ServerSocket();
+    const SOCKET socket = ServerSocket();
     if (!socket)
         return;
     SendNumberRequest(socket, SERVER_USER_INFO_REQUEST, number);
@@ -110,7 +110,7 @@ void RequestDetails(uint32_t number)
 
 void RequestAddress(uint32_t number)
 {
-    const unsigned socket = ServerSocket();
+    const SOCKET socket = ServerSocket();
     if (socket)
         SendNumberRequest(socket, SERVER_ADDRESS_REQUEST, number);
 }

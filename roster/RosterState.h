@@ -17,6 +17,9 @@ struct RosterState {
     ContactTable table;
     HINSTANCE instance = nullptr;  // the library's module: its dialog templates
     HWND mainWindow = nullptr;
+    // Between DU_Init and DU_Shutdown: the contacts came from "list.dat" and
+    // go back to it. Window thread only.
+    bool started = false;
     RECT listRect = {};
     int scrollOffset = 0;
     int view = 0;

@@ -10,6 +10,7 @@
 #include "Program.h"
 #include "SettingsFile.h"
 #include "facade.h"
+#include "roster.h"
 
 namespace {
 constexpr int kMainWindowWidth = 199;
@@ -109,6 +110,9 @@ Application::~Application()
         DestroyWindow(window_);
     Program::setMainWindow(nullptr);
     mainWindow_.reset();
+    // Offline by now: the contact list is written while every library is
+    // still loaded, not from its detach.
+    DU_Shutdown();
     settings_.reset();
     Program::setSettings(nullptr);
     WSACleanup();

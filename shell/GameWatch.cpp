@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Owned.h"
 #include "codes.h"
 
 namespace {
@@ -17,25 +18,18 @@ constexpr char kMark[] = "[NUV]";
 class ProcessHandle {
 public:
     explicit ProcessHandle(DWORD id) : handle_(OpenProcess(PROCESS_ALL_ACCESS, FALSE, id)) {}
-    ~ProcessHandle()
-    {
-        if (handle_)
-            CloseHandle(handle_);
-    }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
 
-    explicit operator bool() const { return handle_ != nullptr; }
+    explicit operator bool() const { return handle_.valid(); }
     // All or nothing: a partial read must not reach the record.
     bool read(uintptr_t address, void* out, size_t length) const
     {
         SIZE_T got = 0;
-        return ReadProcessMemory(handle_, reinterpret_cast<LPCVOID>(address), out, length, &got) &&
+        return ReadProcessMemory(handle_.get(), reinterpret_cast<LPCVOID>(address), out, length, &got) &&
                got == length;
     }
 
 private:
-    HANDLE handle_;
+    OwnedHandle handle_;
 };
 
 void MarkTitle(HWND window)

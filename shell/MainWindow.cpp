@@ -182,6 +182,9 @@ LRESULT MainWindow::onTimer(WPARAM id, LPARAM)
     case TIMER_GAME_WATCH:
         onGameWatchTimer();
         break;
+    case TIMER_SCROLL_REPEAT:
+        scrollStep();
+        break;
     default:
         break;
     }

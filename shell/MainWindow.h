@@ -21,6 +21,7 @@ public:
         TIMER_AD = 20,
         TIMER_BLINK = 60,
         TIMER_GAME_WATCH = 70,
+        TIMER_SCROLL_REPEAT = 80,
     };
 
     MainWindow();
@@ -67,6 +68,7 @@ public:
     LRESULT onMouseMove(WPARAM, LPARAM);
     LRESULT onButtonDown(WPARAM, LPARAM);
     LRESULT onLeftButtonUp(WPARAM, LPARAM);
+    LRESULT onCaptureChanged(WPARAM, LPARAM);
     LRESULT onLeftDoubleClick(WPARAM, LPARAM);
     LRESULT onRightButtonUp(WPARAM, LPARAM);
     LRESULT onPaletteChanged(WPARAM, LPARAM);
@@ -88,7 +90,10 @@ public:
 
 private:
     void hoverUpdate(int x, int y);
-    void scrollWhileHeld();
+    void beginScroll();
+    void scrollStep();
+    // Ends a scroll or a drag: the press was let go or the capture lost.
+    void endHeld();
     void clickSpot(const HotSpot& spot);
     void openContactMenu(POINT at);
     void onBalloonTimer();
@@ -108,7 +113,9 @@ private:
     void scanQuake2();
     void openMainMenu(POINT at);
     void applyEdge(int edge);
-    void dragFrom(POINT pressedAt);
+    void beginDrag(POINT pressedAt);
+    void dragTo(POINT cursor);
+    void endDrag();
     void undock();
     void rememberFreeHeight();
     void closeBalloon();
@@ -133,6 +140,16 @@ private:
     int hiddenDockState_ = DockBar::NONE;
     int freeHeight_ = 400;
     POINT lastMouse_ = {-1, -1};
+    // A left press followed with the mouse captured until it is let go:
+    // the list scrolling on a scroll spot, or the window being dragged.
+    enum class Held { NOTHING, SCROLL, DRAG };
+    Held held_ = Held::NOTHING;
+    struct Drag {
+        RECT work;
+        int width;
+        POINT grab;  // the pressed point, from the window's top left corner
+        int edge;    // where the window is docked if let go now
+    } drag_ = {};
     RECT lastRect_ = {};
 };
 

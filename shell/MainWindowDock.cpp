@@ -18,8 +18,6 @@ RECT WorkArea()
     return area;
 }
 
-bool ButtonDown(int key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
-
 void Place(HWND window, const WindowPlace& place)
 {
     MoveWindow(window, place.x, place.y, place.width, place.height, TRUE);
@@ -75,37 +73,39 @@ void MainWindow::undock()
     DW_Center(window_, true);
 }
 
-// Moves the window with the cursor while the left button is held, docking
-// it when the cursor comes near a work area edge. The point pressed (client
-// coordinates) stays under the cursor: by the time the press is handled the
-// cursor may have moved on.
-void MainWindow::dragFrom(POINT pressedAt)
+// From a left press on a free part of the window until it is let go, the
+// window follows the cursor, docking when the cursor comes near a work area
+// edge. The point pressed (client coordinates) stays under the cursor: by
+// the time the press is handled the cursor may have moved on.
+void MainWindow::beginDrag(POINT pressedAt)
 {
-    const RECT work = WorkArea();
     rememberFreeHeight();
     RECT rect;
     GetWindowRect(window_, &rect);
-    const int width = rect.right - rect.left;
-    if (ButtonDown(VK_RBUTTON))
-        return;
-
-    POINT grab = pressedAt;
-    grab.x += GetSystemMetrics(SM_CXFRAME) - 1;
-    grab.y += GetSystemMetrics(SM_CYFRAME) - 1;
-
+    drag_.work = WorkArea();
+    drag_.width = rect.right - rect.left;
+    drag_.grab = {pressedAt.x + GetSystemMetrics(SM_CXFRAME) - 1,
+                  pressedAt.y + GetSystemMetrics(SM_CYFRAME) - 1};
+    drag_.edge = dockState_;
+    held_ = Held::DRAG;
     g_menuOrDragActive = true;
-    int edge = dockState_;
-    while (ButtonDown(VK_LBUTTON)) {
-        POINT cursor;
-        GetCursorPos(&cursor);
-        DW_Idle();
-        Sleep(1);
-        const WindowPlace place = DragPlace(cursor, work, width, dockState_, freeHeight_, grab);
-        Place(window_, place);
-        edge = place.edge;
-    }
+    SetCapture(window_);
+    POINT cursor;
+    GetCursorPos(&cursor);
+    dragTo(cursor);
+}
+
+void MainWindow::dragTo(POINT cursor)
+{
+    const WindowPlace place = DragPlace(cursor, drag_.work, drag_.width, dockState_, freeHeight_, drag_.grab);
+    Place(window_, place);
+    drag_.edge = place.edge;
+}
+
+void MainWindow::endDrag()
+{
     g_menuOrDragActive = false;
-    applyEdge(edge);
+    applyEdge(drag_.edge);
 }
 
 void MainWindow::applyEdge(int edge)

@@ -44,6 +44,14 @@ void MainWindow::onFocusChange(bool focused)
 
 LRESULT MainWindow::onMouseMove(WPARAM, LPARAM position)
 {
+    if (held_ == Held::DRAG) {
+        // The window moves under the cursor, so the client point says
+        // nothing: the cursor's place on the screen does.
+        POINT cursor;
+        GetCursorPos(&cursor);
+        dragTo(cursor);
+        return 0;
+    }
     POINT point = {static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
     if (point.x == lastMouse_.x && point.y == lastMouse_.y)
         return 0;
@@ -75,35 +83,66 @@ void MainWindow::hoverUpdate(int x, int y)
     DU_Hilight(x, y, listRect());
 }
 
-LRESULT MainWindow::onButtonDown(WPARAM, LPARAM point)
+// A left press on a scroll spot scrolls, elsewhere it drags the window; the
+// mouse is captured until the button is let go. A press with the other
+// button held too starts neither.
+LRESULT MainWindow::onButtonDown(WPARAM keys, LPARAM point)
 {
     SetFocus(window_);
     hoverUpdate(0, 0);
+    if (held_ != Held::NOTHING || !(keys & MK_LBUTTON) || (keys & MK_RBUTTON))
+        return 0;
     if (spots_.active())
-        scrollWhileHeld();
+        beginScroll();
     else
-        dragFrom({GET_X_LPARAM(point), GET_Y_LPARAM(point)});
+        beginDrag({GET_X_LPARAM(point), GET_Y_LPARAM(point)});
     return 0;
 }
 
-// The list scrolls for as long as the button stays down on a scroll spot;
-// the window keeps painting meanwhile.
-void MainWindow::scrollWhileHeld()
+// The list scrolls a row at once and then a row a tick for as long as the
+// button stays down on a scroll spot; the window keeps painting meanwhile.
+void MainWindow::beginScroll()
 {
-    while (LeftButtonDown()) {
-        for (const HotSpot& spot : spots_.spots()) {
-            if (spot.pressed() && spot.command() == CMD_SCROLL_UP)
-                DU_Up();
-            else if (spot.pressed() && spot.command() == CMD_SCROLL_DOWN)
-                DU_Down();
-        }
-        DW_Idle();
-        Sleep(1);
+    held_ = Held::SCROLL;
+    SetCapture(window_);
+    scrollStep();
+    SetTimer(window_, TIMER_SCROLL_REPEAT, USER_TIMER_MINIMUM, nullptr);
+}
+
+void MainWindow::scrollStep()
+{
+    for (const HotSpot& spot : spots_.spots()) {
+        if (spot.pressed() && spot.command() == CMD_SCROLL_UP)
+            DU_Up();
+        else if (spot.pressed() && spot.command() == CMD_SCROLL_DOWN)
+            DU_Down();
     }
+}
+
+void MainWindow::endHeld()
+{
+    const Held was = held_;
+    // Cleared first: letting the capture go comes back as WM_CAPTURECHANGED.
+    held_ = Held::NOTHING;
+    if (was == Held::NOTHING)
+        return;
+    if (GetCapture() == window_)
+        ReleaseCapture();
+    if (was == Held::SCROLL)
+        KillTimer(window_, TIMER_SCROLL_REPEAT);
+    else
+        endDrag();
+}
+
+LRESULT MainWindow::onCaptureChanged(WPARAM, LPARAM)
+{
+    endHeld();
+    return 0;
 }
 
 LRESULT MainWindow::onLeftButtonUp(WPARAM, LPARAM)
 {
+    endHeld();
     if (const HotSpot* spot = spots_.active())
         clickSpot(*spot);
     hoverUpdate(0, 0);

@@ -40,6 +40,7 @@ constexpr Route kRoutes[] = {
     {WM_LBUTTONDOWN, &MainWindow::onButtonDown, false},
     {WM_RBUTTONDOWN, &MainWindow::onButtonDown, false},
     {WM_LBUTTONUP, &MainWindow::onLeftButtonUp, false},
+    {WM_CAPTURECHANGED, &MainWindow::onCaptureChanged, false},
     {WM_LBUTTONDBLCLK, &MainWindow::onLeftDoubleClick, true},
     {WM_RBUTTONUP, &MainWindow::onRightButtonUp, false},
     {WM_PALETTECHANGED, &MainWindow::onPaletteChanged, true},

@@ -46,7 +46,6 @@ ServerClient::ServerClient(TrayIcon& tray)
 ServerClient::~ServerClient()
 {
     statusCommand(COMMAND_OFFLINE);
-    Sleep(500);
 }
 
 void ServerClient::start(HWND mainWindow)
@@ -155,7 +154,6 @@ void ServerClient::onSocketEvent(WPARAM socket, LPARAM event)
         while (link_.receive(&packet)) {
             if (!dispatch(packet))
                 break;
-            Sleep(1);
         }
     } else if (what == FD_CLOSE || error != 0) {
         showLost();
@@ -335,12 +333,13 @@ void ServerClient::showStatus()
     SendMessageA(mainWindow_, WM_NUV_INVALIDATE_STATUS, 0, 0);
 }
 
+// Each stop returns once its part has ended (the ping thread is joined), so
+// the contacts are marked offline with nothing left to mark them again.
 void ServerClient::goOffline()
 {
     DU_StopPingThread();
     DS_StopPingServer();
     DS_StopEventServer();
-    Sleep(300);
     DU_Offline();
 }
 

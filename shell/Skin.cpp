@@ -4,26 +4,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Owned.h"
+
 namespace {
 
 // Enumerates the files of one folder pattern, closing the search at the end.
 class FileSearch {
 public:
     explicit FileSearch(const char* pattern) : handle_(FindFirstFileA(pattern, &data_)) {}
-    ~FileSearch()
-    {
-        if (handle_ != INVALID_HANDLE_VALUE)
-            FindClose(handle_);
-    }
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
 
     // The next file name, or null at the end.
     const char* next()
     {
-        if (handle_ == INVALID_HANDLE_VALUE)
+        if (!handle_)
             return nullptr;
-        if (started_ && !FindNextFileA(handle_, &data_))
+        if (started_ && !FindNextFileA(handle_.get(), &data_))
             return nullptr;
         started_ = true;
         return data_.cFileName;
@@ -31,7 +26,7 @@ public:
 
 private:
     WIN32_FIND_DATAA data_ = {};
-    HANDLE handle_;
+    OwnedFind handle_;
     bool started_ = false;
 };
 

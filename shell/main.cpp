@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "Application.h"
+#include "Owned.h"
 
 namespace {
 
@@ -11,19 +12,12 @@ constexpr const char* kStartupErrorTitle = "NUV Startup Error";
 class InstanceMutex {
 public:
     InstanceMutex() : handle_(CreateMutexA(nullptr, TRUE, "NUV1")), alreadyRunning_(GetLastError() == ERROR_ALREADY_EXISTS) {}
-    ~InstanceMutex()
-    {
-        if (handle_)
-            CloseHandle(handle_);
-    }
-    InstanceMutex(const InstanceMutex&) = delete;
-    InstanceMutex& operator=(const InstanceMutex&) = delete;
 
-    bool created() const { return handle_ != nullptr; }
+    bool created() const { return handle_.valid(); }
     bool alreadyRunning() const { return alreadyRunning_; }
 
 private:
-    HANDLE handle_;
+    OwnedHandle handle_;
     bool alreadyRunning_;
 };
 

@@ -9,6 +9,7 @@
 #include "ScanServerList.h"
 #include "ServerQuery.h"
 #include "SettingsFile.h"
+#include "ThreadJoin.h"
 
 const char kServerListFile[] = "q2serv.txt";
 
@@ -163,6 +164,9 @@ bool StartScan(HWND window, ScanState& state) {
     state.scanning = true;
     state.stopPending = false;
     CoordinatorStart* start = new CoordinatorStart{window, state.settings};
+    // The last scan's coordinator has ended or is ending, and may still be
+    // sending to the window.
+    JoinAnsweringSentMessages(state.coordinatorThread);
     state.coordinatorThread.reset(startThread(coordinatorThread, start, &state.coordinator));
     if (state.coordinatorThread.get())
         return true;
@@ -181,13 +185,9 @@ void RequestStop(ScanState& state) {
 // The threads send to the window while they end, so the window's thread
 // answers sent messages as it waits.
 void StopScanAndWait(ScanState& state) {
-    HANDLE thread = state.coordinatorThread.get();
-    if (!thread)
+    if (!state.coordinatorThread)
         return;
     if (state.scanning)
         RequestStop(state);
-    MSG msg;
-    while (MsgWaitForMultipleObjects(1, &thread, FALSE, INFINITE, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
-        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    state.coordinatorThread.reset();
+    JoinAnsweringSentMessages(state.coordinatorThread);
 }

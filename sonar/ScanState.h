@@ -9,7 +9,7 @@
 
 #include "ScanSettings.h"
 #include "ServerRow.h"
-#include "ThreadHandle.h"
+#include "Owned.h"
 
 enum StopReason { STOP_NONE = 0, STOP_BY_USER = 5, STOP_TO_CLOSE = 10 };
 
@@ -28,7 +28,7 @@ struct ScanState {
     // A row's index is its list item's lParam; a freed row leaves an empty slot.
     std::vector<ServerRow*> rows;
     DWORD coordinator = 0;
-    ThreadHandle coordinatorThread;  // of the last scan started
+    OwnedThread coordinatorThread;  // of the last scan started; joined by StopScanAndWait
     bool scanning = false;
     bool stopPending = false;
     int listLines = 0;

@@ -18,11 +18,7 @@ ServerQuery::ServerQuery(const char* address, int port) : port_(port) {
 
 ServerQuery::~ServerQuery() { closeSocket(); }
 
-void ServerQuery::closeSocket() {
-    if (socket_ != INVALID_SOCKET)
-        closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-}
+void ServerQuery::closeSocket() { socket_.reset(); }
 
 bool ServerQuery::resolve() {
     memset(reply_, 0, sizeof reply_);
@@ -37,20 +33,20 @@ bool ServerQuery::resolve() {
 
 bool ServerQuery::openSocket() {
     closeSocket();
-    socket_ = socket(AF_INET, SOCK_DGRAM, 0);
-    if (socket_ == INVALID_SOCKET) {
+    socket_.reset(socket(AF_INET, SOCK_DGRAM, 0));
+    if (!socket_) {
         status_ = QUERY_NO_SOCKET;
         return false;
     }
     sockaddr_in local = {};
     local.sin_family = AF_INET;
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    if (bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR &&
+    if (bind(socket_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == SOCKET_ERROR &&
         WSAGetLastError() != WSAEADDRINUSE) {
         status_ = QUERY_BIND_FAILED;
         return false;
     }
-    if (connect(socket_, reinterpret_cast<sockaddr*>(&socketAddress_), sizeof socketAddress_) ==
+    if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&socketAddress_), sizeof socketAddress_) ==
         SOCKET_ERROR) {
         status_ = QUERY_CONNECT_FAILED;
         return false;
@@ -62,15 +58,15 @@ bool ServerQuery::requestOnce(int replySeconds) {
     if (!openSocket())
         return false;
     sentTick_ = GetTickCount();
-    if (send(socket_, kStatusRequest, sizeof kStatusRequest, 0) != sizeof kStatusRequest)
+    if (send(socket_.get(), kStatusRequest, sizeof kStatusRequest, 0) != sizeof kStatusRequest)
         return false;
     fd_set readable;
     FD_ZERO(&readable);
-    FD_SET(socket_, &readable);
+    FD_SET(socket_.get(), &readable);
     timeval wait = {replySeconds, 0};
     if (select(0, &readable, nullptr, nullptr, &wait) != 1)
         return false;
-    int got = recv(socket_, reply_, sizeof reply_, 0);
+    int got = recv(socket_.get(), reply_, sizeof reply_, 0);
     if (got <= 0)
         return false;
     received_ = got;

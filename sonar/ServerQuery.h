@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "ScanSettings.h"
+#include "OwnedSocket.h"
 #include "ServerRow.h"
 
 enum : long {
@@ -42,7 +43,7 @@ private:
     int received_ = 0;
     char address_[100];
     int port_;
-    SOCKET socket_ = INVALID_SOCKET;
+    OwnedSocket socket_;
     DWORD sentTick_ = 0;
     unsigned long ping_ = kNoAnswerPing;
     int lost_ = 0;

@@ -174,11 +174,11 @@ bool MeasureRound(RoundFigures* figures)
 
     Clock::time_point start = Clock::now();
     HMODULE roster = LoadLibraryA("roster.dll");
-    figures->loadMs = MsSince(start);
     RosterExports exports;
     if (!roster || !FindExports(roster, &exports))
         return false;
     exports.init(mainWindow);
+    figures->loadMs = MsSince(start);
 
     start = Clock::now();
     GiveStatuses(exports, list);

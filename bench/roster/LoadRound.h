@@ -5,7 +5,7 @@
 
 struct RoundFigures {
     double readMs;      // baseline: the bytes of "list.dat" into memory
-    double loadMs;      // LoadLibraryA("roster.dll"): reads and sorts the list
+    double loadMs;      // LoadLibraryA("roster.dll") and DU_Init: reads and sorts the list
     double viewMs;      // DU_View: sorts again
     double paintMs;     // one DU_Paint into a memory bitmap
     double statusMs;    // DU_Info for a tenth of the contacts, untimed otherwise

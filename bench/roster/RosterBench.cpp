@@ -1,5 +1,5 @@
 // Times loading a contact list of 1,000 and of 10,000 contacts (roster.dll's
-// attach reads and sorts "list.dat"), one more sort through DU_View and one
+// start, DU_Init, reads and sorts "list.dat"), one more sort through DU_View and one
 // DU_Paint, with the memory the process grew by, against reading the same
 // file's bytes in the same round. An empty list gives the fixed cost of
 // loading the libraries. Each round is a child process of this program;
@@ -103,7 +103,7 @@ void PrintFixedCost(const Summary& empty)
 {
     const RoundFigures& m = empty.median;
     std::printf("empty list.dat: the fixed cost of loading roster.dll and the libraries it links\n");
-    std::printf("  load (LoadLibraryA)               %9.3f ms\n", m.loadMs);
+    std::printf("  load and start (DU_Init)          %9.3f ms\n", m.loadMs);
     std::printf("  load+sort+paint                   %9.3f ms\n", empty.totalMs());
     std::printf("  memory growth: working set %.0f KB, private bytes %s, address space %.0f KB\n",
                 m.workingSetKb, PrivateText(m).c_str(), m.virtualKb);
@@ -113,7 +113,7 @@ void PrintSummary(const Summary& s)
 {
     const RoundFigures& m = s.median;
     std::printf("%d contacts (list.dat %d bytes)\n", s.contacts, s.contacts * 604);
-    std::printf("  load and sort (LoadLibraryA)      %9.3f ms\n", m.loadMs);
+    std::printf("  load, read and sort (DU_Init)     %9.3f ms\n", m.loadMs);
     std::printf("  sort (DU_View)                    %9.3f ms\n", m.viewMs);
     std::printf("  paint (DU_Paint)                  %9.3f ms\n", m.paintMs);
     std::printf("  load+sort+paint                   %9.3f ms\n", s.totalMs());

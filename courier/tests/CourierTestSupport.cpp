@@ -165,7 +165,7 @@ uint32_t Loopback()
 
 u_short RefusingPort()
 {
-    SocketHandle listener;
+    OwnedSocket listener;
     u_short port = 0;
     Listen(listener, &port);
     return port;
@@ -192,14 +192,14 @@ std::string PeerDouble::Block()
 
 void PeerDouble::Serve()
 {
-    SocketHandle peer;
+    OwnedSocket peer;
     AcceptOne(listener_, peer);
-    if (!peer.Valid())
+    if (!peer.valid())
         return;
-    block_ = ReceiveExactly(peer.Get(), sizeof(EventHeader));
+    block_ = ReceiveExactly(peer.get(), sizeof(EventHeader));
     if (block_.size() == sizeof(EventHeader)) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(block_.data());
-        block_ += ReceiveExactly(peer.Get(), bytes[2] | bytes[3] << 8);
+        block_ += ReceiveExactly(peer.get(), bytes[2] | bytes[3] << 8);
     }
-    answer_(peer.Get());
+    answer_(peer.get());
 }

@@ -86,7 +86,7 @@ public:
 private:
     void Serve();
 
-    SocketHandle listener_;
+    OwnedSocket listener_;
     u_short port_ = 0;
     std::function<void(SOCKET)> answer_;
     std::string block_;

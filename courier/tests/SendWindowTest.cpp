@@ -76,7 +76,7 @@ protected:
     {
         CourierTest::SetUp();
         ConnectedPair(serverNear, serverFar);
-        mainWindow.serverSocket = static_cast<unsigned>(serverNear.Get());
+        mainWindow.serverSocket = static_cast<unsigned>(serverNear.get());
     }
 
     SendRequest RequestTo(const USER_INFO_STRUCT& user, u_short port = 0)
@@ -109,7 +109,7 @@ protected:
 
     RelayFrame ExpectRelayed(uint32_t addressee, const std::string& text)
     {
-        const RelayFrame frame = ReadRelayFrame(serverFar.Get());
+        const RelayFrame frame = ReadRelayFrame(serverFar.get());
         EXPECT_EQ(1400, frame.type);
         EXPECT_EQ(addressee, frame.addressee);
         EXPECT_EQ(1060, frame.eventType);
@@ -119,7 +119,7 @@ protected:
         return frame;
     }
 
-    bool NothingOnServer() { return !Readable(serverFar.Get(), 200); }
+    bool NothingOnServer() { return !Readable(serverFar.get(), 200); }
 
     // The message went to the server and the window waits for its answer.
     static bool AwaitingServer(HWND window)
@@ -128,8 +128,8 @@ protected:
     }
 
     MainWindowDouble mainWindow;
-    SocketHandle serverNear;
-    SocketHandle serverFar;
+    OwnedSocket serverNear;
+    OwnedSocket serverFar;
 };
 
 TEST_F(SendWindowTest, CaptionsAndLimits)
@@ -282,7 +282,7 @@ TEST_F(SendWindowTest, NeitherRoad_ErrorShownAndTextKept)
         DestroyWindow(error);
 
         // Once logged in, the same window sends the kept text.
-        mainWindow.serverSocket = static_cast<unsigned>(serverNear.Get());
+        mainWindow.serverSocket = static_cast<unsigned>(serverNear.get());
         Click(window, IDOK);
         ASSERT_TRUE(AwaitingServer(window));
         ExpectRelayed(4321, "Don't lose me");

@@ -9,7 +9,11 @@
 #include "client_records.h"
 
 extern "C" {
+// Reads "list.dat"; called once at start, with the main window.
 void DU_Init(void* mainWindow);
+// Stops the ping thread, writes "list.dat" and every contact's queued
+// messages, and lets the contacts go; called once at quit, before unloading.
+void DU_Shutdown(void);
 void DU_AddUser(USER_INFO_STRUCT info, bool loading);
 void DW_GotInfoRes(SEARCH_INFO_STRUCT* info);
 void DU_IPInfo(IP_INFO_STRUCT* info);

@@ -37,7 +37,7 @@ std::vector<HWND> OwnWindows(const char* className, const char* title)
 
 } // namespace
 
-bool ListenForPeers(SocketHandle& listener)
+bool ListenForPeers(OwnedSocket& listener)
 {
     const DWORD start = GetTickCount();
     while (!ListenOn(listener, PEER_PORT)) {
@@ -48,13 +48,13 @@ bool ListenForPeers(SocketHandle& listener)
     return true;
 }
 
-bool AcceptPeer(SocketHandle& listener, SocketHandle& accepted)
+bool AcceptPeer(OwnedSocket& listener, OwnedSocket& accepted)
 {
-    if (!PumpUntil([&] { return Readable(listener.Get(), 0); }, LOOPBACK_WAIT_MS))
+    if (!PumpUntil([&] { return Readable(listener.get(), 0); }, LOOPBACK_WAIT_MS))
         return false;
-    accepted.Reset(accept(listener.Get(), nullptr, nullptr));
-    SetReceiveTimeout(accepted.Get());
-    return accepted.Valid();
+    accepted.reset(accept(listener.get(), nullptr, nullptr));
+    SetReceiveTimeout(accepted.get());
+    return accepted.valid();
 }
 
 std::string ReceivePumping(SOCKET socket, size_t size)

@@ -14,9 +14,9 @@
 
 // Listens where inviters connect: 127.0.0.1, port 2655. Other test runs on
 // the machine may hold the port for a while, so binding is retried.
-bool ListenForPeers(SocketHandle& listener);
+bool ListenForPeers(OwnedSocket& listener);
 // Waits a few seconds for a connection, pumping messages meanwhile.
-bool AcceptPeer(SocketHandle& listener, SocketHandle& accepted);
+bool AcceptPeer(OwnedSocket& listener, OwnedSocket& accepted);
 
 // Pumps messages while waiting, since the sender may be a window of ours.
 std::string ReceivePumping(SOCKET socket, size_t size);

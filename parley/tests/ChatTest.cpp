@@ -109,23 +109,23 @@ protected:
     }
 
     // Invites Bob on this machine and takes the connection as he would.
-    void InviteHere(SocketHandle& connection, std::string* block)
+    void InviteHere(OwnedSocket& connection, std::string* block)
     {
         ASSERT_TRUE(Invite("127.0.0.1"));
         ASSERT_TRUE(AcceptPeer(listener_, connection));
-        *block = ReceivePumping(connection.Get(), sizeof(EventHeader));
+        *block = ReceivePumping(connection.get(), sizeof(EventHeader));
         ASSERT_EQ(sizeof(EventHeader), block->size());
         uint16_t length;
         std::memcpy(&length, block->data() + 2, sizeof length);
-        *block += ReceivePumping(connection.Get(), length);
+        *block += ReceivePumping(connection.get(), length);
     }
 
     // Bob's scripted client accepts: the inviter's chat window faces it.
-    HWND ChatWithScriptedPeer(SocketHandle& connection)
+    HWND ChatWithScriptedPeer(OwnedSocket& connection)
     {
         std::string block;
         InviteHere(connection, &block);
-        SendAll(connection.Get(), Frame(PEER_CHAT_ACCEPT));
+        SendAll(connection.get(), Frame(PEER_CHAT_ACCEPT));
         PumpUntil([] { return FindOwnWindow("NUVChat") != nullptr; });
         return FindOwnWindow("NUVChat");
     }
@@ -134,10 +134,10 @@ protected:
     // accepted there. Returns Alice's and Bob's chat windows.
     void OpenChatPair(HWND* alice, HWND* bob)
     {
-        SocketHandle connection;
+        OwnedSocket connection;
         std::string block;
         InviteHere(connection, &block);
-        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.Detach());
+        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.release());
         DC_ShowInvite(&info, EVENT);
         HWND shown = FindOwnWindow("NUVGotChat");
         ASSERT_TRUE(shown);
@@ -150,12 +150,12 @@ protected:
         EXPECT_FALSE(FindOwnWindow("NUVGotChat"));
     }
 
-    SocketHandle listener_;
+    OwnedSocket listener_;
 };
 
 TEST_F(ChatTest, InvitationGoesOutAsAnEventBlockWithTheSubject)
 {
-    SocketHandle connection;
+    OwnedSocket connection;
     std::string block;
     InviteHere(connection, &block);
     EventHeader header;
@@ -171,18 +171,18 @@ TEST_F(ChatTest, InvitationGoesOutAsAnEventBlockWithTheSubject)
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDB_INVITE)));
 
     Click(dialog, IDCANCEL);
-    EXPECT_TRUE(WaitForClose(connection.Get()));
+    EXPECT_TRUE(WaitForClose(connection.get()));
     EXPECT_FALSE(FindOwnWindow("NUVSendChat"));
 }
 
 TEST_F(ChatTest, DeclineIsReportedAndNothingAfterItReachesTheClosedDialog)
 {
-    SocketHandle connection;
+    OwnedSocket connection;
     std::string block;
     InviteHere(connection, &block);
-    SendAll(connection.Get(), Frame(PEER_CHAT_DECLINE) + Frame(PEER_CHAT_ACCEPT) + KeyFrame(1, "x"));
+    SendAll(connection.get(), Frame(PEER_CHAT_DECLINE) + Frame(PEER_CHAT_ACCEPT) + KeyFrame(1, "x"));
     EXPECT_TRUE(PumpUntil([] { return TakeNotice("Your chat invitation was declined."); }));
-    EXPECT_TRUE(WaitForClose(connection.Get()));
+    EXPECT_TRUE(WaitForClose(connection.get()));
     EXPECT_FALSE(FindOwnWindow("NUVSendChat"));
     EXPECT_FALSE(FindOwnWindow("NUVChat"));
 }
@@ -244,7 +244,7 @@ TEST_F(ChatTest, PeerClosingIsReportedAndTheWindowStays)
 
 TEST_F(ChatTest, HotKeysFireAtMostOnceInTwoSeconds)
 {
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     HWND typing = GetDlgItem(chat, IDE_CHAT_TYPING);
@@ -255,33 +255,33 @@ TEST_F(ChatTest, HotKeysFireAtMostOnceInTwoSeconds)
     HoldCtrl(true);
     PressKey(typing, 'G');
     PressKey(typing, 'G');
-    ASSERT_TRUE(NextChatFrame(connection.Get(), &type, &payload));
+    ASSERT_TRUE(NextChatFrame(connection.get(), &type, &payload));
     EXPECT_EQ(PEER_BEEP, type);
     EXPECT_EQ("", payload);
-    ASSERT_TRUE(NextChatFrame(connection.Get(), &type, &payload));
+    ASSERT_TRUE(NextChatFrame(connection.get(), &type, &payload));
     EXPECT_EQ(PEER_KEY, type); // the second press is an ordinary key
     EXPECT_EQ(BuildKeyPayload(1, "\x07"), payload);
 
     WaitOutHotKeys();
     PressKey(typing, 'S');
-    ASSERT_TRUE(NextChatFrame(connection.Get(), &type, &payload));
+    ASSERT_TRUE(NextChatFrame(connection.get(), &type, &payload));
     HoldCtrl(false);
     EXPECT_EQ(PEER_SLEEP, type);
     EXPECT_TRUE(IsIconic(chat));
 
     // A key from the peer wakes a window put to sleep with Ctrl+S...
-    SendAll(connection.Get(), KeyFrame(1, "q"));
+    SendAll(connection.get(), KeyFrame(1, "q"));
     EXPECT_TRUE(PumpUntil([&] { return !IsIconic(chat); }));
     // ...but not one minimised otherwise.
     ShowWindow(chat, SW_MINIMIZE);
-    SendAll(connection.Get(), KeyFrame(1, "r"));
+    SendAll(connection.get(), KeyFrame(1, "r"));
     EXPECT_TRUE(PumpUntil([&] { return BoxText(GetDlgItem(chat, IDE_CHAT_PEER)) == "qr"; }));
     EXPECT_TRUE(IsIconic(chat));
 }
 
 TEST_F(ChatTest, PeerNoticesSetTheStatusLine)
 {
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     struct Case {
@@ -293,14 +293,14 @@ TEST_F(ChatTest, PeerNoticesSetTheStatusLine)
     };
     HWND status = GetDlgItem(chat, IDT_CHAT_STATUS);
     for (const Case& c : cases) {
-        SendAll(connection.Get(), Frame(c.type));
+        SendAll(connection.get(), Frame(c.type));
         EXPECT_TRUE(PumpUntil([&] { return TextOf(status) == c.status; })) << c.status;
     }
 }
 
 TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
 {
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     std::string unterminated = BuildKeyPayload(1, "zz");
@@ -318,8 +318,8 @@ TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
     for (int i = 0; i < 300; ++i)
         flood += KeyFrame(1, "c");
     flood += KeyFrame(1, "k").substr(0, 7); // cut off mid-message
-    ASSERT_TRUE(SendAll(connection.Get(), flood));
-    shutdown(connection.Get(), SD_SEND);
+    ASSERT_TRUE(SendAll(connection.get(), flood));
+    shutdown(connection.get(), SD_SEND);
 
     HWND status = GetDlgItem(chat, IDT_CHAT_STATUS);
     EXPECT_TRUE(PumpUntil([&] { return TextOf(status) == "Bob (User Disconnected)"; }));
@@ -329,15 +329,15 @@ TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
 
 TEST_F(ChatTest, MessageSplitOverReadsIsHandledWhenWhole)
 {
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
     const std::string frame = KeyFrame(1, "k");
-    SendAll(connection.Get(), frame.substr(0, 6));
+    SendAll(connection.get(), frame.substr(0, 6));
     PumpFor(200);
     HWND shown = GetDlgItem(chat, IDE_CHAT_PEER);
     EXPECT_EQ("", BoxText(shown));
-    SendAll(connection.Get(), frame.substr(6));
+    SendAll(connection.get(), frame.substr(6));
     EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == "k"; }));
 }
 
@@ -366,11 +366,11 @@ protected:
 
 TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
 {
-    SocketHandle inviter, invited;
+    OwnedSocket inviter, invited;
     ASSERT_TRUE(ConnectedPair(inviter, invited));
     const FILETIME arrival = {0x8B6C0000u, 0x01BD96F1u};
     const std::string block = Block(ALICE, SUBJECT, arrival);
-    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Detach());
+    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.release());
     DC_ShowInvite(&info, EVENT);
     info = GOT_CHAT_INFO_STRUCT{}; // the dialog keeps its own copy
     HWND dialog = FindOwnWindow("NUVGotChat");
@@ -400,10 +400,10 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
     };
     for (const Way& way : ways) {
         CountReleases();
-        SocketHandle inviter, invited;
+        OwnedSocket inviter, invited;
         ASSERT_TRUE(ConnectedPair(inviter, invited));
         const std::string block = Block(ALICE, SUBJECT, FILETIME{});
-        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Detach());
+        GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.release());
         DC_ShowInvite(&info, EVENT);
         HWND dialog = FindOwnWindow("NUVGotChat");
         ASSERT_TRUE(dialog) << way.name;
@@ -411,10 +411,10 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
 
         uint16_t type = 0;
         std::string payload = "unread";
-        EXPECT_TRUE(ReceiveFrame(inviter.Get(), &type, &payload)) << way.name;
+        EXPECT_TRUE(ReceiveFrame(inviter.get(), &type, &payload)) << way.name;
         EXPECT_EQ(PEER_CHAT_DECLINE, type) << way.name;
         EXPECT_EQ("", payload) << way.name;
-        EXPECT_TRUE(WaitForClose(inviter.Get())) << way.name;
+        EXPECT_TRUE(WaitForClose(inviter.get())) << way.name;
         EXPECT_FALSE(IsWindow(dialog)) << way.name;
         EXPECT_EQ(1, ReleaseCount(EVENT)) << way.name;
     }
@@ -425,19 +425,19 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
 TEST_F(GotInviteTest, WithoutTheTableDecliningStillAnswersAndCloses)
 {
     DC_SetHooks(nullptr);
-    SocketHandle inviter, invited;
+    OwnedSocket inviter, invited;
     ASSERT_TRUE(ConnectedPair(inviter, invited));
     const std::string block = Block(ALICE, SUBJECT, FILETIME{});
-    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.Detach());
+    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.release());
     DC_ShowInvite(&info, EVENT);
     HWND dialog = FindOwnWindow("NUVGotChat");
     ASSERT_TRUE(dialog);
     Click(dialog, IDCANCEL);
     uint16_t type = 0;
     std::string payload;
-    EXPECT_TRUE(ReceiveFrame(inviter.Get(), &type, &payload));
+    EXPECT_TRUE(ReceiveFrame(inviter.get(), &type, &payload));
     EXPECT_EQ(PEER_CHAT_DECLINE, type);
-    EXPECT_TRUE(WaitForClose(inviter.Get()));
+    EXPECT_TRUE(WaitForClose(inviter.get()));
     EXPECT_FALSE(IsWindow(dialog));
     EXPECT_EQ(0, ReleaseCount(EVENT));
 }

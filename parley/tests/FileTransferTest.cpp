@@ -202,24 +202,24 @@ protected:
     }
 
     // Sends the offer and shows it on Bob's side; returns his dialog.
-    HWND OfferToBob(HWND sender, SocketHandle& connection)
+    HWND OfferToBob(HWND sender, OwnedSocket& connection)
     {
-        return SendOffer(sender, connection) ? ShowOffer(connection.Detach()) : nullptr;
+        return SendOffer(sender, connection) ? ShowOffer(connection.release()) : nullptr;
     }
 
     // Presses Send and takes the connection and its event block as Bob would.
-    bool SendOffer(HWND sender, SocketHandle& connection)
+    bool SendOffer(HWND sender, OwnedSocket& connection)
     {
         SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, DESCRIPTION);
         Click(sender, IDB_SEND_SEND);
         if (!AcceptPeer(listener_, connection))
             return false;
-        block_ = ReceivePumping(connection.Get(), sizeof(EventHeader));
+        block_ = ReceivePumping(connection.get(), sizeof(EventHeader));
         if (block_.size() != sizeof(EventHeader))
             return false;
         uint16_t length;
         std::memcpy(&length, block_.data() + 2, sizeof length);
-        block_ += ReceivePumping(connection.Get(), length);
+        block_ += ReceivePumping(connection.get(), length);
         return block_.size() == sizeof(EventHeader) + length;
     }
 
@@ -235,20 +235,20 @@ protected:
     }
 
     // Alice played by the test: her offer shown to Bob and accepted there.
-    HWND ScriptedOffer(SocketHandle& alice, const char* nick = "Alice", uint32_t total = 6, uint32_t count = 2)
+    HWND ScriptedOffer(OwnedSocket& alice, const char* nick = "Alice", uint32_t total = 6, uint32_t count = 2)
     {
         HWND receiver = ShowScriptedOffer(alice, nick, total, count);
         if (!receiver)
             return nullptr;
         Click(receiver, IDB_GOTF_ACCEPT);
         uint16_t type = 0;
-        return NextFileFrame(alice.Get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
+        return NextFileFrame(alice.get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
     }
 
     // Alice's offer shown to Bob, not yet answered.
-    HWND ShowScriptedOffer(SocketHandle& alice, const char* nick, uint32_t total, uint32_t count)
+    HWND ShowScriptedOffer(OwnedSocket& alice, const char* nick, uint32_t total, uint32_t count)
     {
-        SocketHandle bob;
+        OwnedSocket bob;
         if (!ConnectedPair(alice, bob))
             return nullptr;
         nick_ = nick;
@@ -258,20 +258,20 @@ protected:
         header.length = static_cast<uint16_t>(payload.size());
         header.sender = ALICE;
         block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
-        return ShowOffer(bob.Detach());
+        return ShowOffer(bob.release());
     }
 
     // Bob played by the test: he accepts Alice's offer; her transfer window.
-    HWND ScriptedAccept(SocketHandle& bob)
+    HWND ScriptedAccept(OwnedSocket& bob)
     {
         HWND sender = OpenSender();
-        if (!sender || !SendOffer(sender, bob) || !SendAll(bob.Get(), Frame(PEER_FILE_ACCEPT)))
+        if (!sender || !SendOffer(sender, bob) || !SendAll(bob.get(), Frame(PEER_FILE_ACCEPT)))
             return nullptr;
         PumpUntil([] { return FindOwnWindow("NUVFile") != nullptr; });
         return FindOwnWindow("NUVFile", "[NUV] Sending files to Bob");
     }
 
-    SocketHandle listener_;
+    OwnedSocket listener_;
     std::string source_;
     std::string saveFolder_;
     std::vector<std::pair<std::string, std::string>> files_;
@@ -333,7 +333,7 @@ TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
     EXPECT_EQ(FormatSize(1536 * 1024 + 17 + FILE_BLOCK_SIZE, SizeMode::Plain), Item(sender, IDT_FILES_TOTAL));
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
 
@@ -389,7 +389,7 @@ TEST_F(FileTransferTest, ReadOnlySourcesLoadAndArriveWhole)
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
     EXPECT_EQ("3 Files", Item(sender, IDT_FILES_COUNT));
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
     Click(receiver, IDB_GOTF_ACCEPT);
@@ -405,7 +405,7 @@ TEST_F(FileTransferTest, DeclineClosesBothDialogs)
 {
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
     Click(receiver, IDCANCEL);
@@ -421,7 +421,7 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
     WriteSetting("Alice", missing);
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
     BoxCatcher boxes;
@@ -442,7 +442,7 @@ TEST_F(FileTransferTest, SenderThatCannotOpenAFileStopsTheReceiverToo)
 {
     HWND sender = OpenSender();
     ASSERT_TRUE(sender);
-    SocketHandle connection;
+    OwnedSocket connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
     const std::string gone = source_ + "exact.dat";
@@ -461,20 +461,20 @@ TEST_F(FileTransferTest, SenderThatCannotOpenAFileStopsTheReceiverToo)
 
 TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
 {
-    SocketHandle alice;
+    OwnedSocket alice;
     HWND receiver = ScriptedOffer(alice, "Alice", 3 * FILE_BLOCK_SIZE, 1);
     ASSERT_TRUE(receiver);
     FindData data = {};
     WriteLe32(data.bytes + FIND_SIZE_LOW_OFFSET, 3 * FILE_BLOCK_SIZE);
     std::strcpy(data.bytes + FIND_NAME_OFFSET, "part.bin");
-    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3 * FILE_BLOCK_SIZE, 1, data)));
+    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(3 * FILE_BLOCK_SIZE, 1, data)));
     uint16_t type = 0;
-    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    ASSERT_TRUE(NextFileFrame(alice.get(), &type));
     EXPECT_EQ(PEER_FILE_HEADER, type);
-    SendAll(alice.Get(), Frame(PEER_FILE_BLOCK, std::string(FILE_BLOCK_SIZE, 'p')));
-    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    SendAll(alice.get(), Frame(PEER_FILE_BLOCK, std::string(FILE_BLOCK_SIZE, 'p')));
+    ASSERT_TRUE(NextFileFrame(alice.get(), &type));
     EXPECT_EQ(PEER_FILE_BLOCK, type);
-    alice.Close();
+    alice.reset();
 
     HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
     ASSERT_TRUE(receiving);
@@ -487,18 +487,18 @@ TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)
 
 TEST_F(FileTransferTest, ReceiverLeavingMidTransferIsReportedToTheSender)
 {
-    SocketHandle bob;
+    OwnedSocket bob;
     HWND sending = ScriptedAccept(bob);
     ASSERT_TRUE(sending);
     uint16_t type = 0;
     std::string payload;
-    ASSERT_TRUE(NextFileFrame(bob.Get(), &type, &payload));
+    ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload));
     EXPECT_EQ(PEER_FILE_INFO, type);
     EXPECT_EQ(START_PAYLOAD_SIZE, payload.size());
-    SendAll(bob.Get(), Frame(PEER_FILE_HEADER));
-    ASSERT_TRUE(NextFileFrame(bob.Get(), &type, &payload));
+    SendAll(bob.get(), Frame(PEER_FILE_HEADER));
+    ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload));
     EXPECT_EQ(PEER_FILE_LAST, type); // the empty file
-    bob.Close();
+    bob.reset();
     EXPECT_TRUE(PumpUntil([&] { return Item(sending, IDT_XFER_STATUS) == "Bob (User Disconnected)"; }));
     EXPECT_TRUE(PumpUntil([] { return TakeNotice("Other party has closed connection."); }));
     EXPECT_TRUE(IsWindow(sending));
@@ -506,7 +506,7 @@ TEST_F(FileTransferTest, ReceiverLeavingMidTransferIsReportedToTheSender)
 
 TEST_F(FileTransferTest, NamesFromThePeerStayInsideTheSaveFolder)
 {
-    SocketHandle alice;
+    OwnedSocket alice;
     HWND receiver = ScriptedOffer(alice);
     ASSERT_TRUE(receiver);
     const std::string parent = CurrentFolder() + "Received Files\\evil.txt";
@@ -516,26 +516,26 @@ TEST_F(FileTransferTest, NamesFromThePeerStayInsideTheSaveFolder)
     FindData data = {};
     WriteLe32(data.bytes + FIND_SIZE_LOW_OFFSET, 3);
     std::strcpy(data.bytes + FIND_NAME_OFFSET, "..\\evil.txt");
-    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(6, 2, data)));
-    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(6, 2, data)));
+    ASSERT_TRUE(NextFileFrame(alice.get(), &type));
     EXPECT_EQ(PEER_FILE_HEADER, type);
-    SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
-    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    SendAll(alice.get(), Frame(PEER_FILE_LAST, "abc"));
+    ASSERT_TRUE(NextFileFrame(alice.get(), &type));
     EXPECT_EQ(PEER_FILE_LAST, type);
     const std::string cleaned = "Alice sent a file name with a folder in it (..\\evil.txt). It is saved as evil.txt in "
                                 + saveFolder_ + ".";
     EXPECT_TRUE(PumpUntil([&] { return TakeNotice(cleaned.c_str()); })) << cleaned;
 
     std::strcpy(data.bytes + FIND_NAME_OFFSET, "..");
-    SendAll(alice.Get(), Frame(PEER_FILE_HEADER, std::string(data.bytes, FIND_DATA_SIZE)));
-    ASSERT_TRUE(NextFileFrame(alice.Get(), &type));
+    SendAll(alice.get(), Frame(PEER_FILE_HEADER, std::string(data.bytes, FIND_DATA_SIZE)));
+    ASSERT_TRUE(NextFileFrame(alice.get(), &type));
     EXPECT_EQ(PEER_FILE_SKIP, type);
     // One notice window per transfer: the second news goes to the status line.
     HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
     EXPECT_EQ("Alice sent a file name that cannot be saved safely (..). The file is skipped.",
               Item(receiving, IDT_XFER_STATUS));
     EXPECT_FALSE(TakeNotice("Alice sent a file name that cannot be saved safely (..). The file is skipped."));
-    SendAll(alice.Get(), Frame(PEER_ALL_SENT));
+    SendAll(alice.get(), Frame(PEER_ALL_SENT));
     EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }));
 
     EXPECT_EQ("abc", ReadFile(saveFolder_ + "evil.txt"));
@@ -609,16 +609,16 @@ TEST_F(FileTransferTest, HostileNickNamesNeitherLeaveTheFolderNorReachAKey)
         SCOPED_TRACE(nick);
         WritePrivateProfileStringA("Xfer", "SaveTo1001", nullptr, (CurrentFolder() + "NUV.ini").c_str());
         DeleteFileA((numbered + "landed.txt").c_str());
-        SocketHandle alice;
+        OwnedSocket alice;
         HWND receiver = ScriptedOffer(alice, nick, 3, 1);
         ASSERT_TRUE(receiver);
         const std::string expected = c.plain ? CurrentFolder() + "Received Files\\" + nick + "\\" : numbered;
         EXPECT_EQ(expected, Setting("SaveTo1001"));
         EXPECT_EQ("1", Setting("SAdd"));
-        SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("landed.txt", 3))));
-        EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
-        SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
-        EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
+        SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("landed.txt", 3))));
+        EXPECT_TRUE(AwaitFrame(alice.get(), PEER_FILE_HEADER));
+        SendAll(alice.get(), Frame(PEER_FILE_LAST, "abc"));
+        EXPECT_TRUE(AwaitFrame(alice.get(), PEER_FILE_LAST));
         EXPECT_EQ("abc", ReadFile(expected + "landed.txt"));
         for (const char* outside : {"landed.txt", "Received Files\\landed.txt", "..\\landed.txt"})
             EXPECT_FALSE(Exists(CurrentFolder() + outside)) << outside;
@@ -632,12 +632,12 @@ TEST_F(FileTransferTest, HostileNickNamesNeitherLeaveTheFolderNorReachAKey)
     DeleteFileA((chosen + "kept.txt").c_str());
     WritePrivateProfileStringA("Xfer", "SaveTo1001", nullptr, (CurrentFolder() + "NUV.ini").c_str());
     WriteSetting("Alice", chosen);
-    SocketHandle alice;
+    OwnedSocket alice;
     ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
-    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("kept.txt", 3))));
-    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
-    SendAll(alice.Get(), Frame(PEER_FILE_LAST, "abc"));
-    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
+    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("kept.txt", 3))));
+    EXPECT_TRUE(AwaitFrame(alice.get(), PEER_FILE_HEADER));
+    SendAll(alice.get(), Frame(PEER_FILE_LAST, "abc"));
+    EXPECT_TRUE(AwaitFrame(alice.get(), PEER_FILE_LAST));
     EXPECT_EQ("abc", ReadFile(chosen + "kept.txt"));
 }
 
@@ -648,12 +648,12 @@ TEST_F(FileTransferTest, AnExistingFileIsNeverReplaced)
     WriteFile(saveFolder_ + "keep.txt", "old");
     WriteFile(saveFolder_ + "keep (2).txt", "older");
     DeleteFileA((saveFolder_ + "keep (3).txt").c_str());
-    SocketHandle alice;
+    OwnedSocket alice;
     ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
-    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("keep.txt", 3))));
-    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER));
-    SendAll(alice.Get(), Frame(PEER_FILE_LAST, "new"));
-    EXPECT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_LAST));
+    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("keep.txt", 3))));
+    EXPECT_TRUE(AwaitFrame(alice.get(), PEER_FILE_HEADER));
+    SendAll(alice.get(), Frame(PEER_FILE_LAST, "new"));
+    EXPECT_TRUE(AwaitFrame(alice.get(), PEER_FILE_LAST));
     EXPECT_EQ("old", ReadFile(saveFolder_ + "keep.txt"));
     EXPECT_EQ("older", ReadFile(saveFolder_ + "keep (2).txt"));
     EXPECT_EQ("new", ReadFile(saveFolder_ + "keep (3).txt"));
@@ -695,19 +695,19 @@ TEST_F(FileTransferTest, TheSenderIsHeldToTheAcceptedOffer)
         SCOPED_TRACE(c.name);
         for (const char* name : {"one.txt", "two.txt", "three.txt"})
             DeleteFileA((saveFolder_ + name).c_str());
-        SocketHandle alice;
+        OwnedSocket alice;
         ASSERT_TRUE(ScriptedOffer(alice, "Alice", 6, 2));
-        SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(c.startTotal, c.startCount,
+        SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(c.startTotal, c.startCount,
                                                                      DataNamed("one.txt", c.firstSize))));
         std::vector<uint16_t> seen;
         if (c.kept != "<none>") {
-            ASSERT_TRUE(AwaitFrame(alice.Get(), PEER_FILE_HEADER, &seen));
+            ASSERT_TRUE(AwaitFrame(alice.get(), PEER_FILE_HEADER, &seen));
             seen.clear();
         }
         for (const std::string& frame : c.frames)
-            SendAll(alice.Get(), frame);
+            SendAll(alice.get(), frame);
         // Acknowledgements of what fitted, then the end of the connection.
-        EXPECT_FALSE(AwaitFrame(alice.Get(), PEER_FILE_ERROR, &seen));
+        EXPECT_FALSE(AwaitFrame(alice.get(), PEER_FILE_ERROR, &seen));
         EXPECT_EQ(c.answered, seen.size());
         if (c.kept == "<none>")
             EXPECT_FALSE(Exists(saveFolder_ + "one.txt"));
@@ -727,11 +727,11 @@ TEST_F(FileTransferTest, AResetWhileTheCreateErrorIsOpenClosesCleanly)
 {
     const std::string missing = CurrentFolder() + "no such folder\\";
     WriteSetting("SaveTo1001", missing);
-    SocketHandle alice;
+    OwnedSocket alice;
     ASSERT_TRUE(ScriptedOffer(alice, "Alice", 3, 1));
     HWND receiving = FindOwnWindow("NUVFile", "[NUV] Recieving files from Alice");
     ASSERT_TRUE(receiving);
-    SOCKET remote = alice.Get();
+    SOCKET remote = alice.get();
     DialogHand hand("NUV Error", [remote, receiving](HWND box) {
         linger abrupt = {1, 0};
         setsockopt(remote, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&abrupt), sizeof abrupt);
@@ -741,34 +741,34 @@ TEST_F(FileTransferTest, AResetWhileTheCreateErrorIsOpenClosesCleanly)
         Sleep(500);
         PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
-    SendAll(alice.Get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("one.txt", 3))));
+    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(3, 1, DataNamed("one.txt", 3))));
     EXPECT_TRUE(PumpUntil([&] { return hand.Done() && !IsWindow(receiving); }, 20000));
-    alice.Detach();
+    alice.release();
 }
 
 // The file list holds no more entries than the offer has files, and none
 // that were not asked for.
 TEST_F(FileTransferTest, TheListHoldsNoMoreThanTheOfferedFiles)
 {
-    SocketHandle alice;
+    OwnedSocket alice;
     HWND receiver = ShowScriptedOffer(alice, "Alice", 6, 2);
     ASSERT_TRUE(receiver);
     HWND list = GetDlgItem(receiver, IDL_FILES_QUEUE);
     const std::string entry = Frame(PEER_FILE_INFO, std::string(DataNamed("listed.txt", 3).bytes, FIND_DATA_SIZE));
-    SendAll(alice.Get(), entry); // before the list was asked for
+    SendAll(alice.get(), entry); // before the list was asked for
     PumpFor(300);
     EXPECT_EQ(0, ListView_GetItemCount(list));
     Click(receiver, IDB_GOTF_LIST);
     std::vector<uint16_t> seen;
-    ASSERT_TRUE(AwaitFrame(alice.Get(), PEER_LIST_REQUEST, &seen));
+    ASSERT_TRUE(AwaitFrame(alice.get(), PEER_LIST_REQUEST, &seen));
     for (int i = 0; i < 5; ++i)
-        SendAll(alice.Get(), entry);
+        SendAll(alice.get(), entry);
     PumpFor(500);
     EXPECT_EQ(2, ListView_GetItemCount(list));
     seen.clear();
     u_long waiting = 0;
     uint16_t type = 0;
-    while (ioctlsocket(alice.Get(), FIONREAD, &waiting) == 0 && waiting > 0 && NextFileFrame(alice.Get(), &type))
+    while (ioctlsocket(alice.get(), FIONREAD, &waiting) == 0 && waiting > 0 && NextFileFrame(alice.get(), &type))
         seen.push_back(type);
     EXPECT_EQ(std::vector<uint16_t>(2, PEER_FILE_INFO), seen);
 }

@@ -6,7 +6,7 @@
 
 #include "hidden_window.h"
 #include "nuv_export.h"
-#include "socket_handle.h"
+#include "OwnedSocket.h"
 
 namespace {
 
@@ -70,13 +70,13 @@ private:
             Finish(DS_CONNECT_FAILED, WSAEADDRNOTAVAIL);
             return;
         }
-        socket_.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-        if (!socket_.Valid()) {
+        socket_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        if (!socket_.valid()) {
             Finish(DS_NO_SOCKET, WSAGetLastError());
             return;
         }
         if (!window_.Handle()
-            || WSAAsyncSelect(socket_.Get(), window_.Handle(), MSG_CONNECTED, FD_CONNECT) == SOCKET_ERROR) {
+            || WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_CONNECTED, FD_CONNECT) == SOCKET_ERROR) {
             Finish(DS_NO_ASYNC, WSAGetLastError());
             return;
         }
@@ -84,7 +84,7 @@ private:
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<u_short>(port_));
         peer.sin_addr = address;
-        if (connect(socket_.Get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR
+        if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR
             && WSAGetLastError() != WSAEWOULDBLOCK)
             Finish(DS_CONNECT_FAILED, WSAGetLastError());
     }
@@ -97,12 +97,12 @@ private:
         }
         // The result goes first so that the caller knows the socket before
         // any event for it arrives.
-        const SOCKET socket = socket_.Get();
+        const SOCKET socket = socket_.get();
         if (!PostMessageA(caller_, resultMessage_, DS_CONNECTED, static_cast<LPARAM>(socket))) {
             delete this;
             return;
         }
-        socket_.Detach();
+        socket_.release();
         if (WSAAsyncSelect(socket, caller_, eventMessage_, CALLER_EVENTS) == SOCKET_ERROR)
             PostMessageA(caller_, eventMessage_, socket, WSAMAKESELECTREPLY(FD_CLOSE, WSAGetLastError()));
         delete this;
@@ -119,7 +119,7 @@ private:
     unsigned eventMessage_;
     int port_;
     HiddenWindow window_;
-    SocketHandle socket_;
+    OwnedSocket socket_;
     char hostent_[MAXGETHOSTSTRUCT] = {};
 };
 

@@ -17,7 +17,7 @@
 #include "nuv_export.h"
 #include "paused_notices.h"
 #include "roster_hooks.h"
-#include "socket_handle.h"
+#include "OwnedSocket.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ const UINT MSG_PEER = WM_APP + 2;
 struct HalfReadConnection {
     HalfReadConnection(SOCKET s, in_addr from) : socket(s), sender(from), acceptedAt(GetTickCount()) {}
 
-    SocketHandle socket;
+    OwnedSocket socket;
     in_addr sender;
     DWORD acceptedAt;
     EventBlockReader reader;
@@ -51,15 +51,15 @@ public:
 
     bool Start()
     {
-        listener_.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        listener_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
         sockaddr_in local = {};
         local.sin_family = AF_INET;
         local.sin_port = htons(PORT_PEER);
         local.sin_addr.s_addr = htonl(INADDR_ANY);
-        return window_.Handle() && listener_.Valid()
-               && bind(listener_.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
-               && listen(listener_.Get(), SOMAXCONN) == 0
-               && WSAAsyncSelect(listener_.Get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT) == 0
+        return window_.Handle() && listener_.valid()
+               && bind(listener_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
+               && listen(listener_.get(), SOMAXCONN) == 0
+               && WSAAsyncSelect(listener_.get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT) == 0
                && SetTimer(window_.Handle(), SWEEP_TIMER, SWEEP_INTERVAL_MS, nullptr);
     }
 
@@ -79,11 +79,11 @@ private:
     // cannot hold the window thread; one notification follows while more wait.
     void OnAccept()
     {
-        const PausedNotices paused(listener_.Get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT);
+        const PausedNotices paused(listener_.get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT);
         for (size_t accepted = 0; accepted < ACCEPTS_PER_NOTICE; ++accepted) {
             sockaddr_in from = {};
             int fromLength = sizeof from;
-            const SOCKET s = accept(listener_.Get(), reinterpret_cast<sockaddr*>(&from), &fromLength);
+            const SOCKET s = accept(listener_.get(), reinterpret_cast<sockaddr*>(&from), &fromLength);
             if (s == INVALID_SOCKET)
                 return;
             if (pending_.size() >= MAX_HALF_READ)
@@ -114,7 +114,7 @@ private:
     {
         EventBlockReader& reader = connection.reader;
         for (;;) {
-            const int got = recv(connection.socket.Get(), reader.Tail(), reader.Wanted(), 0);
+            const int got = recv(connection.socket.get(), reader.Tail(), reader.Wanted(), 0);
             if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
                 return EventBlockReader::State::Reading;
             if (got <= 0)
@@ -130,12 +130,12 @@ private:
     // DU_NewEvent may run a message loop that stops the listener.
     static void HandOver(HWND window, Connection connection)
     {
-        const SOCKET s = connection->socket.Get();
+        const SOCKET s = connection->socket.get();
         u_long nonBlocking = 0;
         const auto newEvent = RosterHooks().newEvent;
         if (!newEvent || WSAAsyncSelect(s, window, 0, 0) != 0 || ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
             return;
-        connection->socket.Detach();
+        connection->socket.release();
         newEvent(const_cast<char*>(connection->reader.Block()), connection->reader.BlockLength(), s,
                  connection->sender, false);
     }
@@ -150,13 +150,13 @@ private:
     std::deque<Connection>::iterator Find(SOCKET s)
     {
         for (auto it = pending_.begin(); it != pending_.end(); ++it)
-            if ((*it)->socket.Get() == s)
+            if ((*it)->socket.get() == s)
                 return it;
         return pending_.end();
     }
 
     HiddenWindow window_;
-    SocketHandle listener_;
+    OwnedSocket listener_;
     std::deque<Connection> pending_; // oldest first
 };
 

@@ -17,7 +17,7 @@
 #include "paused_notices.h"
 #include "ping_datagram.h"
 #include "roster_hooks.h"
-#include "socket_handle.h"
+#include "OwnedSocket.h"
 
 namespace {
 
@@ -51,17 +51,17 @@ public:
 
     bool Start()
     {
-        socket_.Reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+        socket_.reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
         sockaddr_in local = {};
         local.sin_family = AF_INET;
         local.sin_port = htons(PORT_PEER);
         local.sin_addr.s_addr = htonl(INADDR_ANY);
-        return window_.Handle() && socket_.Valid()
-               && bind(socket_.Get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
-               && WSAAsyncSelect(socket_.Get(), window_.Handle(), MSG_DATAGRAM, FD_READ) == 0;
+        return window_.Handle() && socket_.valid()
+               && bind(socket_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
+               && WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_DATAGRAM, FD_READ) == 0;
     }
 
-    SOCKET Socket() const { return socket_.Get(); }
+    SOCKET Socket() const { return socket_.get(); }
 
 private:
     LRESULT OnMessage(UINT message, WPARAM, LPARAM) override
@@ -76,12 +76,12 @@ private:
     // windows. One notification follows while datagrams wait.
     void OnReadable()
     {
-        const PausedNotices paused(socket_.Get(), window_.Handle(), MSG_DATAGRAM, FD_READ);
+        const PausedNotices paused(socket_.get(), window_.Handle(), MSG_DATAGRAM, FD_READ);
         for (int handled = 0; handled < DATAGRAMS_PER_NOTICE; ++handled) {
             char wire[PING_DATAGRAM_SIZE + 1];
             sockaddr_in from = {};
             int fromLength = sizeof from;
-            const int got = recvfrom(socket_.Get(), wire, sizeof wire, 0, reinterpret_cast<sockaddr*>(&from),
+            const int got = recvfrom(socket_.get(), wire, sizeof wire, 0, reinterpret_cast<sockaddr*>(&from),
                                      &fromLength);
             // A reset (an earlier datagram found no listener) or an oversize
             // datagram concerns only that datagram; anything else ends the read.
@@ -125,14 +125,14 @@ private:
         answer.sender = own;
         answer.target = request.sender;
         answer.token = request.token;
-        SendDatagram(socket_.Get(), answer, from);
+        SendDatagram(socket_.get(), answer, from);
         if (request.status != 0)
             Report(request.sender, from.sin_addr, request.status, false);
     }
 
     HWND mainWindow_;
     HiddenWindow window_;
-    SocketHandle socket_;
+    OwnedSocket socket_;
 };
 
 std::mutex g_pingLock;
@@ -157,8 +157,8 @@ NUV_EXPORT bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short
     std::lock_guard<std::mutex> lock(g_pingLock);
     if (g_pingServer)
         return SendDatagram(g_pingServer->Socket(), ping, to);
-    SocketHandle once(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    return once.Valid() && SendDatagram(once.Get(), ping, to);
+    OwnedSocket once(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    return once.valid() && SendDatagram(once.get(), ping, to);
 }
 
 NUV_EXPORT int DS_StartPingServer(HWND window)

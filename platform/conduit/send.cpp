@@ -12,7 +12,7 @@ namespace {
 const int PACKET_WAIT_SECONDS = 10;
 const int RAW_WAIT_MAX_SECONDS = 10;
 
-bool IsSocket(unsigned socket)
+bool IsSocket(SOCKET socket)
 {
     return socket != 0 && socket != INVALID_SOCKET;
 }
@@ -31,7 +31,7 @@ bool WaitWritable(SOCKET socket, int seconds)
 }
 
 // Bytes sent (all of them), or SOCKET_ERROR.
-int SendAll(unsigned socket, const char* data, int length, int waitSeconds)
+int SendAll(SOCKET socket, const char* data, int length, int waitSeconds)
 {
     if (!IsSocket(socket)) {
         WSASetLastError(WSAENOTSOCK);
@@ -48,7 +48,7 @@ int SendAll(unsigned socket, const char* data, int length, int waitSeconds)
     return sent;
 }
 
-bool SendWire(unsigned socket, const char* wire, size_t size)
+bool SendWire(SOCKET socket, const char* wire, size_t size)
 {
     return size > 0 && SendAll(socket, wire, static_cast<int>(size), PACKET_WAIT_SECONDS) != SOCKET_ERROR;
 }

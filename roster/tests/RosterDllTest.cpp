@@ -1,6 +1,7 @@
 // roster.dll as the main program and the socket layer use it. The library
-// reads list.dat when it is attached, so every test lays out its files first
-// and then loads the DLL; unloading it writes list.dat and message files.
+// reads list.dat when it is started (DU_Init), so every test lays out its
+// files first and then loads the DLL; shutting it down (DU_Shutdown) writes
+// list.dat and message files.
 #include <winsock2.h>
 #include <windows.h>
 #include <tlhelp32.h>
@@ -172,6 +173,35 @@ TEST_F(RosterDll, AddingAKnownUserChangesNothing)
     DeleteFileA("list.dat");
     addUser(Record(3, "someone else"), false);
     EXPECT_FALSE(Exists("list.dat"));
+    unload();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")));
+}
+
+// Loading and unloading the library touch no file: that would run under
+// the loader lock. The list is read at the start call and written at the
+// shutdown call, and a shutdown of a list never read leaves the file alone.
+TEST_F(RosterDll, ListIsReadAtStartAndWrittenAtShutdownOnly)
+{
+    attach();
+    WriteBytes("list.dat", Bytes(Record(3, "alpha")));
+    get<void (*)(void*)>("DU_Init")(window.handle());
+    EXPECT_TRUE(isVar(3, 1100));
+    addUser(Record(4, "bravo"), true);
+    get<void (*)()>("DU_Shutdown")();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")) + Bytes(Record(4, "bravo")));
+    // Shut down, the contacts are gone; a second shutdown writes nothing.
+    EXPECT_FALSE(isVar(3, 1100));
+    WriteBytes("list.dat", Bytes(Record(5, "charlie")));
+    get<void (*)()>("DU_Shutdown")();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(5, "charlie")));
+    detach();
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(5, "charlie")));
+}
+
+TEST_F(RosterDll, ShutdownWithoutStartKeepsTheList)
+{
+    WriteBytes("list.dat", Bytes(Record(3, "alpha")));
+    attach();
     unload();
     EXPECT_EQ(ReadBytes("list.dat"), Bytes(Record(3, "alpha")));
 }
@@ -765,9 +795,13 @@ bool ThreadCountBecomes(size_t wanted)
     return false;
 }
 
-TEST_F(RosterDll, PingThreadRunsOnceAndAStopThenStartLeavesNone)
+// The stop joins the thread: when it returns the thread is gone, so a start
+// right after it starts exactly one, and a shutdown stops a running one.
+TEST_F(RosterDll, PingThreadRunsOnceAndAStopEndsItBeforeReturning)
 {
-    load();
+    USER_INFO_STRUCT alpha = Record(CONTACT, "alpha");
+    alpha.address = htonl(INADDR_LOOPBACK);
+    loadWith({alpha});
     auto start = get<void (*)()>("DU_StartPingThread");
     auto stop = get<void (*)()>("DU_StopPingThread");
     stop();  // with no thread running this must not block later starts
@@ -775,13 +809,17 @@ TEST_F(RosterDll, PingThreadRunsOnceAndAStopThenStartLeavesNone)
     start();
     start();
     EXPECT_TRUE(ThreadCountBecomes(before + 1));
+    EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
     stop();
-    start();  // ignored: the stop is still pending
-    EXPECT_TRUE(ThreadCountBecomes(before));
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
     start();
-    EXPECT_TRUE(ThreadCountBecomes(before + 1));
+    EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
     stop();
-    EXPECT_TRUE(ThreadCountBecomes(before));
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    start();
+    get<void (*)()>("DU_Shutdown")();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+    EXPECT_EQ(ReadBytes("list.dat"), Bytes(alpha));
 }
 
 // ---- the libraries below -------------------------------------------------

@@ -114,16 +114,29 @@ protected:
     }
     void TearDown() override { unload(); }
 
+    // As NUV.EXE does: the library is loaded, then started with the window.
     void load()
+    {
+        attach();
+        get<void (*)(void*)>("DU_Init")(window.handle());
+    }
+    void attach()
     {
         module_ = LoadLibraryA("roster.dll");
         ASSERT_NE(module_, nullptr);
-        get<void (*)(void*)>("DU_Init")(window.handle());
     }
+    // Unloads without the shutdown call.
+    void detach()
+    {
+        FreeLibrary(module_);
+        module_ = nullptr;
+    }
+    // As NUV.EXE quits: its windows go, the library is shut down, unloaded.
     void unload()
     {
         if (module_) {
             CloseLibraryWindows();
+            get<void (*)()>("DU_Shutdown")();
             FreeLibrary(module_);
         }
         module_ = nullptr;

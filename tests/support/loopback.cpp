@@ -34,50 +34,50 @@ void SetReceiveTimeout(SOCKET socket, DWORD ms)
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
 }
 
-bool ListenOn(SocketHandle& listener, u_short port)
+bool ListenOn(OwnedSocket& listener, u_short port)
 {
-    listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    listener.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address = LoopbackAddress(port);
-    return listener.Valid() && bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-           && listen(listener.Get(), SOMAXCONN) == 0;
+    return listener.valid() && bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+           && listen(listener.get(), SOMAXCONN) == 0;
 }
 
-void Listen(SocketHandle& listener, u_short* port)
+void Listen(OwnedSocket& listener, u_short* port)
 {
     ListenOn(listener, 0);
     sockaddr_in address = {};
     int length = sizeof address;
-    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(listener.get(), reinterpret_cast<sockaddr*>(&address), &length);
     *port = ntohs(address.sin_port);
 }
 
-void ConnectTo(SocketHandle& s, u_short port)
+void ConnectTo(OwnedSocket& s, u_short port)
 {
-    s.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    s.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address = LoopbackAddress(port);
-    if (connect(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        s.Close();
+    if (connect(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        s.reset();
     else
-        SetReceiveTimeout(s.Get());
+        SetReceiveTimeout(s.get());
 }
 
-void AcceptOne(SocketHandle& listener, SocketHandle& accepted)
+void AcceptOne(OwnedSocket& listener, OwnedSocket& accepted)
 {
-    accepted.Close();
-    if (Readable(listener.Get(), LOOPBACK_WAIT_MS))
-        accepted.Reset(accept(listener.Get(), nullptr, nullptr));
-    if (accepted.Valid())
-        SetReceiveTimeout(accepted.Get());
+    accepted.reset();
+    if (Readable(listener.get(), LOOPBACK_WAIT_MS))
+        accepted.reset(accept(listener.get(), nullptr, nullptr));
+    if (accepted.valid())
+        SetReceiveTimeout(accepted.get());
 }
 
-bool ConnectedPair(SocketHandle& ours, SocketHandle& theirs)
+bool ConnectedPair(OwnedSocket& ours, OwnedSocket& theirs)
 {
-    SocketHandle listener;
+    OwnedSocket listener;
     u_short port = 0;
     Listen(listener, &port);
     ConnectTo(ours, port);
     AcceptOne(listener, theirs);
-    return ours.Valid() && theirs.Valid();
+    return ours.valid() && theirs.valid();
 }
 
 std::string ReceiveExactly(SOCKET socket, size_t size)
@@ -102,12 +102,12 @@ bool PeerGone(SOCKET socket)
     return recv(socket, &byte, 1, MSG_PEEK) <= 0;
 }
 
-void BindUdp(SocketHandle& s, u_short port)
+void BindUdp(OwnedSocket& s, u_short port)
 {
-    s.Reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+    s.reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
     sockaddr_in address = LoopbackAddress(port);
-    if (bind(s.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        s.Close();
+    if (bind(s.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        s.reset();
 }
 
 bool SendUdp(SOCKET socket, const std::string& datagram, u_short port)

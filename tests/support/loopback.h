@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "socket_handle.h"
+#include "OwnedSocket.h"
 
 const DWORD LOOPBACK_WAIT_MS = 5000;
 
@@ -23,15 +23,15 @@ bool Readable(SOCKET socket, long ms);
 void SetReceiveTimeout(SOCKET socket, DWORD ms = LOOPBACK_WAIT_MS);
 
 // A TCP listener on 127.0.0.1:port; false when the port cannot be had.
-bool ListenOn(SocketHandle& listener, u_short port);
+bool ListenOn(OwnedSocket& listener, u_short port);
 // A TCP listener on 127.0.0.1 and a free port, written to *port.
-void Listen(SocketHandle& listener, u_short* port);
+void Listen(OwnedSocket& listener, u_short* port);
 // A blocking TCP connection to 127.0.0.1:port; invalid on failure.
-void ConnectTo(SocketHandle& socket, u_short port);
+void ConnectTo(OwnedSocket& socket, u_short port);
 // Accepts one connection, waiting at most a few seconds.
-void AcceptOne(SocketHandle& listener, SocketHandle& accepted);
+void AcceptOne(OwnedSocket& listener, OwnedSocket& accepted);
 // Both ends of one loopback connection; false when it could not be made.
-bool ConnectedPair(SocketHandle& ours, SocketHandle& theirs);
+bool ConnectedPair(OwnedSocket& ours, OwnedSocket& theirs);
 
 // Reads exactly `size` bytes, or what came before an error, close or timeout.
 std::string ReceiveExactly(SOCKET socket, size_t size);
@@ -40,7 +40,7 @@ std::string ReceiveExactly(SOCKET socket, size_t size);
 bool PeerGone(SOCKET socket);
 
 // A UDP socket bound to 127.0.0.1:port (0 for any free port).
-void BindUdp(SocketHandle& socket, u_short port);
+void BindUdp(OwnedSocket& socket, u_short port);
 bool SendUdp(SOCKET socket, const std::string& datagram, u_short port);
 // The next datagram, waiting at most a few seconds; empty on timeout.
 std::string ReceiveUdp(SOCKET socket);

@@ -46,8 +46,9 @@ public:
     size_t queued() const { return outgoing_.size(); }
     void close();
 
-    unsigned socket() const { return socket_; }
-    void setSocket(unsigned socket)
+    // 0 when the link has no socket.
+    SOCKET socket() const { return socket_; }
+    void setSocket(SOCKET socket)
     {
         socket_ = socket;
         outgoing_.clear();
@@ -58,7 +59,7 @@ public:
 private:
     bool queue(const char* wire, size_t size);
 
-    unsigned socket_ = 0;
+    SOCKET socket_ = 0;
     HWND window_;
     unsigned short resultMessage_;
     unsigned short eventMessage_;

@@ -29,20 +29,20 @@ TEST_F(Connect, ConnectedSocketReportsThenReceivesEvents)
 {
     for (const char* host : {"127.0.0.1", "localhost"}) {
         window.messages.clear();
-        SocketHandle listener, server;
+        OwnedSocket listener, server;
         u_short port = 0;
         Listen(listener, &port);
         const RecordedMessage result = ConnectAndWait(host, port);
         ASSERT_EQ(result.message, DS_MSG_RESULT) << host;
         ASSERT_EQ(result.wParam, DS_CONNECTED) << host;
-        SocketHandle client(static_cast<SOCKET>(result.lParam));
+        OwnedSocket client(static_cast<SOCKET>(result.lParam));
 
         AcceptOne(listener, server);
-        ASSERT_TRUE(server.Valid()) << host;
-        ASSERT_EQ(send(server.Get(), "ping", 4, 0), 4);
+        ASSERT_TRUE(server.valid()) << host;
+        ASSERT_EQ(send(server.get(), "ping", 4, 0), 4);
         auto readEvent = [&] {
             for (const RecordedMessage& m : window.messages)
-                if (m.message == DS_MSG_EVENT && m.wParam == client.Get()
+                if (m.message == DS_MSG_EVENT && m.wParam == client.get()
                     && WSAGETSELECTEVENT(m.lParam) == DS_EVENT_READ)
                     return WSAGETSELECTERROR(m.lParam) == 0;
             return false;
@@ -50,12 +50,12 @@ TEST_F(Connect, ConnectedSocketReportsThenReceivesEvents)
         ASSERT_TRUE(PumpUntil(readEvent)) << host;
         EXPECT_EQ(window.messages.front().message, DS_MSG_RESULT) << "the result comes before any event";
         char buffer[8];
-        EXPECT_EQ(recv(client.Get(), buffer, sizeof buffer, 0), 4);
+        EXPECT_EQ(recv(client.get(), buffer, sizeof buffer, 0), 4);
 
-        server.Close();
+        server.reset();
         ASSERT_TRUE(PumpUntil([&] {
             for (const RecordedMessage& m : window.messages)
-                if (m.message == DS_MSG_EVENT && m.wParam == client.Get()
+                if (m.message == DS_MSG_EVENT && m.wParam == client.get()
                     && WSAGETSELECTEVENT(m.lParam) == DS_EVENT_CLOSE)
                     return true;
             return false;
@@ -67,7 +67,7 @@ TEST_F(Connect, FailuresReportCodeAndWinsockError)
 {
     u_short closedPort = 0;
     {
-        SocketHandle probe;
+        OwnedSocket probe;
         Listen(probe, &closedPort);
     }
     const struct {

@@ -59,18 +59,18 @@ protected:
     }
 
     // Sends `wire` on a new connection and pumps until it is delivered.
-    bool DeliverOn(SocketHandle& peer, const std::string& wire)
+    bool DeliverOn(OwnedSocket& peer, const std::string& wire)
     {
         const size_t before = g_delivered.size();
         ConnectTo(peer, EVENT_PORT);
-        return peer.Valid() && send(peer.Get(), wire.data(), static_cast<int>(wire.size()), 0) > 0
+        return peer.valid() && send(peer.get(), wire.data(), static_cast<int>(wire.size()), 0) > 0
                && PumpUntil([&] { return g_delivered.size() > before; });
     }
 
     // Pumps until the listener has closed `peer`.
-    static bool Dropped(SocketHandle& peer)
+    static bool Dropped(OwnedSocket& peer)
     {
-        return PumpUntil([&] { return PeerGone(peer.Get()); });
+        return PumpUntil([&] { return PeerGone(peer.get()); });
     }
 
     TestWindow window;
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(EventServer, HandsTheBlockAndTheOpenSocketToRosterOnTheWindowThread)
 {
-    SocketHandle peer;
+    OwnedSocket peer;
     const std::string block = EventBlock(1060, std::string("hello\0", 6), 4242);
     const std::string following("\x36\x05\x00\x00", 4); // a later message stays for the receiver
     ASSERT_TRUE(DeliverOn(peer, block + following));
@@ -98,7 +98,7 @@ TEST_F(EventServer, HandsTheBlockAndTheOpenSocketToRosterOnTheWindowThread)
     EXPECT_EQ(recv(e.socket, &byte, 1, 0), SOCKET_ERROR);
     EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
     EXPECT_EQ(DS_Write(static_cast<unsigned>(e.socket), "", 1, 1), 1);
-    EXPECT_EQ(ReceiveExactly(peer.Get(), 1), std::string(1, '\0'));
+    EXPECT_EQ(ReceiveExactly(peer.get(), 1), std::string(1, '\0'));
 }
 
 // As when the contact list library is not loaded, or has gone: whether the
@@ -112,27 +112,27 @@ TEST_F(EventServer, WithoutTheNewEventCallAWholeBlockIsClosedUnanswered)
     } cases[] = {{"taken back", nullptr}, {"no new-event call", &infoOnly}};
     for (const auto& c : cases) {
         DS_SetHooks(c.hooks);
-        SocketHandle peer;
+        OwnedSocket peer;
         ConnectTo(peer, EVENT_PORT);
-        ASSERT_TRUE(peer.Valid()) << c.name;
+        ASSERT_TRUE(peer.valid()) << c.name;
         const std::string block = EventBlock(1060, std::string("nobody\0", 7), 8);
-        send(peer.Get(), block.data(), static_cast<int>(block.size()), 0);
+        send(peer.get(), block.data(), static_cast<int>(block.size()), 0);
         EXPECT_TRUE(Dropped(peer)) << c.name; // closed without an answer byte
         EXPECT_TRUE(g_delivered.empty()) << c.name;
     }
     const DS_HOOKS again = {RecordEvent, nullptr};
     DS_SetHooks(&again);
-    SocketHandle peer;
+    OwnedSocket peer;
     EXPECT_TRUE(DeliverOn(peer, EventBlock(1060, std::string("back\0", 5), 9)));
 }
 
 TEST_F(EventServer, BlockArrivingInPiecesIsDeliveredOnce)
 {
     const std::string block = EventBlock(1115, std::string(1500, 's') + '\0', 99);
-    SocketHandle peer;
+    OwnedSocket peer;
     ConnectTo(peer, EVENT_PORT);
     for (size_t at = 0; at < block.size(); at += 700) {
-        ASSERT_GT(send(peer.Get(), block.data() + at, static_cast<int>(std::min<size_t>(700, block.size() - at)), 0), 0);
+        ASSERT_GT(send(peer.get(), block.data() + at, static_cast<int>(std::min<size_t>(700, block.size() - at)), 0), 0);
         PumpUntil([] { return false; }, 100);
     }
     ASSERT_TRUE(PumpUntil([] { return !g_delivered.empty(); }));
@@ -155,51 +155,51 @@ TEST_F(EventServer, BadPeersAreDroppedAndTheListenerGoesOn)
         {"silent for longer than the read timeout", "", false},
     };
     for (const auto& c : cases) {
-        SocketHandle bad;
+        OwnedSocket bad;
         ConnectTo(bad, EVENT_PORT);
-        ASSERT_TRUE(bad.Valid()) << c.name;
+        ASSERT_TRUE(bad.valid()) << c.name;
         if (!c.wire.empty())
-            send(bad.Get(), c.wire.data(), static_cast<int>(c.wire.size()), 0);
+            send(bad.get(), c.wire.data(), static_cast<int>(c.wire.size()), 0);
         if (c.closeAfter)
-            shutdown(bad.Get(), SD_SEND);
+            shutdown(bad.get(), SD_SEND);
         EXPECT_TRUE(Dropped(bad)) << c.name;
         EXPECT_TRUE(g_delivered.empty()) << c.name;
     }
-    SocketHandle good;
+    OwnedSocket good;
     EXPECT_TRUE(DeliverOn(good, EventBlock(1060, std::string("after\0", 6), 5)));
 }
 
 TEST_F(EventServer, FloodOfSilentConnectionsPushesOutTheOldest)
 {
-    std::vector<std::unique_ptr<SocketHandle>> silent;
+    std::vector<std::unique_ptr<OwnedSocket>> silent;
     for (int i = 0; i < 80; ++i) {
-        silent.emplace_back(new SocketHandle);
+        silent.emplace_back(new OwnedSocket);
         ConnectTo(*silent.back(), EVENT_PORT);
-        ASSERT_TRUE(silent.back()->Valid()) << i;
+        ASSERT_TRUE(silent.back()->valid()) << i;
     }
-    SocketHandle good;
+    OwnedSocket good;
     ASSERT_TRUE(DeliverOn(good, EventBlock(1060, std::string("through\0", 8), 6)));
     // Well inside the read timeout, so only the cap can have closed it.
-    EXPECT_TRUE(PumpUntil([&] { return PeerGone(silent.front()->Get()); }, 3000));
+    EXPECT_TRUE(PumpUntil([&] { return PeerGone(silent.front()->get()); }, 3000));
     int open = 0;
     for (auto& s : silent)
-        open += PeerGone(s->Get()) ? 0 : 1;
+        open += PeerGone(s->get()) ? 0 : 1;
     EXPECT_LE(open, 64);
 }
 
 TEST_F(EventServer, StartTwiceIsHarmlessAndStopFreesThePort)
 {
     EXPECT_EQ(DS_StartEventServer(window.Handle()), 1);
-    SocketHandle halfRead;
+    OwnedSocket halfRead;
     ConnectTo(halfRead, EVENT_PORT);
     PumpUntil([] { return false; }, 200);
     DS_StopEventServer();
-    EXPECT_TRUE(PeerGone(halfRead.Get()) || PumpUntil([&] { return PeerGone(halfRead.Get()); }, 5000));
-    SocketHandle refused;
+    EXPECT_TRUE(PeerGone(halfRead.get()) || PumpUntil([&] { return PeerGone(halfRead.get()); }, 5000));
+    OwnedSocket refused;
     ConnectTo(refused, EVENT_PORT);
-    EXPECT_FALSE(refused.Valid());
+    EXPECT_FALSE(refused.valid());
     ASSERT_EQ(DS_StartEventServer(window.Handle()), 1);
-    SocketHandle peer;
+    OwnedSocket peer;
     EXPECT_TRUE(DeliverOn(peer, EventBlock(1340, std::string("sys\0", 4), 7)));
 }
 

@@ -48,12 +48,12 @@ in_addr Loopback()
 // Our own token, as a far side sees it on a request.
 uint32_t OwnToken()
 {
-    SocketHandle remote;
+    OwnedSocket remote;
     BindUdp(remote, PING_PORT_NUMBER);
-    EXPECT_TRUE(remote.Valid());
+    EXPECT_TRUE(remote.valid());
     EXPECT_TRUE(DS_Ping(Loopback(), OWN, PING_REQUEST, 0, 5));
     PingDatagram ping = {};
-    const std::string wire = ReceiveUdp(remote.Get());
+    const std::string wire = ReceiveUdp(remote.get());
     EXPECT_TRUE(DecodePing(wire.data(), wire.size(), &ping));
     return ping.token;
 }
@@ -71,7 +71,7 @@ protected:
         token = OwnToken();
         ASSERT_EQ(DS_StartPingServer(window.Handle()), 1);
         BindUdp(peer, 0);
-        ASSERT_TRUE(peer.Valid());
+        ASSERT_TRUE(peer.valid());
     }
     void TearDown() override
     {
@@ -83,7 +83,7 @@ protected:
     bool SendAndPump(const std::vector<std::string>& datagrams, size_t reports)
     {
         for (const std::string& d : datagrams)
-            if (!SendUdp(peer.Get(), d, PING_PORT_NUMBER))
+            if (!SendUdp(peer.get(), d, PING_PORT_NUMBER))
                 return false;
         return PumpUntil([&] { return g_reports.size() >= reports; });
     }
@@ -93,24 +93,24 @@ protected:
     {
         std::string wire;
         u_long waiting = 0;
-        PumpUntil([&] { return ioctlsocket(peer.Get(), FIONREAD, &waiting) == 0 && waiting > 0; }, 5000);
-        wire = ReceiveUdp(peer.Get());
+        PumpUntil([&] { return ioctlsocket(peer.get(), FIONREAD, &waiting) == 0 && waiting > 0; }, 5000);
+        wire = ReceiveUdp(peer.get());
         return DecodePing(wire.data(), wire.size(), answer);
     }
 
     TestWindow window;
-    SocketHandle peer;
+    OwnedSocket peer;
     uint32_t token = 0;
 };
 
 TEST(Ping, SendsTheDocumentedDatagram)
 {
     StartWinsock();
-    SocketHandle remote;
+    OwnedSocket remote;
     BindUdp(remote, PING_PORT_NUMBER);
-    ASSERT_TRUE(remote.Valid());
+    ASSERT_TRUE(remote.valid());
     ASSERT_TRUE(DS_Ping(Loopback(), 42, PING_OFFLINE, 0, 65869));
-    const std::string wire = ReceiveUdp(remote.Get());
+    const std::string wire = ReceiveUdp(remote.get());
     ASSERT_EQ(wire.size(), 24u);
     EXPECT_EQ(wire.substr(0, 20), std::string("NUVP\x01\x00\xF2\x03\x00\x00\x00\x00"
                                               "\x2A\x00\x00\x00\x4D\x01\x01\x00",
@@ -121,8 +121,8 @@ TEST_F(PingServer, RequestForUsIsAnsweredWithOurStatus)
 {
     // The request for someone else comes first and must get no answer: the
     // first answer that arrives carries the second request's token.
-    ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_REQUEST, 0, 12, OWN + 1, 111), PING_PORT_NUMBER));
-    ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_REQUEST, 0, 12, OWN, 222), PING_PORT_NUMBER));
+    ASSERT_TRUE(SendUdp(peer.get(), Datagram(PING_REQUEST, 0, 12, OWN + 1, 111), PING_PORT_NUMBER));
+    ASSERT_TRUE(SendUdp(peer.get(), Datagram(PING_REQUEST, 0, 12, OWN, 222), PING_PORT_NUMBER));
     PingDatagram answer = {};
     ASSERT_TRUE(AnswerFor(&answer));
     EXPECT_EQ(answer.code, PING_ANSWER);
@@ -184,7 +184,7 @@ TEST_F(PingServer, FloodLeavesNoPileOfNoticesBehind)
 {
     const size_t flood = 100;
     for (size_t i = 0; i < flood; ++i)
-        ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_ONLINE, 0, static_cast<uint32_t>(1000 + i), OWN, 0),
+        ASSERT_TRUE(SendUdp(peer.get(), Datagram(PING_ONLINE, 0, static_cast<uint32_t>(1000 + i), OWN, 0),
                             PING_PORT_NUMBER));
     const DWORD start = GetTickCount();
     MSG message;

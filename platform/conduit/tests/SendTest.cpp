@@ -19,23 +19,23 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(DS_Init(1, 1));
-        SocketHandle listener;
+        OwnedSocket listener;
         u_short port = 0;
         Listen(listener, &port);
         ConnectTo(client, port);
         AcceptOne(listener, server);
-        ASSERT_TRUE(client.Valid() && server.Valid());
+        ASSERT_TRUE(client.valid() && server.valid());
     }
     void TearDown() override
     {
-        client.Close();
-        server.Close();
+        client.reset();
+        server.reset();
         WSACleanup();
     }
 
-    unsigned Client() const { return static_cast<unsigned>(client.Get()); }
+    unsigned Client() const { return static_cast<unsigned>(client.get()); }
 
-    SocketHandle client, server;
+    OwnedSocket client, server;
 };
 
 TEST_F(Send, PacketBytesOnTheWire)
@@ -54,7 +54,7 @@ TEST_F(Send, PacketBytesOnTheWire)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(DS_WPacket(Client(), c.type, c.data, c.length)) << c.type;
-        EXPECT_EQ(ReceiveExactly(server.Get(), c.wire.size()), c.wire) << c.type;
+        EXPECT_EQ(ReceiveExactly(server.get(), c.wire.size()), c.wire) << c.type;
     }
 }
 
@@ -72,7 +72,7 @@ TEST_F(Send, RefusedSendsPutNothingOnTheWire)
     EXPECT_EQ(DS_Write(0, "x", 1, 1), SOCKET_ERROR);
     EXPECT_FALSE(DS_WPacketE(INVALID_SOCKET, 1, "x", 1, 1, 0));
     ASSERT_TRUE(DS_WPacket(Client(), 7, "ok", 2));
-    EXPECT_EQ(ReceiveExactly(server.Get(), 6), std::string("\x07\x00\x02\x00ok", 6));
+    EXPECT_EQ(ReceiveExactly(server.get(), 6), std::string("\x07\x00\x02\x00ok", 6));
 }
 
 TEST_F(Send, ExtendedFirstMessageIsAnEventBlock)
@@ -83,31 +83,31 @@ TEST_F(Send, ExtendedFirstMessageIsAnEventBlock)
                                "\x00\x00\x00\x00\x00\x00\x00\x00"
                                "Hi!\0",
                                20);
-    EXPECT_EQ(ReceiveExactly(server.Get(), expected.size()), expected);
+    EXPECT_EQ(ReceiveExactly(server.get(), expected.size()), expected);
     ASSERT_TRUE(DS_WPacketE(Client(), 1345, nullptr, 0, 0, 0));
-    EXPECT_EQ(ReceiveExactly(server.Get(), 16), std::string("\x41\x05", 2) + std::string(14, '\0'));
+    EXPECT_EQ(ReceiveExactly(server.get(), 16), std::string("\x41\x05", 2) + std::string(14, '\0'));
 }
 
 TEST_F(Send, WriteSendsRawBytes)
 {
     char away[250] = "gone fishing";
     EXPECT_EQ(DS_Write(Client(), away, sizeof away, 5), 250);
-    EXPECT_EQ(ReceiveExactly(server.Get(), 250), std::string(away, sizeof away));
+    EXPECT_EQ(ReceiveExactly(server.get(), 250), std::string(away, sizeof away));
     EXPECT_EQ(DS_Write(Client(), "", 1, 1), 1);
-    EXPECT_EQ(ReceiveExactly(server.Get(), 1), std::string(1, '\0'));
+    EXPECT_EQ(ReceiveExactly(server.get(), 1), std::string(1, '\0'));
     EXPECT_EQ(DS_Write(Client(), "", 0, 5), 0);
 }
 
 TEST_F(Send, FullBufferOfNonBlockingSocketIsWaitedOut)
 {
     u_long nonBlocking = 1;
-    ASSERT_EQ(ioctlsocket(client.Get(), FIONBIO, &nonBlocking), 0);
+    ASSERT_EQ(ioctlsocket(client.get(), FIONBIO, &nonBlocking), 0);
     const int packets = 2000;
     const size_t frame = FRAME_HEADER_SIZE + FRAME_MAX_PAYLOAD;
     std::string received;
     std::thread reader([&] {
         Sleep(300); // let the sender find its buffer full first
-        received = ReceiveExactly(server.Get(), packets * frame);
+        received = ReceiveExactly(server.get(), packets * frame);
     });
     std::string payload(FRAME_MAX_PAYLOAD, '\0');
     bool allSent = true;
