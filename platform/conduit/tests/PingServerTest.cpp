@@ -140,8 +140,8 @@ TEST_F(PingServer, RequestForUsIsAnsweredWithOurStatus)
 TEST_F(PingServer, WithoutTheTableRequestsAreStillAnsweredAndNewsIsDropped)
 {
     DS_SetHooks(nullptr);
-    ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_ONLINE, 0, 30, OWN, 0), PING_PORT_NUMBER));
-    ASSERT_TRUE(SendUdp(peer.Get(), Datagram(PING_REQUEST, 400, 31, OWN, 333), PING_PORT_NUMBER));
+    ASSERT_TRUE(SendUdp(peer.get(), Datagram(PING_ONLINE, 0, 30, OWN, 0), PING_PORT_NUMBER));
+    ASSERT_TRUE(SendUdp(peer.get(), Datagram(PING_REQUEST, 400, 31, OWN, 333), PING_PORT_NUMBER));
     PingDatagram answer = {};
     ASSERT_TRUE(AnswerFor(&answer));
     EXPECT_EQ(answer.token, 333u);
