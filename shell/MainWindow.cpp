@@ -98,7 +98,7 @@ LRESULT MainWindow::onSize(WPARAM, LPARAM)
     // The window owns the region from here on.
     SetWindowRgn(window_, region, TRUE);
     // The list, the bar and the status box sit by the bottom edge: at a new
-    // height all of them move, not only the part that came into view.
+    // height all of them move, not only the strip that came into view.
     InvalidateRect(window_, nullptr, FALSE);
     rememberRect();
     return 0;
