@@ -7,6 +7,7 @@
 #include "courier.h"
 #include "facade.h"
 #include "MainWindowMessages.h"
+#include "WindowObject.h"
 
 std::vector<LoggedMessage> CourierTest::logged;
 std::vector<void*> CourierTest::killed;
@@ -134,15 +135,14 @@ MainWindowDouble::MainWindowDouble()
 {
     static const char* className = [] {
         WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = Procedure;
+        windowClass.lpfnWndProc = ObjectWindowProc<MainWindowDouble>;
         windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = "CourierTestMain";
         RegisterClassA(&windowClass);
         return "CourierTestMain";
     }();
     window_ = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), nullptr);
-    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                              GetModuleHandleA(nullptr), this);
 }
 
 MainWindowDouble::~MainWindowDouble()
@@ -150,12 +150,11 @@ MainWindowDouble::~MainWindowDouble()
     DestroyWindow(window_);
 }
 
-LRESULT CALLBACK MainWindowDouble::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> MainWindowDouble::onWindowMessage(HWND, UINT message, WPARAM, LPARAM)
 {
-    auto* self = reinterpret_cast<MainWindowDouble*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self && message == WM_NUV_GET_SERVER_SOCKET)
-        return self->serverSocket;
-    return DefWindowProcA(window, message, wParam, lParam);
+    if (message == WM_NUV_GET_SERVER_SOCKET)
+        return serverSocket;
+    return std::nullopt;
 }
 
 uint32_t Loopback()

@@ -1,17 +1,15 @@
 // The message-only windows that receive conduit's socket notices.
 #include "hidden_window.h"
 
+#include "WindowObject.h"
+
 namespace {
 
 const char CLASS_NAME[] = "NUVConduit";
 
 LRESULT CALLBACK HiddenWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* owner = reinterpret_cast<HiddenWindowOwner*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* owner = WindowObject<HiddenWindowOwner>(window, message, lParam);
     if (owner && (message >= WM_APP || message == WM_TIMER))
         return owner->OnMessage(message, wParam, lParam);
     return DefWindowProcA(window, message, wParam, lParam);
@@ -61,6 +59,6 @@ HiddenWindow::~HiddenWindow()
     if (!window_)
         return;
     // Messages still queued for this window must not reach a dead owner.
-    SetWindowLongPtrA(window_, GWLP_USERDATA, 0);
+    ForgetWindowObject(window_);
     DestroyWindow(window_);
 }

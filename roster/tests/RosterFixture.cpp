@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "MainWindowMessages.h"
+#include "WindowObject.h"
+
 void WriteBytes(const char* path, const std::string& bytes)
 {
     HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -141,7 +144,7 @@ void CloseLibraryWindows()
 MainWindowDouble::MainWindowDouble()
 {
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = ObjectWindowProc<MainWindowDouble>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "RosterTestMain";
     RegisterClassA(&wc);
@@ -165,30 +168,27 @@ bool MainWindowDouble::repaintPending() const
     return GetUpdateRect(window_, nullptr, FALSE) != FALSE;
 }
 
-LRESULT CALLBACK MainWindowDouble::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> MainWindowDouble::onWindowMessage(HWND, UINT message, WPARAM wParam,
+                                                         LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(
-                              reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<MainWindowDouble*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self && message == 1034)
-        return self->ownStatus;
-    if (self && message == 1035)
-        return static_cast<LRESULT>(self->ownNumber);
-    if (self && message == 1037)
-        return self->serverSocket;
-    if (self && message == 1029) {
-        self->boxes.push_back(std::string(reinterpret_cast<const char*>(lParam)) + ": "
-                              + reinterpret_cast<const char*>(wParam));
+    switch (message) {
+    case WM_NUV_GET_STATUS:
+        return ownStatus;
+    case WM_NUV_GET_OWN_NUMBER:
+        return static_cast<LRESULT>(ownNumber);
+    case WM_NUV_GET_SERVER_SOCKET:
+        return serverSocket;
+    case WM_NUV_SHOW_BOX:
+        boxes.push_back(std::string(reinterpret_cast<const char*>(lParam)) + ": "
+                        + reinterpret_cast<const char*>(wParam));
         return 0;
-    }
-    if (self && message == 1043)
-        return reinterpret_cast<LRESULT>(self->ownGame);
-    if (self && message == 1041) {
-        self->launchedGame = *reinterpret_cast<const GAME_INFO*>(wParam);
-        self->launchedStatus = static_cast<unsigned>(lParam);
+    case WM_NUV_GET_OWN_GAME:
+        return reinterpret_cast<LRESULT>(ownGame);
+    case WM_NUV_LAUNCH_GAME:
+        launchedGame = *reinterpret_cast<const GAME_INFO*>(wParam);
+        launchedStatus = static_cast<unsigned>(lParam);
         return 0;
+    default:
+        return std::nullopt;
     }
-    return DefWindowProcA(window, message, wParam, lParam);
 }

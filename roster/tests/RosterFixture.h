@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,9 +99,9 @@ public:
     // Handles what was posted to this thread.
     void pump();
 
-private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> onWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+private:
     HWND window_;
 };
 

@@ -1,6 +1,8 @@
 // Recording window for conduit's tests.
 #include "TestWindow.h"
 
+#include "MainWindowMessages.h"
+#include "WindowObject.h"
 #include "conduit.h"
 
 namespace {
@@ -10,7 +12,7 @@ const char CLASS_NAME[] = "ConduitTestWindow";
 TestWindow::TestWindow()
 {
     WNDCLASSA wc = {};
-    wc.lpfnWndProc = Proc;
+    wc.lpfnWndProc = ObjectWindowProc<TestWindow>;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = CLASS_NAME;
     RegisterClassA(&wc);
@@ -22,24 +24,18 @@ TestWindow::~TestWindow()
     DestroyWindow(window_);
 }
 
-LRESULT CALLBACK TestWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+std::optional<LRESULT> TestWindow::onWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrA(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    auto* self = reinterpret_cast<TestWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (!self)
-        return DefWindowProcA(window, message, wParam, lParam);
     switch (message) {
     case DS_MSG_RESULT:
     case DS_MSG_EVENT:
-        self->messages.push_back({message, wParam, lParam});
+        messages.push_back({message, wParam, lParam});
         return 0;
-    case 1034:
-        return self->ownStatus;
-    case 1035:
-        return static_cast<LRESULT>(self->ownNumber);
+    case WM_NUV_GET_STATUS:
+        return ownStatus;
+    case WM_NUV_GET_OWN_NUMBER:
+        return static_cast<LRESULT>(ownNumber);
     default:
-        return DefWindowProcA(window, message, wParam, lParam);
+        return std::nullopt;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "loopback.h"
@@ -23,14 +24,13 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
 
     HWND Handle() const { return window_; }
+    std::optional<LRESULT> onWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     std::vector<RecordedMessage> messages;
     unsigned long ownNumber = 0;
     unsigned short ownStatus = 300;
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
     HWND window_;
 };
 
