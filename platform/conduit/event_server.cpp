@@ -16,6 +16,7 @@
 #include "hidden_window.h"
 #include "nuv_export.h"
 #include "paused_notices.h"
+#include "peer_port.h"
 #include "roster_hooks.h"
 #include "OwnedSocket.h"
 
@@ -52,12 +53,8 @@ public:
     bool Start()
     {
         listener_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-        sockaddr_in local = {};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(PORT_PEER);
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
         return window_.Handle() && listener_.valid()
-               && bind(listener_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
+               && BindToPeerPort(listener_.get())
                && listen(listener_.get(), SOMAXCONN) == 0
                && WSAAsyncSelect(listener_.get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT) == 0
                && SetTimer(window_.Handle(), SWEEP_TIMER, SWEEP_INTERVAL_MS, nullptr);

@@ -15,6 +15,7 @@
 #include "hidden_window.h"
 #include "nuv_export.h"
 #include "paused_notices.h"
+#include "peer_port.h"
 #include "ping_datagram.h"
 #include "roster_hooks.h"
 #include "OwnedSocket.h"
@@ -52,12 +53,8 @@ public:
     bool Start()
     {
         socket_.reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-        sockaddr_in local = {};
-        local.sin_family = AF_INET;
-        local.sin_port = htons(PORT_PEER);
-        local.sin_addr.s_addr = htonl(INADDR_ANY);
         return window_.Handle() && socket_.valid()
-               && bind(socket_.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
+               && BindToPeerPort(socket_.get())
                && WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_DATAGRAM, FD_READ) == 0;
     }
 
