@@ -8,6 +8,7 @@
 #include "MainWindowLink.h"
 #include "PingBook.h"
 #include "RosterState.h"
+#include "RowLook.h"
 #include "ThreadJoin.h"
 #include "codes.h"
 #include "conduit.h"
@@ -19,12 +20,6 @@ namespace {
 enum : DWORD {
     PASS_MS = 60000,
     PING_SPACING_MS = 300,
-};
-
-enum : int {
-    PING_BAR_RIGHT = 30,
-    PING_BAR_LEFT_GAP = 5,
-    PING_BAR_INSET = 6,
 };
 
 // A running thread and the event that tells it to stop; each thread has its
@@ -105,8 +100,10 @@ void InvalidatePingBar(size_t slot)
                                             roster.listRect.top, roster.listRect.bottom)) {
         if (row.slot != slot)
             continue;
-        RECT bar = {roster.listRect.right - PING_BAR_RIGHT, row.top + PING_BAR_INSET,
-                    roster.listRect.right - PING_BAR_LEFT_GAP, row.bottom - PING_BAR_INSET};
+        // The longest bar the row can show: the old one and the new one lie in it.
+        const Box longest = PingBarBox({roster.listRect.left, row.top, roster.listRect.right, row.bottom},
+                                       PING_BAR_FULL);
+        RECT bar = {longest.left, longest.top, longest.right, longest.bottom};
         InvalidateRect(roster.mainWindow, &bar, FALSE);
     }
 }
