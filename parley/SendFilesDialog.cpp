@@ -13,6 +13,7 @@
 #include "FileQueueEdit.h"
 #include "FileWindow.h"
 #include "FileWire.h"
+#include "MenuAtCursor.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
@@ -90,17 +91,6 @@ void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& mes
     } else if (message.type == PEER_FILE_INFO) {
         SendNextListEntry(window, session);
     }
-}
-
-void ShowFilesMenu(HWND window)
-{
-    HMENU menu = LoadMenuA(ParleyInstance(), MAKEINTRESOURCEA(IDM_FILES));
-    if (!menu)
-        return;
-    POINT cursor;
-    GetCursorPos(&cursor);
-    TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, window, nullptr);
-    DestroyMenu(menu);
 }
 
 // The offer up to its answer. The session is the window's until an accepted
@@ -220,7 +210,7 @@ DialogBase::Reply SendFilesDialog::onNotify(NMHDR& header)
     if (header.idFrom != IDL_FILES_QUEUE)
         return 0;
     if (header.code == NM_RCLICK)
-        ShowFilesMenu(window());
+        ShowMenuAtCursor(ParleyInstance(), IDM_FILES, window());
     else
         session_->view->onNotify(&header, *session_);
     return 0;

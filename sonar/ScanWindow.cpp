@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "MenuAtCursor.h"
 #include "ScanEngine.h"
 #include "ScanMessages.h"
 #include "ScanSort.h"
@@ -303,16 +304,6 @@ int CountListLines() {
     return countServerLines(bytes.data(), bytes.size());
 }
 
-void OpenContextMenu(HWND window) {
-    HMENU menu = LoadMenuA(g_instance, MAKEINTRESOURCEA(IDM_SPY));
-    if (!menu)
-        return;
-    POINT at;
-    GetCursorPos(&at);
-    TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, window, nullptr);
-    DestroyMenu(menu);
-}
-
 LRESULT OnNotify(HWND window, SpyWindow& spy, NMHDR* header) {
     bool serverList = header->hwndFrom == spy.servers->handle();
     switch (header->code) {
@@ -330,7 +321,7 @@ LRESULT OnNotify(HWND window, SpyWindow& spy, NMHDR* header) {
         return 0;
     case NM_RCLICK:
         if (serverList)
-            OpenContextMenu(window);
+            ShowMenuAtCursor(g_instance, IDM_SPY, window);
         return 0;
     case NM_CUSTOMDRAW:
         if (serverList)
