@@ -114,13 +114,7 @@ TEST_F(HostileInputTest, WrongPasswordsFromOneAddressAreThrottled)
 
 TEST_F(HostileInputTest, ClientThatDoesNotReadIsDisconnected)
 {
-    {
-        SqliteStore store(config.storage.database);
-        USER_INFO_STRUCT common{};
-        SetFieldText(common.lastName, sizeof common.lastName, "Common");
-        for (int i = 0; i < 100; ++i)
-            store.Create(common, "unused", 0);
-    }
+    MakeNamesakes(config.storage, "Common", 100);
     uint32_t alice = MakeAccount(config.storage, "secret1");
     uint32_t bob = MakeAccount(config.storage, "secret2");
     Start();
@@ -161,12 +155,7 @@ TEST_F(HostileInputTest, ImpersonatorsGetNeitherTheSessionNorTheMail)
     {
         auto aliceClient = LoggedIn(alice, "secret1");
         for (const char* text : {"for bob 1", "for bob 2"}) {
-            std::string payload = std::string(text) + '\0';
-            std::string request(4 + sizeof(EventHeader), '\0');
-            EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), alice, {}};
-            std::memcpy(&request[0], &bob, 4);
-            std::memcpy(&request[4], &header, sizeof header);
-            request += payload;
+            const std::vector<uint8_t> request = TextRelay(alice, bob, text);
             aliceClient->Send(SERVER_RELAY, request.data(), request.size());
             ASSERT_EQ(aliceClient->Receive()->type, SERVER_RELAY_RESULT);
         }

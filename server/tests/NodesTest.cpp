@@ -56,16 +56,6 @@ protected:
     uint32_t bob = 0;
 };
 
-std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text)
-{
-    std::string payload = text + '\0';
-    std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
-    EventHeader header{EVENT_MESSAGE, static_cast<uint16_t>(payload.size()), sender, {0, 0}};
-    std::memcpy(bytes.data(), &addressee, 4);
-    std::memcpy(bytes.data() + 4, &header, sizeof header);
-    std::memcpy(bytes.data() + 4 + sizeof header, payload.data(), payload.size());
-    return bytes;
-}
 }
 
 TEST_F(NodesTest, MessageStoredOnOneNodeReachesItsAddresseeOnAnotherAtOnce)

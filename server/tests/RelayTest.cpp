@@ -8,30 +8,24 @@
 #include "codes.h"
 
 namespace {
-using RelayTest = ServerFixture;
 
-// A stamp far from any real clock (the year 1845): the server keeps its own.
-constexpr uint64_t kFarOffStamp = 0x0111111111111111ull;
+class RelayTest : public ServerFixture {
+protected:
+    // Alice and Bob have accounts, the server runs and both are logged in.
+    void StartWithAliceAndBob()
+    {
+        alice = MakeAccount(config.storage, "secret1");
+        bob = MakeAccount(config.storage, "secret2");
+        Start();
+        aliceClient = LoggedIn(alice, "secret1");
+        bobClient = LoggedIn(bob, "secret2");
+    }
 
-std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
-                                  uint16_t claimedLength, uint32_t claimedSender,
-                                  uint64_t stamp = kFarOffStamp)
-{
-    std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
-    EventHeader header{type, claimedLength, claimedSender, ToFileTimeRaw(stamp)};
-    std::memcpy(bytes.data(), &addressee, 4);
-    std::memcpy(bytes.data() + 4, &header, sizeof header);
-    std::memcpy(bytes.data() + 4 + sizeof header, payload.data(), payload.size());
-    return bytes;
-}
-
-// A well-formed request whose event names `sender`, as an honest client's does.
-std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text,
-                               uint16_t type = EVENT_MESSAGE)
-{
-    std::string payload = text + '\0';
-    return RelayRequest(addressee, type, payload, static_cast<uint16_t>(payload.size()), sender);
-}
+    uint32_t alice = 0;
+    uint32_t bob = 0;
+    std::unique_ptr<TestClient> aliceClient;
+    std::unique_ptr<TestClient> bobClient;
+};
 
 struct Answer {
     uint32_t status = 0xFFFFFFFF;
@@ -117,11 +111,7 @@ void FillMailbox(const std::string& database, uint32_t addressee, uint32_t sende
 
 TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
 {
-    uint32_t alice = MakeAccount(config.storage, "secret1");
-    uint32_t bob = MakeAccount(config.storage, "secret2");
-    Start();
-    auto aliceClient = LoggedIn(alice, "secret1");
-    auto bobClient = LoggedIn(bob, "secret2");
+    StartWithAliceAndBob();
 
     uint64_t before = FileTimeNow();
     EXPECT_EQ(RelayStatusOf(*aliceClient, TextRelay(alice, bob, "hi bob")), RELAY_DELIVERING);
@@ -147,11 +137,7 @@ TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
 // taken directly already; otherwise the server's own time stands in.
 TEST_F(RelayTest, TheSendersStampIsKeptWhenItsClockIsNearTheServers)
 {
-    uint32_t alice = MakeAccount(config.storage, "secret1");
-    uint32_t bob = MakeAccount(config.storage, "secret2");
-    Start();
-    auto aliceClient = LoggedIn(alice, "secret1");
-    auto bobClient = LoggedIn(bob, "secret2");
+    StartWithAliceAndBob();
     const uint64_t minute = 60ull * 10000000, now = FileTimeNow();
     const struct {
         const char* name;
@@ -189,12 +175,8 @@ TEST_F(RelayTest, TheSendersStampIsKeptWhenItsClockIsNearTheServers)
 // loses by dying itself, comes again at the next login, to the byte.
 TEST_F(RelayTest, OnlyAnAcknowledgedMessageIsForgotten)
 {
-    uint32_t alice = MakeAccount(config.storage, "secret1");
-    uint32_t bob = MakeAccount(config.storage, "secret2");
-    uint32_t mallory = MakeAccount(config.storage, "secret3");
-    Start();
-    auto aliceClient = LoggedIn(alice, "secret1");
-    auto bobClient = LoggedIn(bob, "secret2");
+    const uint32_t mallory = MakeAccount(config.storage, "secret3");
+    StartWithAliceAndBob();
     EXPECT_EQ(RelayStatusOf(*aliceClient, TextRelay(alice, bob, "keep me")), RELAY_DELIVERING);
     Relayed first = ExpectEvent(*bobClient);
     ASSERT_EQ(first.text, "keep me");

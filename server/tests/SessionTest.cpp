@@ -269,13 +269,7 @@ TEST_F(SessionTest, SearchByNumberThenEmailThenNames)
 
 TEST_F(SessionTest, SearchHitsAreCapped)
 {
-    {
-        SqliteStore store(config.storage.database);
-        USER_INFO_STRUCT common{};
-        SetFieldText(common.lastName, sizeof common.lastName, "Common");
-        for (int i = 0; i < 130; ++i)
-            store.Create(common, "unused", 0);
-    }
+    MakeNamesakes(config.storage, "Common", 130);
     uint32_t alice = MakeAccount(config.storage, "secret1");
     Start();
     auto client = LoggedIn(alice, "secret1");

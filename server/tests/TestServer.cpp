@@ -156,6 +156,32 @@ uint32_t MakeAccount(const StorageOptions& storage, const std::string& password,
     return OpenStorage(storage)->Create(profile, PasswordHasher::Hash(password), number);
 }
 
+void MakeNamesakes(const StorageOptions& storage, const std::string& lastName, int count)
+{
+    std::unique_ptr<Storage> store = OpenStorage(storage);
+    USER_INFO_STRUCT profile{};
+    SetFieldText(profile.lastName, sizeof profile.lastName, lastName);
+    for (int i = 0; i < count; ++i)
+        store->Create(profile, "unused", 0);
+}
+
+std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
+                                  uint16_t claimedLength, uint32_t claimedSender, uint64_t stamp)
+{
+    std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
+    EventHeader header{type, claimedLength, claimedSender, ToFileTimeRaw(stamp)};
+    std::memcpy(bytes.data(), &addressee, 4);
+    std::memcpy(bytes.data() + 4, &header, sizeof header);
+    std::memcpy(bytes.data() + 4 + sizeof header, payload.data(), payload.size());
+    return bytes;
+}
+
+std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text, uint16_t type)
+{
+    std::string payload = text + '\0';
+    return RelayRequest(addressee, type, payload, static_cast<uint16_t>(payload.size()), sender);
+}
+
 std::string PayloadText(const Message& message)
 {
     const char* text = reinterpret_cast<const char*>(message.payload.data());

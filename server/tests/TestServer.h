@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Server.h"
+#include "codes.h"
 #include "UniqueFd.h"
 
 class TempDirectory {
@@ -75,6 +76,20 @@ private:
 // Accounts made straight in the store before a server opens it.
 uint32_t MakeAccount(const StorageOptions& storage, const std::string& password, const std::string& nick = "",
                      const std::string& email = "", uint32_t number = 0);
+// `count` accounts that share one last name and nothing else.
+void MakeNamesakes(const StorageOptions& storage, const std::string& lastName, int count);
+
+// A stamp far from any real clock (the year 1845): the server keeps its own.
+constexpr uint64_t kFarOffStamp = 0x0111111111111111ull;
+
+// A SERVER_RELAY request: the addressee, then an event block whose header
+// claims what the caller says.
+std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
+                                  uint16_t claimedLength, uint32_t claimedSender,
+                                  uint64_t stamp = kFarOffStamp);
+// A well-formed request whose event names `sender`, as an honest client's does.
+std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text,
+                               uint16_t type = EVENT_MESSAGE);
 
 std::string PayloadText(const Message& message);
 uint32_t PayloadU32(const Message& message, size_t offset = 0);
