@@ -53,6 +53,22 @@ HWND ShownWindow()
     return windows.size() == 1 ? windows[0] : nullptr;
 }
 
+// Shows the block as the contact list does, then spoils the record, which
+// is the caller's; returns the window shown, null when there is none.
+HWND Show(char* block)
+{
+    GOT_MSG_INFO_STRUCT info = InfoFor(block);
+    DM_Show(&info, kEvent);
+    memset(&info, 0xCC, sizeof info);
+    return ShownWindow();
+}
+
+HWND ShowMessage(uint16_t type, const std::string& text)
+{
+    std::string block = MessageBlock(type, text);
+    return Show(&block[0]);
+}
+
 // A block whose last byte is the last readable byte of its memory: reading
 // one byte past it faults.
 class GuardedBlock {
@@ -95,11 +111,7 @@ TEST_F(ShowWindowTest, ShowsTheMessageAndReleasesItOnceWhenClosed)
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         killed.clear();
-        std::string block = MessageBlock(1060, "Hello\nworld");
-        GOT_MSG_INFO_STRUCT info = InfoFor(&block[0]);
-        DM_Show(&info, kEvent);
-
-        HWND window = ShownWindow();
+        HWND window = ShowMessage(1060, "Hello\nworld");
         ASSERT_TRUE(window);
         EXPECT_EQ("(NUV) Message from Ann (4321)", WindowText(window));
         EXPECT_EQ("From: Ann (NUV# 4321)", ItemText(window, IDT_SHOW_FROM));
@@ -116,10 +128,7 @@ TEST_F(ShowWindowTest, ShowsTheMessageAndReleasesItOnceWhenClosed)
 
 TEST_F(ShowWindowTest, SystemMessageSaysSoInItsTitle)
 {
-    std::string block = MessageBlock(1340, "Server going down");
-    GOT_MSG_INFO_STRUCT info = InfoFor(&block[0]);
-    DM_Show(&info, kEvent);
-    HWND window = ShownWindow();
+    HWND window = ShowMessage(1340, "Server going down");
     ASSERT_TRUE(window);
     EXPECT_EQ("(NUV) System Message from Ann (4321)", WindowText(window));
     EXPECT_EQ("Server going down", ItemText(window, IDE_SHOW_TEXT));
@@ -128,11 +137,7 @@ TEST_F(ShowWindowTest, SystemMessageSaysSoInItsTitle)
 // The record is the caller's: the window must have its own copy to reply.
 TEST_F(ShowWindowTest, ReplyAddressesTheSenderAfterTheRecordIsGone)
 {
-    std::string block = MessageBlock(1060, "Ping?");
-    GOT_MSG_INFO_STRUCT info = InfoFor(&block[0]);
-    DM_Show(&info, kEvent);
-    memset(&info, 0xCC, sizeof info);
-    HWND window = ShownWindow();
+    HWND window = ShowMessage(1060, "Ping?");
     ASSERT_TRUE(window);
 
     Click(window, IDB_SHOW_REPLY);
@@ -160,9 +165,7 @@ TEST_F(ShowWindowTest, BadBlocksAreShownSafely)
         SCOPED_TRACE(c.name);
         killed.clear();
         GuardedBlock block(c.block);
-        GOT_MSG_INFO_STRUCT info = InfoFor(block.Data());
-        DM_Show(&info, kEvent);
-        HWND window = ShownWindow();
+        HWND window = Show(block.Data());
         ASSERT_TRUE(window);
         EXPECT_EQ(c.text, ItemText(window, IDE_SHOW_TEXT));
         Click(window, IDCANCEL);
@@ -172,9 +175,7 @@ TEST_F(ShowWindowTest, BadBlocksAreShownSafely)
 
 TEST_F(ShowWindowTest, NothingToShowStillReleasesTheEvent)
 {
-    GOT_MSG_INFO_STRUCT noBlock = InfoFor(nullptr);
-    DM_Show(&noBlock, kEvent);
-    HWND window = ShownWindow();
+    HWND window = Show(nullptr);
     ASSERT_TRUE(window);
     EXPECT_EQ("(This message could not be read.)", ItemText(window, IDE_SHOW_TEXT));
     Click(window, IDCANCEL);
@@ -197,10 +198,7 @@ TEST_F(ShowWindowTest, WithoutTheTableEventsAreNotReleasedIntoIt)
     } cases[] = {{"taken back", nullptr}, {"no release call", &noCalls}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string block = MessageBlock(1060, "Bye");
-        GOT_MSG_INFO_STRUCT info = InfoFor(&block[0]);
-        DM_Show(&info, kEvent);
-        HWND window = ShownWindow();
+        HWND window = ShowMessage(1060, "Bye");
         ASSERT_TRUE(window);
         DM_SetHooks(c.hooks);
         Click(window, IDCANCEL);

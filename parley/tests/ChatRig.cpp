@@ -1,15 +1,30 @@
 #include "ChatRig.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "codes.h"
+#include "facade.h"
 #include "parley.h"
 
 namespace {
 
 const DWORD BIND_RETRY_MS = 60000;
-const u_short PEER_PORT = 2655;
+
+// What NUV.EXE does at start before any library shows a notice; every test
+// program of parley's links this file.
+class HostEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        DW_Init();
+        StartWinsock();
+    }
+};
+const auto* const g_host = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
 
 struct WindowSearch {
     const char* className;
@@ -40,7 +55,7 @@ std::vector<HWND> OwnWindows(const char* className, const char* title)
 bool ListenForPeers(OwnedSocket& listener)
 {
     const DWORD start = GetTickCount();
-    while (!ListenOn(listener, PEER_PORT)) {
+    while (!ListenOn(listener, PORT_PEER)) {
         if (GetTickCount() - start > BIND_RETRY_MS)
             return false;
         Sleep(200);

@@ -64,17 +64,6 @@ bool NextChatFrame(SOCKET socket, uint16_t* type, std::string* payload)
     return true;
 }
 
-// What NUV.EXE does at start before any library shows a notice.
-class HostEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        DW_Init();
-        StartWinsock();
-    }
-};
-const auto* const g_host = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
-
 // Hot keys share one stamp per process: a test that fires one first lets
 // any earlier one age out.
 void WaitOutHotKeys() { PumpFor(2100); }
@@ -387,19 +376,26 @@ TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
     EXPECT_EQ(0, ReleaseCount(EVENT));
 }
 
+// Declining answers the inviter and closes, and releases the event once into
+// the contact list's table; without one (the library is not loaded, or has
+// gone) the answer still goes out and nothing is released into it.
 TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
 {
     struct Way {
         const char* name;
         UINT message;
         WPARAM wParam;
+        bool table;
     };
     const Way ways[] = {
-        {"Decline button", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
-        {"close box", WM_CLOSE, 0},
+        {"Decline button", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), true},
+        {"close box", WM_CLOSE, 0, true},
+        {"Decline button without the table", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), false},
     };
     for (const Way& way : ways) {
         CountReleases();
+        if (!way.table)
+            DC_SetHooks(nullptr);
         OwnedSocket inviter, invited;
         ASSERT_TRUE(ConnectedPair(inviter, invited));
         const std::string block = Block(ALICE, SUBJECT, FILETIME{});
@@ -416,30 +412,8 @@ TEST_F(GotInviteTest, EveryWayOfDecliningAnswersClosesAndReleasesOnce)
         EXPECT_EQ("", payload) << way.name;
         EXPECT_TRUE(WaitForClose(inviter.get())) << way.name;
         EXPECT_FALSE(IsWindow(dialog)) << way.name;
-        EXPECT_EQ(1, ReleaseCount(EVENT)) << way.name;
+        EXPECT_EQ(way.table ? 1 : 0, ReleaseCount(EVENT)) << way.name;
     }
-}
-
-// As when the contact list library is not loaded, or has gone: the answer
-// still goes out and nothing is released into it.
-TEST_F(GotInviteTest, WithoutTheTableDecliningStillAnswersAndCloses)
-{
-    DC_SetHooks(nullptr);
-    OwnedSocket inviter, invited;
-    ASSERT_TRUE(ConnectedPair(inviter, invited));
-    const std::string block = Block(ALICE, SUBJECT, FILETIME{});
-    GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.release());
-    DC_ShowInvite(&info, EVENT);
-    HWND dialog = FindOwnWindow("NUVGotChat");
-    ASSERT_TRUE(dialog);
-    Click(dialog, IDCANCEL);
-    uint16_t type = 0;
-    std::string payload;
-    EXPECT_TRUE(ReceiveFrame(inviter.get(), &type, &payload));
-    EXPECT_EQ(PEER_CHAT_DECLINE, type);
-    EXPECT_TRUE(WaitForClose(inviter.get()));
-    EXPECT_FALSE(IsWindow(dialog));
-    EXPECT_EQ(0, ReleaseCount(EVENT));
 }
 
 TEST_F(GotInviteTest, RelayedInvitationWithoutConnectionStillOpensTheChat)

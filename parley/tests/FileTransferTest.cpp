@@ -133,16 +133,6 @@ std::function<void(HWND)> Press(int id)
     return [id](HWND dialog) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); };
 }
 
-class HostEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        DW_Init();
-        StartWinsock();
-    }
-};
-const auto* const g_host = ::testing::AddGlobalTestEnvironment(new HostEnvironment);
-
 void CloseFileWindows();
 
 class FileTransferTest : public ::testing::Test {
@@ -180,6 +170,22 @@ protected:
         // A test may make the sources read-only; the next one writes them anew.
         for (const std::string& path : Sources())
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+
+    // The receiver accepts while one side cannot open its file: the other side
+    // is told, the failing one shows one error box that starts with `error`,
+    // and both transfer windows stay for the user to read.
+    void ExpectAcceptEndsInFileError(HWND receiver, const std::string& error)
+    {
+        BoxCatcher boxes;
+        Click(receiver, IDB_GOTF_ACCEPT);
+        EXPECT_TRUE(PumpUntil([] { return TakeNotice("The remote user had a file error.\r\n\r\nTransfer aborted."); }));
+        PumpFor(300);
+        const std::vector<CaughtBox> caught = boxes.finish();
+        ASSERT_EQ(1u, caught.size());
+        EXPECT_EQ("NUV Error", caught[0].title);
+        EXPECT_EQ(0u, caught[0].text.find(error)) << caught[0].text;
+        EXPECT_EQ(2, CountOwnWindows("NUVFile"));
     }
 
     // The files offered and the list that names them.
@@ -424,15 +430,7 @@ TEST_F(FileTransferTest, ReceiverThatCannotCreateAFileStopsTheTransfer)
     OwnedSocket connection;
     HWND receiver = OfferToBob(sender, connection);
     ASSERT_TRUE(receiver);
-    BoxCatcher boxes;
-    Click(receiver, IDB_GOTF_ACCEPT);
-    EXPECT_TRUE(PumpUntil([] { return TakeNotice("The remote user had a file error.\r\n\r\nTransfer aborted."); }));
-    PumpFor(300);
-    const std::vector<CaughtBox> caught = boxes.finish();
-    ASSERT_EQ(1u, caught.size());
-    EXPECT_EQ("NUV Error", caught[0].title);
-    EXPECT_EQ(0u, caught[0].text.find("Could not create file. (" + missing + "empty.dat)\n\n")) << caught[0].text;
-    EXPECT_EQ(2, CountOwnWindows("NUVFile"));
+    ExpectAcceptEndsInFileError(receiver, "Could not create file. (" + missing + "empty.dat)\n\n");
     EXPECT_FALSE(FindOwnWindow("NUVFileDone"));
 }
 
@@ -447,16 +445,8 @@ TEST_F(FileTransferTest, SenderThatCannotOpenAFileStopsTheReceiverToo)
     ASSERT_TRUE(receiver);
     const std::string gone = source_ + "exact.dat";
     ASSERT_TRUE(DeleteFileA(gone.c_str()));
-    BoxCatcher boxes;
-    Click(receiver, IDB_GOTF_ACCEPT);
-    // Only the receiver can show this notice here: the sender is told nothing.
-    EXPECT_TRUE(PumpUntil([] { return TakeNotice("The remote user had a file error.\r\n\r\nTransfer aborted."); }));
-    PumpFor(300);
-    const std::vector<CaughtBox> caught = boxes.finish();
-    ASSERT_EQ(1u, caught.size());
-    EXPECT_EQ("NUV Error", caught[0].title);
-    EXPECT_EQ(0u, caught[0].text.find("Could not open file. (" + gone + ")\n\n")) << caught[0].text;
-    EXPECT_EQ(2, CountOwnWindows("NUVFile"));
+    // Only the receiver can show the notice here: the sender is told nothing.
+    ExpectAcceptEndsInFileError(receiver, "Could not open file. (" + gone + ")\n\n");
 }
 
 TEST_F(FileTransferTest, SenderLeavingMidTransferIsReportedAndThePartStays)

@@ -13,19 +13,11 @@
 
 #include "DialogDriver.h"
 #include "RosterFixture.h"
+#include "RosterRes.h"
+#include "SampleGame.h"
 
 namespace {
 
-enum : int {
-    IDB_JOIN = 1000,
-    IDB_UPDATE = 1001,
-    IDE_SERVER = 1002,
-    IDE_GAME = 1003,
-    IDE_MAP = 1005,
-    IDE_ADDRESS = 1006,
-    IDE_USERS = 1007,
-    IDT_STATUS = 1008,
-};
 const unsigned short CMD_QUAKE2_INFO = 49;
 const uint32_t CONTACT = 42;
 // A loopback address of this process's own, so that test runs side by side
@@ -36,19 +28,6 @@ std::string PeerAddress()
     return "127.8." + std::to_string((id >> 8) & 0xFF) + "." + std::to_string((id & 0xFF) | 1);
 }
 const char CAPTION[] = "NUV - Quake2 Game Info";
-
-GAME_INFO SampleGame()
-{
-    GAME_INFO game = {};
-    game.serverAddress = inet_addr("198.18.0.7");
-    game.serverPort = 27910;
-    std::strcpy(game.serverName, "Frag Pit");
-    std::strcpy(game.mapName, "q2dm1");
-    std::strcpy(game.gameName, "baseq2");
-    game.players = 3;
-    game.maxPlayers = 16;
-    return game;
-}
 
 // Accepts one connection on the peer port, checks it asks for game
 // information, answers with the pieces (a short pause after each so they
@@ -112,21 +91,22 @@ struct Shown {
 
 Shown Read(HWND dialog)
 {
-    return {ControlText(dialog, IDT_STATUS),  ControlText(dialog, IDE_SERVER),  ControlText(dialog, IDE_GAME),
-            ControlText(dialog, IDE_MAP),     ControlText(dialog, IDE_ADDRESS), ControlText(dialog, IDE_USERS)};
+    return {ControlText(dialog, IDT_GAME_STATUS), ControlText(dialog, IDE_GAME_SERVER),
+            ControlText(dialog, IDE_GAME_NAME),   ControlText(dialog, IDE_GAME_MAP),
+            ControlText(dialog, IDE_GAME_ADDRESS), ControlText(dialog, IDE_GAME_USERS)};
 }
 
 // Waits until the query is over, as the user would watch the status line.
 std::string SettledStatus(HWND dialog)
 {
     for (int tries = 0; tries < 200; ++tries) {
-        const std::string status = ControlText(dialog, IDT_STATUS);
+        const std::string status = ControlText(dialog, IDT_GAME_STATUS);
         if (status == "Got Information!" || status == "No information available." ||
             status == "Could not connect!")
             return status;
         Sleep(50);
     }
-    return ControlText(dialog, IDT_STATUS);
+    return ControlText(dialog, IDT_GAME_STATUS);
 }
 
 class GameInfoDialog : public RosterDll {
@@ -202,7 +182,7 @@ TEST_F(GameInfoDialog, StoredGameShowsAtOnceAndJoinLaunchesIt)
     DialogDriver driver(CAPTION, [&](HWND dialog) {
         Sleep(300);
         shown = Read(dialog);
-        Press(dialog, IDB_JOIN);
+        Press(dialog, IDB_GAME_JOIN);
     });
     open();
     EXPECT_TRUE(driver.finish());
@@ -234,8 +214,8 @@ TEST_F(GameInfoDialog, UpdateAsksTheAddressTheContactHasNow)
         first = SettledStatus(dialog);
         IP_INFO_STRUCT after = {CONTACT, inet_addr(PeerAddress().c_str())};
         moved(&after);
-        Press(dialog, IDB_UPDATE);
-        for (int tries = 0; tries < 200 && ControlText(dialog, IDT_STATUS) == first; ++tries)
+        Press(dialog, IDB_GAME_UPDATE);
+        for (int tries = 0; tries < 200 && ControlText(dialog, IDT_GAME_STATUS) == first; ++tries)
             Sleep(50);
         SettledStatus(dialog);
         shown = Read(dialog);
@@ -257,7 +237,7 @@ TEST_F(GameInfoDialog, JoinWithoutAGameSaysSoAndStaysOpen)
     bool stayedOpen = false;
     DialogDriver driver(CAPTION, [&](HWND dialog) {
         SettledStatus(dialog);
-        Press(dialog, IDB_JOIN);
+        Press(dialog, IDB_GAME_JOIN);
         HWND box = nullptr;
         for (int tries = 0; tries < 200 && !(box = FindWindowA("#32770", "NUV")); ++tries)
             Sleep(50);

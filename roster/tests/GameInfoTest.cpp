@@ -1,4 +1,5 @@
 #include "GameInfoReply.h"
+#include "SampleGame.h"
 
 #include <gtest/gtest.h>
 
@@ -6,20 +7,6 @@
 #include <vector>
 
 namespace {
-
-GAME_INFO SampleGame()
-{
-    GAME_INFO game = {};
-    const unsigned char octets[4] = {198, 18, 0, 7};
-    std::memcpy(&game.serverAddress, octets, 4);
-    game.serverPort = 27910;
-    std::strcpy(game.serverName, "Frag Pit");
-    std::strcpy(game.mapName, "q2dm1");
-    std::strcpy(game.gameName, "baseq2");
-    game.players = 3;
-    game.maxPlayers = 16;
-    return game;
-}
 
 // Feeds the record's bytes in the given piece sizes, then the close (0).
 GameInfoReply::Outcome Feed(GameInfoReply& reply, const std::vector<int>& pieces, const GAME_INFO& sent)

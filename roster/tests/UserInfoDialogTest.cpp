@@ -10,18 +10,10 @@
 
 #include "DialogDriver.h"
 #include "RosterFixture.h"
+#include "RosterRes.h"
 
 namespace {
 
-enum : int {
-    IDB_UPDATE = 1001,
-    IDT_STATUS = 1008,
-    IDE_FIRST = 1016,
-    IDE_LAST = 1017,
-    IDE_NUMBER = 1018,
-    IDE_EMAIL = 1020,
-    IDE_NICK = 1025,
-};
 const unsigned short CMD_DELETE = 23;
 const unsigned short CMD_USER_INFO = 61;
 
@@ -70,22 +62,22 @@ TEST_F(UserInfo, ShowsTheDetailsAndRefreshesThemWhenTheServerAnswers)
         GetWindowTextA(dialog, caption, sizeof caption);
         return std::string(caption);
     }());
-    EXPECT_EQ("42", text(IDE_NUMBER));
-    EXPECT_EQ("alpha", text(IDE_NICK));
-    EXPECT_EQ("Ann", text(IDE_FIRST));
-    EXPECT_EQ("Lee", text(IDE_LAST));
-    EXPECT_EQ("ann@example.org", text(IDE_EMAIL));
-    EXPECT_EQ("Ready.", text(IDT_STATUS));
+    EXPECT_EQ("42", text(IDE_INFO_NUMBER));
+    EXPECT_EQ("alpha", text(IDE_INFO_NICK));
+    EXPECT_EQ("Ann", text(IDE_INFO_FIRST));
+    EXPECT_EQ("Lee", text(IDE_INFO_LAST));
+    EXPECT_EQ("ann@example.org", text(IDE_INFO_EMAIL));
+    EXPECT_EQ("Ready.", text(IDT_INFO_STATUS));
 
-    press(IDB_UPDATE);
-    EXPECT_EQ("Sent Update Request...Waiting for reply", text(IDT_STATUS));
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDB_UPDATE)));
+    press(IDB_INFO_UPDATE);
+    EXPECT_EQ("Sent Update Request...Waiting for reply", text(IDT_INFO_STATUS));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, IDB_INFO_UPDATE)));
 
     gotDetails(Details(42, "alpha2", "Anna"));
-    EXPECT_EQ("alpha2", text(IDE_NICK));
-    EXPECT_EQ("Anna", text(IDE_FIRST));
-    EXPECT_EQ("Information Updated!", text(IDT_STATUS));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDB_UPDATE)));
+    EXPECT_EQ("alpha2", text(IDE_INFO_NICK));
+    EXPECT_EQ("Anna", text(IDE_INFO_FIRST));
+    EXPECT_EQ("Information Updated!", text(IDT_INFO_STATUS));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDB_INFO_UPDATE)));
 }
 
 // The details of another contact re-sort the list; the window must keep
@@ -94,11 +86,11 @@ TEST_F(UserInfo, AnotherContactsDetailsLeaveTheWindowAlone)
 {
     loadWith({Record(42, "beta"), Record(43, "gamma")});
     open();
-    const std::string shown = text(IDE_NICK);
+    const std::string shown = text(IDE_INFO_NICK);
     const uint32_t other = shown == "beta" ? 43 : 42;
     gotDetails(Details(other, "aaa", "Zed"));
-    EXPECT_EQ(shown, text(IDE_NICK));
-    EXPECT_EQ("Ready.", text(IDT_STATUS));
+    EXPECT_EQ(shown, text(IDE_INFO_NICK));
+    EXPECT_EQ("Ready.", text(IDT_INFO_STATUS));
 }
 
 TEST_F(UserInfo, DeletedContactLeavesTheWindowInert)
@@ -106,9 +98,9 @@ TEST_F(UserInfo, DeletedContactLeavesTheWindowInert)
     loadWith({Record(42, "alpha")});
     open();
     commandOnFirstRow(CMD_DELETE);
-    press(IDB_UPDATE);
-    EXPECT_EQ("Ready.", text(IDT_STATUS));
-    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDB_UPDATE)));
+    press(IDB_INFO_UPDATE);
+    EXPECT_EQ("Ready.", text(IDT_INFO_STATUS));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDB_INFO_UPDATE)));
 }
 
 // Done, Escape and the close box close the window whether its contact is
