@@ -22,6 +22,22 @@ def wait_text(box, expected, what):
              lambda: f"{what}: {box_text(box)!r}, expected {expected!r}")
 
 
+def wait_status(side, expected):
+    wait_for(lambda: side.status.title == expected, 30,
+             lambda: f"status line {side.status.title!r}, expected {expected!r}")
+
+
+def type_across(sender, receiver, keys, shown):
+    """Types keys one by one into the sender's box; after each the
+    receiver's box must show exactly what was typed so far, which it
+    returns at the end (shown: what it showed before)."""
+    for key in keys:
+        sender.typing.press_keys(key)
+        shown = shown[:-1] if key == "\b" else shown + ("\n" if key == "\r" else key)
+        wait_text(receiver.peer, shown, f"after {key!r}")
+    return shown
+
+
 class ChatSide:
     """name's chat window, once it shows, and its three controls."""
 

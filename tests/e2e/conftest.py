@@ -9,7 +9,7 @@ import shutil
 import pytest
 
 from nuvdriver import Client, Driver, WinePrefix, XServer, build_dir, screenshot
-from servers import Nuvd, ScriptedServer
+from servers import Nuvd, ScriptedServer, stopped_at_end
 
 
 @pytest.hookimpl(hookwrapper=True)
@@ -139,27 +139,9 @@ def pair(peers, tmp_path):
 def nuvd(tmp_path):
     """nuvd() -> a nuvd with a fresh database, not yet started; all are
     stopped at the end."""
-    started = []
-
-    def make():
-        server = Nuvd(tmp_path / f"nuvd{len(started) + 1}")
-        started.append(server)
-        return server
-
-    yield make
-    for server in started:
-        server.stop()
+    yield from stopped_at_end(lambda n: Nuvd(tmp_path / f"nuvd{n}"))
 
 
 @pytest.fixture
 def scripted():
-    started = []
-
-    def make(reply):
-        server = ScriptedServer(reply)
-        started.append(server)
-        return server
-
-    yield make
-    for server in started:
-        server.stop()
+    yield from stopped_at_end(lambda n, reply: ScriptedServer(reply))

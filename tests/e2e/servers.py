@@ -21,6 +21,22 @@ SERVER_PORT = 2600
 _addresses = itertools.count(random.randrange(1, 200) * 256 + 1)
 
 
+def stopped_at_end(build):
+    """The body of a fixture that makes servers: yields make(*args, **options),
+    which returns build(n, *args, **options) with n counting from 1; every
+    server made is stopped when the test ends."""
+    made = []
+
+    def make(*args, **options):
+        server = build(len(made) + 1, *args, **options)
+        made.append(server)
+        return server
+
+    yield make
+    for server in made:
+        server.stop()
+
+
 def fresh_loopback_address():
     n = next(_addresses) % 65000 + 256
     return f"127.1.{n // 256}.{n % 256 or 1}"

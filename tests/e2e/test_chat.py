@@ -7,7 +7,7 @@ The chat windows are photographed under $NUV_BUILD/e2e-artifacts/chat."""
 import datetime
 import time
 
-from chatwindows import accept_chat, box_text, wait_text
+from chatwindows import accept_chat, box_text, type_across, wait_status, wait_text
 from fileopens import FileOpens
 from nuvdriver import wait_for
 from pictures import count, is_green, window_shot
@@ -17,22 +17,6 @@ IDCANCEL = 2
 GOT_NUMBER_ID, GOT_NICK_ID, GOT_SUBJECT_ID, GOT_DATE_ID, GOT_TIME_ID = 1004, 1005, 1022, 1029, 1030
 CHAT_TITLE = "(NUV) Chat"
 SUBJECT = "rail practice on q2dm1?"
-
-
-def wait_status(side, expected):
-    wait_for(lambda: side.status.title == expected, 30,
-             lambda: f"status line {side.status.title!r}, expected {expected!r}")
-
-
-def type_across(sender, receiver, keys, shown_before):
-    """Types keys one by one into the sender's box; after each the
-    receiver's box must show exactly what was typed so far."""
-    shown = shown_before
-    for key in keys:
-        sender.typing.press_keys(key)
-        shown = shown[:-1] if key == "\b" else shown + ("\n" if key == "\r" else key)
-        wait_text(receiver.peer, shown, f"after {key!r}")
-    return shown
 
 
 def open_chat(pair, display):

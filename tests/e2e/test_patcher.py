@@ -18,6 +18,7 @@ import pytest
 from nuvdriver import MESSAGE_BOX_CLASS, MessageBox, dist_dir, wait_for
 from patchservers import PatchServers, make_key_pair, sign_update
 from pictures import window_shot
+from servers import stopped_at_end
 
 LIST_TITLE = "(NUV) Patch Servers List"
 PATCHER_TITLE = "NUV Patcher v1.0 (Build 37)"
@@ -31,16 +32,8 @@ NEW_README = b"new readme, from the update\r\n"
 
 @pytest.fixture
 def patch_servers(tmp_path):
-    started = []
-
-    def make(servers_txt, archive, **options):
-        servers = PatchServers(tmp_path / f"patch{len(started) + 1}", servers_txt, archive, **options)
-        started.append(servers)
-        return servers
-
-    yield make
-    for servers in started:
-        servers.stop()
+    yield from stopped_at_end(lambda n, servers_txt, archive, **options:
+                              PatchServers(tmp_path / f"patch{n}", servers_txt, archive, **options))
 
 
 @pytest.fixture

@@ -15,7 +15,7 @@ from typing import Optional
 
 import pytest
 
-from chatwindows import ChatSide, box_text
+from chatwindows import ChatSide, box_text, type_across, wait_status
 from chatwindows import wait_text as wait_box_text
 from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, FINISHED_CLASS, IDCANCEL, OFFER_CLASS,
                         QFL_DESCRIPTION_SIZE, QFL_SIGNATURE, QUEUE_ID, SEND_CLASS, TRANSFER_CLASS, XFER_TITLE, accept,
@@ -244,20 +244,6 @@ class TransferChat(ChatSide):
         controls = window.children_by_id()
         self.typing, self.peer, self.status = (pair.driver(name).window(controls[i]["hwnd"])
                                                for i in (XFER_TYPING_ID, XFER_PEER_ID, XFER_STATUS_ID))
-
-
-def type_across(sender, receiver, keys, shown):
-    """Types keys one by one; after each the receiver shows what was typed so far."""
-    for key in keys:
-        sender.typing.press_keys(key)
-        shown = shown[:-1] if key == "\b" else shown + ("\n" if key == "\r" else key)
-        wait_box_text(receiver.peer, shown, f"after {key!r}")
-    return shown
-
-
-def wait_status(side, expected):
-    wait_for(lambda: side.status.title == expected, 30,
-             lambda: f"status line {side.status.title!r}, expected {expected!r}")
 
 
 def test_browse_and_default_choose_where_files_land_while_the_users_chat(pair, display, tmp_path):
