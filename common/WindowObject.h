@@ -4,9 +4,10 @@
 // message, into GWLP_USERDATA.
 //
 // ObjectWindowProc<Object> is the window procedure of such a class: it hands
-// every message that comes after WM_NCCREATE to the object's
+// every message from WM_NCCREATE on to the object's
 // `std::optional<LRESULT> onWindowMessage(HWND, UINT, WPARAM, LPARAM)`, and
 // leaves to DefWindowProc what the object does not answer.
+// ObjectWindowClass<Object> registers such a class.
 #pragma once
 
 #include <windows.h>
@@ -39,4 +40,19 @@ LRESULT CALLBACK ObjectWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
         if (const std::optional<LRESULT> reply = self->onWindowMessage(window, message, wParam, lParam))
             return *reply;
     return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// Registers, once per process, the class `name` of `module` served by
+// ObjectWindowProc<Object>; returns the name for CreateWindowEx.
+template <class Object>
+const char* ObjectWindowClass(const char* name, HINSTANCE module = GetModuleHandleA(nullptr))
+{
+    WNDCLASSA windowClass = {};
+    if (!GetClassInfoA(module, name, &windowClass)) {
+        windowClass.lpfnWndProc = ObjectWindowProc<Object>;
+        windowClass.hInstance = module;
+        windowClass.lpszClassName = name;
+        RegisterClassA(&windowClass);
+    }
+    return name;
 }

@@ -17,16 +17,8 @@ class Recorder {
 public:
     Recorder()
     {
-        static const char* className = [] {
-            WNDCLASSA windowClass = {};
-            windowClass.lpfnWndProc = ObjectWindowProc<Recorder>;
-            windowClass.hInstance = GetModuleHandleA(nullptr);
-            windowClass.lpszClassName = "WindowObjectTest";
-            RegisterClassA(&windowClass);
-            return "WindowObjectTest";
-        }();
-        window_ = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                  GetModuleHandleA(nullptr), this);
+        window_ = CreateWindowExA(0, ObjectWindowClass<Recorder>("WindowObjectTest"), "", 0, 0, 0, 0, 0,
+                                  HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
     }
     ~Recorder() { DestroyWindow(window_); }
     Recorder(const Recorder&) = delete;

@@ -133,16 +133,8 @@ void Click(HWND dialog, int id)
 
 MainWindowDouble::MainWindowDouble()
 {
-    static const char* className = [] {
-        WNDCLASSA windowClass = {};
-        windowClass.lpfnWndProc = ObjectWindowProc<MainWindowDouble>;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = "CourierTestMain";
-        RegisterClassA(&windowClass);
-        return "CourierTestMain";
-    }();
-    window_ = CreateWindowExA(0, className, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleA(nullptr), this);
+    window_ = CreateWindowExA(0, ObjectWindowClass<MainWindowDouble>("CourierTestMain"), "", 0, 0, 0, 0, 0,
+                              HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
 }
 
 MainWindowDouble::~MainWindowDouble()

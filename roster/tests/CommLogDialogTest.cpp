@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "RosterFixture.h"
+#include "RosterRes.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ const char LOG_PATH[] = ".\\data\\42.clg";
 const RECT LIST = {0, 0, 200, 124};
 enum : int {
     CMD_COMM_LOG = 62,
-    IDB_CLEAR = 3,
-    IDB_DELETE = 5,
-    IDL_OUTGOING = 1022,
-    IDL_INCOMING = 1023,
-    IDL_ALL = 1024,
-    IDC_TABS = 1050,
-    IDE_SHOW_TEXT = 203,
+    IDE_SHOW_TEXT = 203, // courier's message window
 };
 
 // A record laid out by hand, its text with the NUL the list writes.
@@ -107,7 +102,7 @@ protected:
             texts.push_back(ItemText(list, item, 2));
         return texts;
     }
-    static void SelectTab(HWND dialog, int tab) { TabCtrl_SetCurSel(GetDlgItem(dialog, IDC_TABS), tab); }
+    static void SelectTab(HWND dialog, int tab) { TabCtrl_SetCurSel(GetDlgItem(dialog, IDC_LOG_TABS), tab); }
     static void SelectItem(HWND dialog, int id, int item)
     {
         ListView_SetItemState(GetDlgItem(dialog, id), item, LVIS_SELECTED | LVIS_FOCUSED,
@@ -133,19 +128,19 @@ TEST_F(CommLog, ListsEntriesNewestFirstAndRefreshesWhenAMessageIsLogged)
     char caption[100] = {};
     GetWindowTextA(dialog, caption, sizeof caption);
     EXPECT_STREQ(caption, "(NUV) Comm Log: alpha (42)");
-    EXPECT_EQ(Texts(dialog, IDL_INCOMING), (Lines{"three", "one"}));
-    EXPECT_EQ(Texts(dialog, IDL_OUTGOING), (Lines{"two"}));
-    EXPECT_EQ(Texts(dialog, IDL_ALL), (Lines{"three", "two", "one"}));
-    EXPECT_EQ(ItemText(GetDlgItem(dialog, IDL_ALL), 1, 0), "Message");
-    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDL_INCOMING)));
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDL_OUTGOING)));
-    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDL_ALL)));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_INCOMING), (Lines{"three", "one"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_OUTGOING), (Lines{"two"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_ALL), (Lines{"three", "two", "one"}));
+    EXPECT_EQ(ItemText(GetDlgItem(dialog, IDL_LOG_ALL), 1, 0), "Message");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDL_LOG_INCOMING)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDL_LOG_OUTGOING)));
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDL_LOG_ALL)));
 
     HWND second = open();
     logMessage("four", true);
     for (HWND shown : {dialog, second}) {
-        EXPECT_EQ(Texts(shown, IDL_OUTGOING), (Lines{"four", "two"}));
-        EXPECT_EQ(Texts(shown, IDL_ALL), (Lines{"four", "three", "two", "one"}));
+        EXPECT_EQ(Texts(shown, IDL_LOG_OUTGOING), (Lines{"four", "two"}));
+        EXPECT_EQ(Texts(shown, IDL_LOG_ALL), (Lines{"four", "three", "two", "one"}));
     }
 }
 
@@ -153,9 +148,9 @@ TEST_F(CommLog, AContactWithoutALogOpensEmptyAndTheFirstMessageCreatesIt)
 {
     loadWith({Record(CONTACT, "alpha")});
     HWND dialog = open();
-    EXPECT_TRUE(Texts(dialog, IDL_ALL).empty());
+    EXPECT_TRUE(Texts(dialog, IDL_LOG_ALL).empty());
     logMessage("hello", false);
-    EXPECT_EQ(Texts(dialog, IDL_INCOMING), (Lines{"hello"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_INCOMING), (Lines{"hello"}));
     EXPECT_EQ(ReadBytes(LOG_PATH).size(), 20u + 6u);
 
     Press(dialog, IDCANCEL);
@@ -166,22 +161,22 @@ TEST_F(CommLog, AContactWithoutALogOpensEmptyAndTheFirstMessageCreatesIt)
 TEST_F(CommLog, ClearOnIncomingKeepsTheOutgoingEntries)
 {
     HWND dialog = openWith(ONE + TWO + THREE);
-    Press(dialog, IDB_CLEAR);
+    Press(dialog, IDB_LOG_CLEAR);
     EXPECT_EQ(ReadBytes(LOG_PATH), TWO);
-    EXPECT_TRUE(Texts(dialog, IDL_INCOMING).empty());
-    EXPECT_EQ(Texts(dialog, IDL_OUTGOING), (Lines{"two"}));
-    EXPECT_EQ(Texts(dialog, IDL_ALL), (Lines{"two"}));
+    EXPECT_TRUE(Texts(dialog, IDL_LOG_INCOMING).empty());
+    EXPECT_EQ(Texts(dialog, IDL_LOG_OUTGOING), (Lines{"two"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_ALL), (Lines{"two"}));
 }
 
 TEST_F(CommLog, DeleteRemovesTheSelectedEntryFromEveryListAndTheFile)
 {
     HWND dialog = openWith(ONE + TWO + THREE);
     SelectTab(dialog, 2);
-    SelectItem(dialog, IDL_ALL, 2);  // "one"
-    Press(dialog, IDB_DELETE);
+    SelectItem(dialog, IDL_LOG_ALL, 2);  // "one"
+    Press(dialog, IDB_LOG_DELETE);
     EXPECT_EQ(ReadBytes(LOG_PATH), TWO + THREE);
-    EXPECT_EQ(Texts(dialog, IDL_INCOMING), (Lines{"three"}));
-    EXPECT_EQ(Texts(dialog, IDL_ALL), (Lines{"three", "two"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_INCOMING), (Lines{"three"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_ALL), (Lines{"three", "two"}));
 }
 
 TEST_F(CommLog, BadRecordEndsTheListAndAFailedRewriteKeepsTheOldFile)
@@ -190,36 +185,36 @@ TEST_F(CommLog, BadRecordEndsTheListAndAFailedRewriteKeepsTheOldFile)
     const std::string bad = std::string(reinterpret_cast<const char*>(&huge), 4) + std::string(12, '\0');
     const std::string log = ONE + TWO + bad + THREE;
     HWND dialog = openWith(log);
-    EXPECT_EQ(Texts(dialog, IDL_ALL), (Lines{"two", "one"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_ALL), (Lines{"two", "one"}));
 
     CreateDirectoryA(".\\data\\42.clg.new", nullptr);  // the new file cannot be written
-    Press(dialog, IDB_CLEAR);
+    Press(dialog, IDB_LOG_CLEAR);
     EXPECT_EQ(ReadBytes(LOG_PATH), log);
-    EXPECT_EQ(Texts(dialog, IDL_INCOMING), (Lines{"one"}));  // shows what the file holds
+    EXPECT_EQ(Texts(dialog, IDL_LOG_INCOMING), (Lines{"one"}));  // shows what the file holds
 
     RemoveDirectoryA(".\\data\\42.clg.new");
     SelectTab(dialog, 1);
-    Press(dialog, IDB_CLEAR);
+    Press(dialog, IDB_LOG_CLEAR);
     EXPECT_EQ(ReadBytes(LOG_PATH), ONE);  // the unreadable rest goes
 }
 
 TEST_F(CommLog, CutLogShowsTheWholeRecordsBeforeTheCut)
 {
     HWND dialog = openWith(ONE + TWO.substr(0, TWO.size() - 3));
-    EXPECT_EQ(Texts(dialog, IDL_ALL), (Lines{"one"}));
+    EXPECT_EQ(Texts(dialog, IDL_LOG_ALL), (Lines{"one"}));
 }
 
 TEST_F(CommLog, DoubleClickReopensTheMessageInTheMessageWindow)
 {
     HWND dialog = openWith(ONE + TWO);
     SelectTab(dialog, 1);
-    SelectItem(dialog, IDL_OUTGOING, 0);
+    SelectItem(dialog, IDL_LOG_OUTGOING, 0);
     NMITEMACTIVATE click = {};
-    click.hdr.hwndFrom = GetDlgItem(dialog, IDL_OUTGOING);
-    click.hdr.idFrom = IDL_OUTGOING;
+    click.hdr.hwndFrom = GetDlgItem(dialog, IDL_LOG_OUTGOING);
+    click.hdr.idFrom = IDL_LOG_OUTGOING;
     click.hdr.code = NM_DBLCLK;
     click.iItem = 0;
-    SendMessageA(dialog, WM_NOTIFY, IDL_OUTGOING, reinterpret_cast<LPARAM>(&click));
+    SendMessageA(dialog, WM_NOTIFY, IDL_LOG_OUTGOING, reinterpret_cast<LPARAM>(&click));
     HWND message = FindWindowA("NUVGotMsg", nullptr);
     ASSERT_NE(message, nullptr);
     char text[100] = {};

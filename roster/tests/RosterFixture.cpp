@@ -143,16 +143,11 @@ void CloseLibraryWindows()
 
 MainWindowDouble::MainWindowDouble()
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ObjectWindowProc<MainWindowDouble>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "RosterTestMain";
-    RegisterClassA(&wc);
     // Visible, so that what the library invalidates shows in its update
     // region.
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0,
-                              MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr, nullptr, wc.hInstance,
-                              this);
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, ObjectWindowClass<MainWindowDouble>("RosterTestMain"), "",
+                              WS_POPUP | WS_VISIBLE, 0, 0, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr,
+                              nullptr, GetModuleHandleA(nullptr), this);
     ValidateRect(window_, nullptr);
 }
 

@@ -5,18 +5,10 @@
 #include "WindowObject.h"
 #include "conduit.h"
 
-namespace {
-const char CLASS_NAME[] = "ConduitTestWindow";
-}
-
 TestWindow::TestWindow()
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = ObjectWindowProc<TestWindow>;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = CLASS_NAME;
-    RegisterClassA(&wc);
-    window_ = CreateWindowExA(0, CLASS_NAME, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    window_ = CreateWindowExA(0, ObjectWindowClass<TestWindow>("ConduitTestWindow"), "", 0, 0, 0, 0, 0,
+                              HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
 }
 
 TestWindow::~TestWindow()
