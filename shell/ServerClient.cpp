@@ -33,8 +33,9 @@ constexpr int kPasswordChars = 10; // read buffer: at most 9 characters
 
 } // namespace
 
+// The link posts to the main window the messages its procedure takes for it.
 ServerClient::ServerClient(TrayIcon& tray)
-    : tray_(tray), link_(nullptr, DS_MSG_RESULT, DS_MSG_EVENT)
+    : tray_(tray), link_(nullptr, WM_NUV_CONNECT_RESULT, WM_NUV_SOCKET_EVENT)
 {
     ownNumber_ = Program::settings().readInt("User", "ID");
     if (!Program::settings().read("Server", "1", serverHost_, sizeof serverHost_)) {
