@@ -10,6 +10,16 @@ function(nuv_host_gtest name)
 endfunction()
 
 add_subdirectory(protocol)
+# The client's window-free libraries, defined once beside their sources for
+# both trees (a folder that also holds windows stops after its library here).
+add_subdirectory(common)
+add_subdirectory(roster/model)
+add_subdirectory(sonar/model)
+add_subdirectory(parley)
+add_subdirectory(courier)
+add_subdirectory(shell)
+add_subdirectory(patcher)
+add_subdirectory(patcher/unace)
 add_subdirectory(tests/host)
 # Every #include "..." of the tree against the layers in tests/layers/layers.txt.
 add_test(NAME layers COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/check_layers.py ${CMAKE_SOURCE_DIR})
