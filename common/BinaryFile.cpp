@@ -18,6 +18,19 @@ DWORD disposition(BinaryFile::Mode mode)
     return OPEN_EXISTING;
 }
 
+template <typename Bytes>
+bool readWhole(const char* path, Bytes* bytes)
+{
+    BinaryFile file;
+    if (!file.open(path, BinaryFile::Mode::ReadExisting))
+        return false;
+    bytes->clear();
+    char buffer[4096];
+    while (DWORD got = file.read(buffer, sizeof buffer))
+        bytes->insert(bytes->end(), buffer, buffer + got);
+    return true;
+}
+
 } // namespace
 
 BinaryFile::~BinaryFile()
@@ -83,4 +96,14 @@ DWORD BinaryFile::size() const
         return 0;
     DWORD size = GetFileSize(handle_.get(), nullptr);
     return size == INVALID_FILE_SIZE ? 0 : size;
+}
+
+bool ReadWholeFile(const char* path, std::string* bytes)
+{
+    return readWhole(path, bytes);
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes)
+{
+    return readWhole(path, bytes);
 }

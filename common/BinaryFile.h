@@ -5,6 +5,10 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "Owned.h"
 
 class BinaryFile {
@@ -45,3 +49,7 @@ public:
 private:
     OwnedFile handle_;
 };
+
+// Every byte of a file; false when it cannot be opened.
+bool ReadWholeFile(const char* path, std::string* bytes);
+bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes);

@@ -1,8 +1,7 @@
 #include "PatchServerList.h"
 
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace {
 
@@ -22,8 +21,16 @@ bool sameIgnoringCase(const std::string& a, const std::string& b)
 
 std::string readServerListFile()
 {
-    std::ifstream in("temp.lst", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // stdio, not a stream: streams bring the C++ runtime's locales into the
+    // patcher, and this file stays window-free for its fuzz harness.
+    std::string text;
+    if (FILE* file = std::fopen("temp.lst", "rb")) {
+        char buffer[4096];
+        while (size_t got = std::fread(buffer, 1, sizeof buffer, file))
+            text.append(buffer, got);
+        std::fclose(file);
+    }
+    return text;
 }
 
 std::vector<std::string> serverListLines(const std::string& text)

@@ -11,8 +11,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
+#include "BinaryFile.h"
 #include "DialogBase.h"
 #include "InstalledBuild.h"
 #include "ListDownload.h"
@@ -44,7 +44,7 @@ struct PatcherSession {
     HWND dialog = nullptr;
     PatchSocket socket;
     PatchFrameBuffer frames;
-    std::ofstream output;
+    BinaryFile output;
     std::string host;
     int connectState = 0;
     bool downloading = false;
@@ -222,7 +222,7 @@ bool readArchive(PatcherSession& session)
     int count = recv(session.socket.handle(), piece, int(wanted), 0);
     if (count <= 0)
         return false;
-    session.output.write(piece, count);
+    session.output.write(piece, DWORD(count));
     session.received += uint32_t(count);
     showProgress(session);
     if (session.received >= session.size)
@@ -283,7 +283,7 @@ void onDownloadCommand(PatcherSession& session, bool outOfDate)
         session.selfUpdate = true;
     }
     sendMessage(session, PATCH_READY, nullptr, 0);
-    session.output.open(archiveName(session), std::ios::binary | std::ios::trunc);
+    session.output.open(archiveName(session), BinaryFile::Mode::CreateAlways);
     session.downloading = true;
     if (session.size == 0)
         finishDownload(session);

@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "AceLibrary.h"
+#include "BinaryFile.h"
 #include "PatchReports.h"
 #include "SystemErrorText.h"
 #include "UpdateNames.h"
@@ -110,15 +109,11 @@ bool acceptDownloadedUpdate(const char* path, const std::string& publicKeyPem, U
                             uint32_t installedBuild, SignedUpdate& update, std::string& status)
 {
     std::vector<uint8_t> bytes;
-    {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    ReadWholeFile(path, &bytes);
     UpdateVerdict verdict = checkSignedUpdate(publicKeyPem, bytes.data(), bytes.size(), kind, installedBuild, update);
     if (verdict == UpdateVerdict::accepted) {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(update.archiveSize));
-        if (out.flush())
+        BinaryFile out;
+        if (out.open(path, BinaryFile::Mode::CreateAlways) && out.write(bytes.data(), DWORD(update.archiveSize)))
             return true;
         status = kNotInstalled;
     } else {

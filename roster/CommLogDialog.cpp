@@ -46,7 +46,7 @@ ContactCopy CopyContact(uint32_t number)
     ContactCopy copy = {};
     copy.info.userNumber = number;
     copy.status = STATUS_OFFLINE;
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     if (const Contact* contact = Roster().table.find(number))
         copy = {contact->info, contact->status};
     return copy;

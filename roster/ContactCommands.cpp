@@ -54,7 +54,7 @@ struct Selection {
 bool FindSelection(Selection* out)
 {
     RosterState& roster = Roster();
-    std::lock_guard<std::mutex> guard(roster.lock);
+    CriticalSectionGuard guard(roster.lock);
     const ContactTable& table = roster.table;
     for (size_t slot = FirstVisibleSlot(table, roster.view, roster.scrollOffset);
          slot < table.slotCount(); ++slot) {
@@ -83,7 +83,7 @@ void DeleteSelected(const Selection& selection)
 {
     std::unique_ptr<Contact> deleted;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const int slot = Roster().table.slotOf(selection.info.userNumber);
         if (slot >= 0)
             deleted = Roster().table.take(static_cast<size_t>(slot));
@@ -100,7 +100,7 @@ void DeleteSelected(const Selection& selection)
 void PingOnAddress(const Selection& selection)
 {
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         selection.contact->pingOnAddress = true;
     }
     RequestAddress(selection.info.userNumber);
@@ -109,7 +109,7 @@ void PingOnAddress(const Selection& selection)
 void AddToList(const Selection& selection)
 {
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         selection.contact->temporary = false;
     }
     SortAndRepaint();

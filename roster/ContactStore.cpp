@@ -78,7 +78,7 @@ bool StoreMessages(const Contact& contact)
 
 int AddContact(std::unique_ptr<Contact> contact)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     if (Roster().table.find(contact->number()))
         return -1;
     return static_cast<int>(Roster().table.add(std::move(contact)));
@@ -95,7 +95,7 @@ void LoadContactList()
         return;
     std::unordered_set<uint32_t> numbers;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const ContactTable& table = Roster().table;
         for (size_t slot = 0; slot < table.slotCount(); ++slot)
             if (const Contact* contact = table.at(slot))
@@ -112,7 +112,7 @@ void LoadContactList()
         contact->pingOnAddress = true;
         contacts.push_back(std::move(contact));
     }
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     for (std::unique_ptr<Contact>& contact : contacts)
         Roster().table.add(std::move(contact));
     Roster().table.sort();
@@ -122,7 +122,7 @@ bool SaveContactList()
 {
     std::string bytes;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         bytes = SerializeContactList(Roster().table);
     }
     if (ReplaceFileContents(LIST_FILE, bytes))
@@ -175,7 +175,7 @@ NUV_EXPORT void DU_AddUser(USER_INFO_STRUCT info, bool loading)
 {
     // Checked first so that a duplicate does not even touch its message file.
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         if (Roster().table.find(info.userNumber))
             return;
     }
@@ -187,7 +187,7 @@ NUV_EXPORT void DU_AddUser(USER_INFO_STRUCT info, bool loading)
     {
         // That ping went to the address the record came with, none for a
         // search hit: the address the server is asked for next is pinged too.
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         if (Contact* added = Roster().table.find(info.userNumber))
             added->pingOnAddress = true;
     }
@@ -207,7 +207,7 @@ NUV_EXPORT void DW_GotInfoRes(SEARCH_INFO_STRUCT* info)
     DW_Strip(details.lastName, sizeof details.lastName);
     int slot;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         ContactTable& table = Roster().table;
         Contact* contact = table.find(details.userNumber);
         if (!contact)
@@ -228,7 +228,7 @@ NUV_EXPORT void DU_IPInfo(IP_INFO_STRUCT* info)
         return;
     bool pingNow = false;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         Contact* contact = Roster().table.find(info->userNumber);
         if (!contact)
             return;
@@ -243,7 +243,7 @@ NUV_EXPORT void DU_RefreshIP(unsigned serverSocket)
 {
     std::vector<uint32_t> numbers;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const ContactTable& table = Roster().table;
         for (size_t slot = 0; slot < table.slotCount(); ++slot)
             if (const Contact* contact = table.at(slot))
@@ -262,7 +262,7 @@ NUV_EXPORT void DU_StatusChange(unsigned long ownNumber, bool online)
     const uint16_t status = online ? AnnouncedStatus() : 0;
     std::vector<std::pair<uint32_t, uint32_t>> targets;  // number, address
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const ContactTable& table = Roster().table;
         for (size_t slot = 0; slot < table.slotCount(); ++slot)
             if (const Contact* contact = table.at(slot))
@@ -278,7 +278,7 @@ NUV_EXPORT void DU_StatusChange(unsigned long ownNumber, bool online)
 NUV_EXPORT void DU_Offline(void)
 {
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const ContactTable& table = Roster().table;
         for (size_t slot = 0; slot < table.slotCount(); ++slot)
             if (Contact* contact = table.at(slot))
@@ -289,7 +289,7 @@ NUV_EXPORT void DU_Offline(void)
 
 NUV_EXPORT char* DU_GetVar(unsigned long number, unsigned long index)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     Contact* contact = FindForQuery(number, true);
     if (!contact)
         return nullptr;
@@ -302,7 +302,7 @@ NUV_EXPORT char* DU_GetVar(unsigned long number, unsigned long index)
 
 NUV_EXPORT bool DU_IsVar(unsigned long number, int index)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     const Contact* contact = FindForQuery(number, false);
     if (!contact)
         return false;
@@ -315,7 +315,7 @@ NUV_EXPORT void DU_Query(unsigned long number)
 {
     bool found = false;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const ContactTable& table = Roster().table;
         for (size_t slot = 0; slot < table.slotCount(); ++slot) {
             Contact* contact = table.at(slot);
@@ -332,7 +332,7 @@ NUV_EXPORT void DU_Query(unsigned long number)
 
 NUV_EXPORT bool DU_ShowAway(unsigned long number, bool mark, unsigned short* statusOut)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     Contact* contact = Roster().table.find(number);
     if (!contact)
         return false;
@@ -349,7 +349,7 @@ NUV_EXPORT void DU_GameInfo(GAME_INFO* info, unsigned long number)
         return;
     const unsigned long wanted = number ? number : OwnNumber();
     auto copy = std::make_unique<GAME_INFO>(*info);
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     if (Contact* contact = Roster().table.find(wanted))
         contact->gameInfo = std::move(copy);
 }

@@ -40,18 +40,6 @@ bool WriteNewFile(const char* path, const std::string& bytes)
 
 } // namespace
 
-bool ReadWholeFile(const char* path, std::string* bytes)
-{
-    BinaryFile file;
-    if (!file.open(path, BinaryFile::Mode::ReadExisting))
-        return false;
-    bytes->clear();
-    char buffer[4096];
-    while (DWORD got = file.read(buffer, sizeof buffer))
-        bytes->append(buffer, got);
-    return true;
-}
-
 std::string ReadFileFront(const char* path, size_t limit)
 {
     BinaryFile file;

@@ -1,5 +1,6 @@
-// The library's files: whole reads, replacement that never loses the old
-// contents, appends, and the per-contact paths in the data folder.
+// The library's files: reads of the front (whole reads are common's
+// ReadWholeFile), replacement that never loses the old contents, appends, and
+// the per-contact paths in the data folder.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +8,8 @@
 #include <string>
 #include <unordered_set>
 
-class BinaryFile;
+#include "BinaryFile.h"
 
-// False when the file cannot be opened.
-bool ReadWholeFile(const char* path, std::string* bytes);
 // At most `limit` bytes from the front; empty when the file cannot be opened.
 std::string ReadFileFront(const char* path, size_t limit);
 // Writes the new contents beside the file, flushes them to the disk and

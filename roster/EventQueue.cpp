@@ -71,7 +71,7 @@ void AnswerGameInfoRequest(SOCKET socket)
 // Whether a peer connection came from where the server says the contact is.
 bool FromKnownAddress(const Contact& contact, in_addr sender)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     return contact.info.address != 0 && contact.info.address == sender.s_addr;
 }
 
@@ -81,7 +81,7 @@ bool FromKnownAddress(const Contact& contact, in_addr sender)
 Contact* AddTemporaryContact(uint32_t number, in_addr address, bool relayed)
 {
     if (!relayed) {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         if (Roster().table.temporaryCount() >= MAX_TEMPORARY_CONTACTS)
             return nullptr;
     }
@@ -137,7 +137,7 @@ void ShowNextEvent(Contact& contact)
 template <typename Test>
 Contact* FirstContact(Test test)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     const ContactTable& table = Roster().table;
     for (size_t slot = 0; slot < table.slotCount(); ++slot) {
         Contact* contact = table.at(slot);
@@ -160,7 +160,7 @@ void InvalidateIconSquare(const ContactRow& row)
 void BlinkRows(bool blinking, bool phase)
 {
     RosterState& roster = Roster();
-    std::lock_guard<std::mutex> guard(roster.lock);
+    CriticalSectionGuard guard(roster.lock);
     for (const ContactRow& row : LayoutRows(roster.table, roster.view, roster.scrollOffset,
                                             roster.listRect.top, roster.listRect.bottom)) {
         Contact& contact = *roster.table.at(row.slot);
@@ -313,7 +313,7 @@ NUV_EXPORT bool DU_EventIcon(bool phase, char* iconName, char* title)
 {
     const Contact* chosen;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         chosen = EarliestPendingContact(Roster().table);
     }
     BlinkRows(chosen != nullptr, phase);

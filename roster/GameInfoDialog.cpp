@@ -9,8 +9,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <mutex>
 
+#include "CriticalSection.h"
 #include "DialogBase.h"
 #include "FieldText.h"
 #include "GameInfoReply.h"
@@ -91,7 +91,7 @@ void CloseQuerySocket(GameQuery& query)
 // A copy of the contact's stored game, if any.
 bool StoredGame(uint32_t number, GAME_INFO* out)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     const Contact* contact = Roster().table.find(number);
     if (!contact || !contact->gameInfo)
         return false;
@@ -103,7 +103,7 @@ bool StoredGame(uint32_t number, GAME_INFO* out)
 // dialog opened. 0 once the contact is gone.
 uint32_t CurrentAddress(uint32_t number)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     const Contact* contact = Roster().table.find(number);
     return contact ? contact->info.address : 0;
 }
@@ -152,7 +152,7 @@ void OnConnectResult(HWND window, GameQuery& query, WPARAM result, LPARAM socket
 void StoreGame(uint32_t number, const GAME_INFO& game)
 {
     auto copy = std::make_unique<GAME_INFO>(game);
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     if (Contact* contact = Roster().table.find(number))
         contact->gameInfo = std::move(copy);
 }
@@ -286,7 +286,7 @@ void OpenGameInfoDialog(uint32_t number)
     USER_INFO_STRUCT info;
     uint16_t status;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const Contact* contact = Roster().table.find(number);
         if (!contact)
             return;

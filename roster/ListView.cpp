@@ -71,7 +71,7 @@ NUV_EXPORT void DU_Paint(void* dc, RECT listRect)
     std::vector<RowToPaint> rows;
     {
         RosterState& roster = Roster();
-        std::lock_guard<std::mutex> guard(roster.lock);
+        CriticalSectionGuard guard(roster.lock);
         roster.listRect = listRect;
         roster.scrollOffset = CorrectScrollOffset(roster.table, roster.view, roster.scrollOffset,
                                                   listRect.top, listRect.bottom);
@@ -89,7 +89,7 @@ NUV_EXPORT void DU_Hilight(int x, int y, RECT listRect)
     std::vector<RECT> changed;
     {
         RosterState& roster = Roster();
-        std::lock_guard<std::mutex> guard(roster.lock);
+        CriticalSectionGuard guard(roster.lock);
         const std::vector<ContactRow> rows = ShownRows(roster, listRect);
         for (const ContactRow& row : rows) {
             const Box box = RowBox(listRect, row);
@@ -105,7 +105,7 @@ NUV_EXPORT void DU_Hilight(int x, int y, RECT listRect)
 NUV_EXPORT bool DU_RClick(void)
 {
     RosterState& roster = Roster();
-    std::lock_guard<std::mutex> guard(roster.lock);
+    CriticalSectionGuard guard(roster.lock);
     const size_t first = FirstVisibleSlot(roster.table, roster.view, roster.scrollOffset);
     bool any = false;
     // Rows outside the shown part are cleared too: only the row under the
@@ -124,7 +124,7 @@ NUV_EXPORT bool DU_RClick(void)
 NUV_EXPORT void DU_Up(void)
 {
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         if (Roster().scrollOffset <= 0)
             return;
         --Roster().scrollOffset;
@@ -136,7 +136,7 @@ NUV_EXPORT void DU_Down(void)
 {
     {
         RosterState& roster = Roster();
-        std::lock_guard<std::mutex> guard(roster.lock);
+        CriticalSectionGuard guard(roster.lock);
         const int scrolled = CorrectScrollOffset(roster.table, roster.view, roster.scrollOffset + 1,
                                                  roster.listRect.top, roster.listRect.bottom);
         if (scrolled == roster.scrollOffset)
@@ -149,7 +149,7 @@ NUV_EXPORT void DU_Down(void)
 NUV_EXPORT void DU_View(int view)
 {
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         if (view == Roster().view)
             return;
         Roster().view = view;
@@ -162,7 +162,7 @@ NUV_EXPORT void* DU_Balloon(void)
     std::string text;
     {
         RosterState& roster = Roster();
-        std::lock_guard<std::mutex> guard(roster.lock);
+        CriticalSectionGuard guard(roster.lock);
         const ContactTable& table = roster.table;
         for (size_t slot = FirstVisibleSlot(table, roster.view, roster.scrollOffset);
              slot < table.slotCount() && text.empty(); ++slot) {

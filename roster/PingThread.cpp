@@ -2,9 +2,8 @@
 // that did not answer the previous ping is marked offline.
 #include "PingThread.h"
 
-#include <mutex>
-
 #include "ContactRows.h"
+#include "CriticalSection.h"
 #include "MainWindowLink.h"
 #include "PingBook.h"
 #include "RosterState.h"
@@ -30,7 +29,7 @@ struct Pinger {
 };
 
 struct PingThreadState {
-    std::mutex lock;
+    CriticalSection lock;
     Pinger running;
 };
 
@@ -58,7 +57,7 @@ bool StopBefore(HANDLE stop, DWORD start, DWORD ms)
 // The contact at the slot, 0 for an empty slot; false past the end.
 bool NumberAt(size_t slot, uint32_t* number)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     if (slot >= Roster().table.slotCount())
         return false;
     const Contact* contact = Roster().table.at(slot);
@@ -121,7 +120,7 @@ void PingContact(uint32_t number)
     in_addr address;
     bool wentOffline = false;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         Contact* contact = Roster().table.find(number);
         if (!contact)
             return;
@@ -137,7 +136,7 @@ void PingContact(uint32_t number)
 NUV_EXPORT void DU_StartPingThread(void)
 {
     PingThreadState& state = PingState();
-    std::lock_guard<std::mutex> guard(state.lock);
+    CriticalSectionGuard guard(state.lock);
     if (state.running.thread)
         return;
     OwnedHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
@@ -157,7 +156,7 @@ NUV_EXPORT void DU_StopPingThread(void)
     PingThreadState& state = PingState();
     Pinger ending;
     {
-        std::lock_guard<std::mutex> guard(state.lock);
+        CriticalSectionGuard guard(state.lock);
         if (!state.running.thread)
             return;
         ending.stop = std::move(state.running.stop);
@@ -172,7 +171,7 @@ NUV_EXPORT void DU_Info(unsigned long number, in_addr address, unsigned short st
 {
     PingNews news;
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         const int slot = Roster().table.slotOf(number);
         if (slot < 0)
             return;

@@ -93,7 +93,7 @@ void ReportFailedSave(const char* path)
 void SortAndRepaint()
 {
     {
-        std::lock_guard<std::mutex> guard(Roster().lock);
+        CriticalSectionGuard guard(Roster().lock);
         Roster().table.sort();
     }
     RepaintList();

@@ -5,7 +5,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include <mutex>
+#include "CriticalSection.h"
 
 #include "ContactTable.h"
 #include "SeenEvents.h"
@@ -13,7 +13,7 @@
 struct RosterState {
     // Guards the table and the contacts' ping and status fields. Never held
     // while sending a window message or pinging.
-    std::mutex lock;
+    CriticalSection lock;
     ContactTable table;
     HINSTANCE instance = nullptr;  // the library's module: its dialog templates
     HWND mainWindow = nullptr;

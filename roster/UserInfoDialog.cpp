@@ -9,9 +9,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
+#include "CriticalSection.h"
 #include "MainWindowLink.h"
 #include "RosterDialog.h"
 #include "RosterRes.h"
@@ -26,7 +26,7 @@ enum : UINT { MSG_INFO_CHANGED = 1034 }; // wParam: the slot whose details chang
 // A copy of the contact's details; false once the contact is gone.
 bool Details(uint32_t number, USER_INFO_STRUCT* out)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     const Contact* contact = Roster().table.find(number);
     if (!contact)
         return false;
@@ -52,7 +52,7 @@ void Fill(HWND window, uint32_t number)
 
 bool SlotHolds(WPARAM slot, uint32_t number)
 {
-    std::lock_guard<std::mutex> guard(Roster().lock);
+    CriticalSectionGuard guard(Roster().lock);
     const ContactTable& table = Roster().table;
     const Contact* contact = slot < table.slotCount() ? table.at(slot) : nullptr;
     return contact && contact->number() == number;

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the tests and `make run` need.
 # Safe to run again: does nothing when every package is present.
 set -e
-pkgs=(make g++ cmake g++-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth x11-utils xdotool
+pkgs=(make g++ cmake g++-mingw-w64-i686 g++-mingw-w64-i686-win32 wine wine32:i386 wine64 xvfb xauth x11-utils xdotool
       imagemagick icoutils googletest python3 python3-pytest
       libsqlite3-dev libsodium-dev sqlite3 postgresql libpq-dev iproute2 binutils-mingw-w64-i686
       libz-mingw-w64-dev zip qstat ccache clang libclang-rt-dev zlib1g-dev nsis

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "BinaryFile.h"
 
@@ -168,4 +169,35 @@ TEST(BinaryFile, ReadingOnlyOpensFilesThatCannotBeWritten)
         SetFileAttributesA(path, FILE_ATTRIBUTE_NORMAL);
         EXPECT_EQ(contentOf(path), "kept");
     }
+}
+
+// Whole reads hand back every byte, past the size of one read and with the
+// zero bytes, into either container, and refuse a file that is not there.
+TEST(BinaryFile, ReadWholeFileTakesEveryByte)
+{
+    std::string large(3 * 4096 + 17, '\0');
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7);
+    const struct {
+        const char* path;
+        std::string content;
+    } cases[] = {
+        {"whole-empty.dat", ""},
+        {"whole-small.dat", std::string("a\0b", 3)},
+        {"whole-large.dat", large},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        createWith(c.path, c.content);
+        std::string text = "old";
+        ASSERT_TRUE(ReadWholeFile(c.path, &text));
+        EXPECT_EQ(text, c.content);
+        std::vector<uint8_t> bytes(5, 1);
+        ASSERT_TRUE(ReadWholeFile(c.path, &bytes));
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content);
+    }
+    std::string untouched;
+    EXPECT_FALSE(ReadWholeFile("whole-missing.dat", &untouched));
+    std::vector<uint8_t> none;
+    EXPECT_FALSE(ReadWholeFile("whole-missing.dat", &none));
 }

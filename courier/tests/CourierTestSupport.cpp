@@ -165,7 +165,7 @@ u_short RefusingPort()
 PeerDouble::PeerDouble(std::function<void(SOCKET)> answer) : answer_(std::move(answer))
 {
     Listen(listener_, &port_);
-    thread_ = std::thread(&PeerDouble::Serve, this);
+    thread_ = TestThread([this] { Serve(); });
 }
 
 PeerDouble::~PeerDouble()

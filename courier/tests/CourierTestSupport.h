@@ -10,13 +10,13 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "loopback.h"
 #include "records.h"
+#include "TestThread.h"
 
 struct LoggedMessage {
     uint32_t userNumber;
@@ -91,7 +91,7 @@ private:
     u_short port_ = 0;
     std::function<void(SOCKET)> answer_;
     std::string block_;
-    std::thread thread_;
+    TestThread thread_;
 };
 
 uint32_t Loopback();

@@ -14,7 +14,6 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "BoxCatcher.h"
 #include "FileListFormat.h"
@@ -26,6 +25,7 @@
 #include "codes.h"
 #include "facade.h"
 #include "parley.h"
+#include "TestThread.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ private:
     std::function<void(HWND)> act_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> done_{false};
-    std::thread thread_;
+    TestThread thread_;
 };
 
 // A file dialog answered with a full path.

@@ -4,9 +4,8 @@
 #include <windows.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "BinaryFile.h"
 #include "nuv_export.h"
 #include "unace.h"
 #include "ZipArchive.h"
@@ -19,15 +18,6 @@ struct OpenArchive {
     size_t next = 0;
     const ZipEntry* current = nullptr;
 };
-
-bool readWholeFile(const char* path, std::vector<uint8_t>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 std::string localPath(const char* destination, const std::string& name)
 {
@@ -48,9 +38,9 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& data)
 {
     std::string partial = path + ".part";
     {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-        if (!out.flush()) {
+        BinaryFile out;
+        if (!out.open(partial.c_str(), BinaryFile::Mode::CreateAlways) ||
+            !out.write(data.data(), DWORD(data.size()))) {
             out.close();
             DeleteFileA(partial.c_str());
             return false;
@@ -91,7 +81,7 @@ NUV_EXPORT AceHandle ACEOpenArchive(ACE_OPEN_ARCHIVE_DATA* open)
         return nullptr;
     std::vector<uint8_t> bytes;
     auto* archive = new OpenArchive;
-    if (!open->ArcName || !readWholeFile(open->ArcName, bytes) || !archive->zip.load(std::move(bytes))) {
+    if (!open->ArcName || !ReadWholeFile(open->ArcName, &bytes) || !archive->zip.load(std::move(bytes))) {
         delete archive;
         open->OpenResult = ACE_BAD_ARCHIVE;
         return nullptr;

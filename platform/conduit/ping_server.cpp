@@ -9,8 +9,8 @@
 #include "conduit.h"
 
 #include <memory>
-#include <mutex>
 
+#include "CriticalSection.h"
 #include "MainWindowMessages.h"
 #include "hidden_window.h"
 #include "nuv_export.h"
@@ -132,7 +132,7 @@ private:
     OwnedSocket socket_;
 };
 
-std::mutex g_pingLock;
+CriticalSection g_pingLock;
 std::unique_ptr<PingServer> g_pingServer;
 
 } // namespace
@@ -151,7 +151,7 @@ NUV_EXPORT bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short
     to.sin_port = htons(PORT_PEER);
     to.sin_addr = address;
 
-    std::lock_guard<std::mutex> lock(g_pingLock);
+    CriticalSectionGuard lock(g_pingLock);
     if (g_pingServer)
         return SendDatagram(g_pingServer->Socket(), ping, to);
     OwnedSocket once(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
@@ -160,7 +160,7 @@ NUV_EXPORT bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short
 
 NUV_EXPORT int DS_StartPingServer(HWND window)
 {
-    std::lock_guard<std::mutex> lock(g_pingLock);
+    CriticalSectionGuard lock(g_pingLock);
     if (g_pingServer)
         return 1;
     std::unique_ptr<PingServer> server(new PingServer(window));
@@ -174,7 +174,7 @@ NUV_EXPORT void DS_StopPingServer(void)
 {
     std::unique_ptr<PingServer> stopped;
     {
-        std::lock_guard<std::mutex> lock(g_pingLock);
+        CriticalSectionGuard lock(g_pingLock);
         stopped = std::move(g_pingServer);
     }
 }

@@ -8,7 +8,8 @@
 #include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
+
+#include "TestThread.h"
 
 class DialogDriver {
 public:
@@ -27,7 +28,7 @@ private:
     std::function<void(HWND)> act_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> seen_{false};
-    std::thread watcher_;
+    TestThread watcher_;
 };
 
 // What the dialog's control holds, read from another thread.

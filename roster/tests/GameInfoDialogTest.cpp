@@ -8,13 +8,13 @@
 
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "DialogDriver.h"
 #include "RosterFixture.h"
 #include "RosterRes.h"
 #include "SampleGame.h"
+#include "TestThread.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ public:
         listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                      listen(listener_, 1) == 0;
         if (listening_)
-            thread_ = std::thread([this] { serve(); });
+            thread_ = TestThread([this] { serve(); });
     }
     ~PeerStandIn()
     {
@@ -82,7 +82,7 @@ private:
     SOCKET listener_;
     bool listening_ = false;
     uint16_t requestType_ = 0;
-    std::thread thread_;
+    TestThread thread_;
 };
 
 struct Shown {

@@ -7,8 +7,9 @@
 #include <atomic>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "TestThread.h"
 
 // Answers status requests with one reply, leaving out the requests whose
 // numbers (from 0) are listed.
@@ -24,7 +25,7 @@ public:
         int size = sizeof local;
         getsockname(socket_, reinterpret_cast<sockaddr*>(&local), &size);
         port_ = ntohs(local.sin_port);
-        thread_ = std::thread([this] { serve(); });
+        thread_ = TestThread([this] { serve(); });
     }
     ~StatusResponder() {
         closesocket(socket_);
@@ -62,5 +63,5 @@ private:
     SOCKET socket_;
     int port_ = 0;
     std::atomic<int> requests_{0};
-    std::thread thread_;
+    TestThread thread_;
 };

@@ -42,7 +42,7 @@ BOOL CALLBACK findMessageText(HWND child, LPARAM text)
 
 } // namespace
 
-BoxCatcher::BoxCatcher() : watcher_(&BoxCatcher::watch, this) {}
+BoxCatcher::BoxCatcher() : watcher_([this] { watch(); }) {}
 
 BoxCatcher::~BoxCatcher()
 {

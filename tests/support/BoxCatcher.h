@@ -7,8 +7,9 @@
 
 #include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "TestThread.h"
 
 struct CaughtBox {
     std::string title;
@@ -33,5 +34,5 @@ private:
     std::atomic<bool> stop_{false};
     std::vector<CaughtBox> boxes_;
     std::vector<HWND> pressed_;
-    std::thread watcher_;
+    TestThread watcher_;
 };

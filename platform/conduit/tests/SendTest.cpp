@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 
 #include "frame.h"
 #include "loopback.h"
+#include "TestThread.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ TEST_F(Send, FullBufferOfNonBlockingSocketIsWaitedOut)
     const int packets = 2000;
     const size_t frame = FRAME_HEADER_SIZE + FRAME_MAX_PAYLOAD;
     std::string received;
-    std::thread reader([&] {
+    TestThread reader([&] {
         Sleep(300); // let the sender find its buffer full first
         received = ReceiveExactly(server.get(), packets * frame);
     });
