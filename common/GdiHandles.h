@@ -81,3 +81,11 @@ private:
     PAINTSTRUCT paint_;
     HDC dc_;
 };
+
+// Gives a created region to the window, which owns it from then on; one the
+// window refused is deleted here.
+inline void GiveWindowRegion(HWND window, GdiObject<HRGN> shape)
+{
+    if (shape && SetWindowRgn(window, shape.get(), TRUE))
+        shape.release();
+}

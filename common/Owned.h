@@ -2,7 +2,8 @@
 // handle, reset(h) closes the one held and takes h, release() hands the
 // handle to a new owner without closing it. What "close" means and which
 // value means "none" is the only thing each kind of handle adds.
-// Sockets have their owner in OwnedSocket.h, which needs Winsock's headers.
+// Sockets and WinINet handles have their owners in OwnedSocket.h and
+// OwnedInternet.h, which need headers of their own.
 #pragma once
 
 #include <windows.h>
@@ -95,6 +96,22 @@ struct RegistryKey {
     static void close(Handle handle) { RegCloseKey(handle); }
 };
 
+// A memory DC from CreateCompatibleDC (not one lent by GetDC, which goes
+// back with ReleaseDC: ScopedDC in GdiHandles.h).
+struct CreatedDC {
+    using Handle = HDC;
+    static Handle none() { return nullptr; }
+    static void close(Handle handle) { DeleteDC(handle); }
+};
+
+// A library loaded by LoadLibrary: freed once, after the last use of what
+// was looked up in it.
+struct Library {
+    using Handle = HMODULE;
+    static Handle none() { return nullptr; }
+    static void close(Handle handle) { FreeLibrary(handle); }
+};
+
 } // namespace owned_traits
 
 template <typename H>
@@ -104,3 +121,5 @@ using OwnedThread = Owned<owned_traits::Thread>;
 using OwnedFile = Owned<owned_traits::File>;
 using OwnedFind = Owned<owned_traits::Find>;
 using OwnedKey = Owned<owned_traits::RegistryKey>;
+using OwnedLibrary = Owned<owned_traits::Library>;
+using OwnedDC = Owned<owned_traits::CreatedDC>;

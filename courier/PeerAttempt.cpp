@@ -1,7 +1,19 @@
 #include "PeerAttempt.h"
 
+#include "OwnedSocket.h"
 #include "codes.h"
 #include "conduit.h"
+
+namespace {
+
+// Only a connected result carries a socket, which is owned from here on; a
+// failed one carries an error code.
+OwnedSocket ConnectedSocket(WPARAM code, LPARAM socket)
+{
+    return OwnedSocket(code >= DS_CONNECTED ? static_cast<SOCKET>(socket) : INVALID_SOCKET);
+}
+
+} // namespace
 
 PeerAttempt::PeerAttempt(HWND window, const std::string& block)
     : link_(window, DS_MSG_RESULT, DS_MSG_EVENT), block_(block)
@@ -17,26 +29,23 @@ void PeerAttempt::Start(uint32_t address, int port)
 
 void PeerAttempt::DropLateConnection(WPARAM code, LPARAM socket)
 {
-    if (code >= DS_CONNECTED)
-        closesocket(static_cast<SOCKET>(socket));
+    ConnectedSocket(code, socket).reset();
 }
 
 PeerAttempt::Outcome PeerAttempt::OnConnectResult(WPARAM code, LPARAM socket)
 {
-    if (link_.socket() != 0) {
-        // A second result for a connection that already stands.
-        DropLateConnection(code, socket);
-        return Outcome::Pending;
-    }
-    if (code < DS_CONNECTED)
+    OwnedSocket connected = ConnectedSocket(code, socket);
+    if (link_.connected())
+        return Outcome::Pending;  // a second result for a connection that already stands: dropped
+    if (!connected)
         return Outcome::Unreachable;
-    link_.setSocket(static_cast<unsigned>(socket));
+    link_.setSocket(connected.release());
     return link_.postBlock(block_) ? Outcome::Pending : Outcome::Unreachable;
 }
 
 PeerAttempt::Outcome PeerAttempt::OnSocketEvent(WPARAM socket, LPARAM event)
 {
-    if (link_.socket() == 0 || socket != link_.socket())
+    if (!link_.connected() || socket != link_.socket())
         return Outcome::Pending;
     if (WSAGETSELECTERROR(event))
         return reply_.Answered() ? Outcome::Delivered : Outcome::Unreachable;

@@ -8,6 +8,8 @@
 #include "ChatKeys.h"
 #include "ChatSession.h"
 #include "ChatSounds.h"
+#include "GdiHandles.h"
+#include "OwnedSocket.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
@@ -40,9 +42,8 @@ void Layout(HWND window, int width, int height)
     MoveWindow(GetDlgItem(window, IDE_CHAT_PEER), 0, middle + STATUS_HEIGHT / 2, width, half, TRUE);
     RECT bounds;
     GetWindowRect(window, &bounds);
-    HRGN shape = CreateRoundRectRgn(0, -2, bounds.right - bounds.left + 1, bounds.bottom - bounds.top, CORNER, CORNER);
-    if (shape && !SetWindowRgn(window, shape, TRUE))
-        DeleteObject(shape);
+    GiveWindowRegion(window, GdiObject<HRGN>(CreateRoundRectRgn(0, -2, bounds.right - bounds.left + 1,
+                                                                bounds.bottom - bounds.top, CORNER, CORNER)));
 }
 
 void OnPeerKey(ChatSession& session, LPARAM payload)
@@ -181,8 +182,8 @@ HWND OpenChatWindow(const USER_INFO_STRUCT& peer, SOCKET socket)
     auto* chat = new ChatWindow(peer, socket);
     HWND window = OpenParleyDialog(IDD_CHAT, chat);
     if (!window) {
-        if (socket != 0 && socket != INVALID_SOCKET)
-            closesocket(socket);
+        // No window took the connection over.
+        OwnedSocket(socket != 0 ? socket : INVALID_SOCKET).reset();
         delete chat;
     }
     return window;

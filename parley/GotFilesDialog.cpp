@@ -297,7 +297,7 @@ void OpenGotFilesDialog(const GOT_CHAT_INFO_STRUCT& info, void* event)
     session->peer = info.user;
     session->ownNumber = info.ownNumber;
     session->mainWindow = info.mainWindow;
-    session->acceptedSocket = static_cast<unsigned>(info.socket);
+    session->acceptedSocket = static_cast<SOCKET>(info.socket);
     EventHeader header = {};
     std::memcpy(&header, info.eventData, sizeof header);
     const size_t length = std::min<size_t>(header.length, EVENT_MAX_STORED_PAYLOAD);

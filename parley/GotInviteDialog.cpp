@@ -6,6 +6,7 @@
 
 #include "ChatWindow.h"
 #include "ArrivalTime.h"
+#include "OwnedSocket.h"
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerMessages.h"
@@ -74,7 +75,7 @@ private:
     void onAccept()
     {
         DS_WPacket(static_cast<unsigned>(invite_.socket), PEER_CHAT_ACCEPT, nullptr, 0);
-        OpenChatWindow(invite_.user, static_cast<unsigned>(invite_.socket));
+        OpenChatWindow(invite_.user, static_cast<SOCKET>(invite_.socket));
         close();
     }
 
@@ -86,9 +87,8 @@ private:
 // The decline is the last word on the connection.
 void SendDecline(const GOT_CHAT_INFO_STRUCT& invite)
 {
+    const OwnedSocket socket(HasSocket(invite) ? static_cast<SOCKET>(invite.socket) : INVALID_SOCKET);
     DS_WPacket(static_cast<unsigned>(invite.socket), PEER_CHAT_DECLINE, nullptr, 0);
-    if (HasSocket(invite))
-        closesocket(invite.socket);
 }
 
 void GotInviteDialog::onDecline()

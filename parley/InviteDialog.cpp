@@ -99,7 +99,7 @@ void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
         close();
         return;
     }
-    link_->setSocket(static_cast<unsigned>(socket));
+    link_->setSocket(static_cast<SOCKET>(socket));
     std::string subject = WindowText(GetDlgItem(window(), IDE_INVITE_SUBJECT));
     if (subject.size() > static_cast<size_t>(SUBJECT_LIMIT))
         subject.resize(SUBJECT_LIMIT);
@@ -109,9 +109,7 @@ void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
 
 void InviteDialog::onAccepted()
 {
-    const SOCKET socket = link_->socket();
-    link_->setSocket(0); // the chat window takes the connection over
-    OpenChatWindow(peer_, socket);
+    OpenChatWindow(peer_, link_->release()); // the chat window takes the connection over
     close();
 }
 

@@ -144,7 +144,7 @@ void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
         close();
         return;
     }
-    session.link->setSocket(static_cast<unsigned>(socket));
+    session.link->setSocket(static_cast<SOCKET>(socket));
     ShowQueueTotals(window(), session);
     std::string description = WindowText(GetDlgItem(window(), IDE_FILES_DESCRIPTION));
     const std::string payload = BuildOfferPayload(session.queuedBytes(), session.queuedCount(),

@@ -40,7 +40,7 @@ struct TransferSession {
     // Slots in order of adding; a deleted entry leaves an empty slot.
     std::vector<std::unique_ptr<FileEntry>> queue;
     std::string offer; // the received offer block; its presence makes the receiver
-    unsigned acceptedSocket = 0;
+    SOCKET acceptedSocket = 0;
     FindData current;
     DWORD fileDone = 0;
     BinaryFile file;

@@ -7,26 +7,12 @@
 
 #include <cstdio>
 
+#include "OwnedInternet.h"
+
 namespace {
 
 const char* const kListFile = "temp.lst";
 const DWORD kPieceSize = 50;
-
-class InternetHandle {
-public:
-    explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
-    ~InternetHandle()
-    {
-        if (handle_)
-            InternetCloseHandle(handle_);
-    }
-    InternetHandle(const InternetHandle&) = delete;
-    InternetHandle& operator=(const InternetHandle&) = delete;
-    HINTERNET get() const { return handle_; }
-
-private:
-    HINTERNET handle_;
-};
 
 bool answeredOk(HINTERNET request)
 {
@@ -51,20 +37,19 @@ void copyBody(HINTERNET request, HANDLE file)
 ListResult downloadServerList(const char* webHost, int webPort)
 {
     DeleteFileA(kListFile);
-    InternetHandle internet(InternetOpenA("HeadDump", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
-    if (!internet.get())
+    OwnedInternet internet(InternetOpenA("HeadDump", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    if (!internet)
         return ListResult::noInternet;
     char url[300];
     std::snprintf(url, sizeof url, "http://%s:%d/Servers.txt", webHost, webPort);
-    InternetHandle request(InternetOpenUrlA(internet.get(), url, nullptr, 0,
-                                            INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!request.get() || !answeredOk(request.get()))
+    OwnedInternet request(InternetOpenUrlA(internet.get(), url, nullptr, 0,
+                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    if (!request || !answeredOk(request.get()))
         return ListResult::noList;
-    HANDLE file = CreateFileA(kListFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    OwnedFile file(CreateFileA(kListFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return ListResult::noList;
-    copyBody(request.get(), file);
-    CloseHandle(file);
+    copyBody(request.get(), file.get());
     return ListResult::got;
 }

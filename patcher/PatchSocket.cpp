@@ -6,35 +6,23 @@ namespace {
 const long kSendWaitSeconds = 10;
 }
 
-PatchSocket::~PatchSocket()
-{
-    close();
-}
-
-void PatchSocket::close()
-{
-    if (socket_ != INVALID_SOCKET)
-        closesocket(socket_);
-    socket_ = INVALID_SOCKET;
-}
-
 bool PatchSocket::create()
 {
-    socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (socket_ == INVALID_SOCKET && WSAGetLastError() == WSANOTINITIALISED) {
+    socket_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!socket_ && WSAGetLastError() == WSANOTINITIALISED) {
         WSADATA data;
         WSAStartup(MAKEWORD(1, 1), &data);
-        socket_ = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        socket_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     }
-    if (socket_ != INVALID_SOCKET)
+    if (socket_)
         return true;
     socketErrorReport("Unable to create socket.");
     return false;
 }
 
-bool PatchSocket::reset()
+bool PatchSocket::renew()
 {
-    close();
+    socket_.reset();
     outOfDate = false;
     return create();
 }
@@ -45,13 +33,13 @@ bool PatchSocket::sendAll(const std::vector<uint8_t>& bytes)
     while (sent < bytes.size()) {
         fd_set writable;
         FD_ZERO(&writable);
-        FD_SET(socket_, &writable);
+        FD_SET(socket_.get(), &writable);
         timeval wait = {kSendWaitSeconds, 0};
         if (select(0, nullptr, &writable, nullptr, &wait) <= 0) {
             socketErrorReport("Timeout on send().");
             return false;
         }
-        int count = send(socket_, reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
+        int count = send(socket_.get(), reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
         if (count == SOCKET_ERROR || count == 0) {
             socketErrorReport(sendFailureText(count));
             return false;

@@ -1,4 +1,4 @@
-// The patcher's one TCP socket. Owns the handle; reset() replaces it with a
+// The patcher's one TCP socket. Owns the handle; renew() replaces it with a
 // fresh one after a failure, as nothing more is done on a failed connection.
 #pragma once
 
@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <vector>
+
+#include "OwnedSocket.h"
 
 // The box text for a send() that did not go through: an error, or no byte
 // taken at all (which would otherwise wait and retry for ever).
@@ -17,22 +19,15 @@ inline const char* sendFailureText(int sendResult)
 
 class PatchSocket {
 public:
-    PatchSocket() = default;
-    ~PatchSocket();
-    PatchSocket(const PatchSocket&) = delete;
-    PatchSocket& operator=(const PatchSocket&) = delete;
-
     // Starts Winsock 1.1 when it is not started yet; false with the error box.
     bool create();
-    bool reset();
-    SOCKET handle() const { return socket_; }
+    bool renew();
+    SOCKET get() const { return socket_.get(); }
     // Blocks up to 10 seconds per piece; false after its error box.
     bool sendAll(const std::vector<uint8_t>& bytes);
 
     bool outOfDate = false;
 
 private:
-    void close();
-
-    SOCKET socket_ = INVALID_SOCKET;
+    OwnedSocket socket_;
 };

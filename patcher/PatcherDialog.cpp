@@ -14,6 +14,7 @@
 
 #include "BinaryFile.h"
 #include "DialogBase.h"
+#include "Owned.h"
 #include "InstalledBuild.h"
 #include "ListDownload.h"
 #include "OperatorKey.h"
@@ -57,11 +58,7 @@ struct PatcherSession {
 // NUV.EXE holds its single-instance mutex until it has exited.
 bool clientIsRunning()
 {
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "NUV1");
-    if (!mutex)
-        return false;
-    CloseHandle(mutex);
-    return true;
+    return OwnedHandle(OpenMutexA(SYNCHRONIZE, FALSE, "NUV1")).valid();
 }
 
 const char* archiveName(const PatcherSession& session)
@@ -143,17 +140,17 @@ void onConnectTimer(PatcherSession& session)
     sockaddr_in address;
     if (!resolve(session.host, address)) {
         setStatus(session, "(DNS Error) Failed to resolve address.");
-        session.socket.reset();
+        session.socket.renew();
         return;
     }
     session.connectState = kConnecting;
     setStatus(session, "Connecting..");
-    if (WSAAsyncSelect(session.socket.handle(), session.dialog, WM_PATCH_SOCKET, FD_READ | FD_CONNECT | FD_CLOSE) ==
+    if (WSAAsyncSelect(session.socket.get(), session.dialog, WM_PATCH_SOCKET, FD_READ | FD_CONNECT | FD_CLOSE) ==
         SOCKET_ERROR) {
         socketErrorReport("Unable to initialize AsyncSocket.");
         return;
     }
-    if (connect(session.socket.handle(), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR &&
+    if (connect(session.socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == SOCKET_ERROR &&
         WSAGetLastError() != WSAEWOULDBLOCK)
         socketErrorReport("Unable to connect.");
 }
@@ -172,7 +169,7 @@ void handleFrame(PatcherSession& session, const PatchFrame& frame)
             std::snprintf(text, sizeof text, "The update is too large (%.2fKB). Nothing was changed.",
                           session.size / 1024.0);
             setStatus(session, text);
-            session.socket.reset();
+            session.socket.renew();
             return;
         }
         PostMessageA(session.dialog, WM_COMMAND, IDM_DOWNLOAD, session.socket.outOfDate);
@@ -181,7 +178,7 @@ void handleFrame(PatcherSession& session, const PatchFrame& frame)
 
 void readMessages(PatcherSession& session)
 {
-    int count = recv(session.socket.handle(), reinterpret_cast<char*>(session.frames.freeArea()),
+    int count = recv(session.socket.get(), reinterpret_cast<char*>(session.frames.freeArea()),
                      int(session.frames.freeSpace()), 0);
     if (count <= 0)
         return;
@@ -206,7 +203,7 @@ void showProgress(PatcherSession& session)
 void finishDownload(PatcherSession& session)
 {
     session.downloading = false;
-    session.socket.reset();
+    session.socket.renew();
     session.output.close();
     setStatus(session, "Update Received! Extracting files...");
     SetTimer(session.dialog, kFinishTimer, 500, nullptr);
@@ -219,7 +216,7 @@ bool readArchive(PatcherSession& session)
         session.firstTick = GetTickCount();
     char piece[kDownloadPiece];
     size_t wanted = std::min<size_t>(sizeof piece, session.size - session.received);
-    int count = recv(session.socket.handle(), piece, int(wanted), 0);
+    int count = recv(session.socket.get(), piece, int(wanted), 0);
     if (count <= 0)
         return false;
     session.output.write(piece, DWORD(count));
@@ -236,7 +233,7 @@ void onClosedEarly(PatcherSession& session)
     session.downloading = false;
     session.output.close();
     DeleteFileA(archiveName(session));
-    session.socket.reset();
+    session.socket.renew();
     char text[160];
     std::snprintf(text, sizeof text, "Connection closed after %.2fKB of %.2fKB. Nothing was changed.",
                   session.received / 1024.0, session.size / 1024.0);
@@ -249,7 +246,7 @@ void onSocketEvent(PatcherSession& session, LPARAM lParam)
         bool connecting = session.connectState == kConnecting;
         session.connectState = connecting ? kConnectFailed : session.connectState;
         setStatus(session, connecting ? "Could not connect to Patch Server." : "WinSock error.");
-        session.socket.reset();
+        session.socket.renew();
         return;
     }
     switch (WSAGETSELECTEVENT(lParam)) {

@@ -10,82 +10,58 @@
 #include <cstring>
 #include <vector>
 
+#include "Owned.h"
+
 namespace {
 
 const char kMagic[8] = {'N', 'U', 'V', 'P', 'S', 'I', 'G', '1'};
 const size_t kTailSize = 4 * 4 + sizeof kMagic;
 const size_t kLongestSignature = 16384 / 8;
 
-class CryptProvider {
-public:
-    CryptProvider()
-    {
-        if (!CryptAcquireContextA(&handle_, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-            handle_ = 0;
-    }
-    ~CryptProvider()
-    {
-        if (handle_)
-            CryptReleaseContext(handle_, 0);
-    }
-    CryptProvider(const CryptProvider&) = delete;
-    CryptProvider& operator=(const CryptProvider&) = delete;
-    HCRYPTPROV get() const { return handle_; }
-
-private:
-    HCRYPTPROV handle_ = 0;
+// CryptoAPI's handles in the words of Owned.h; 0 when absent.
+struct CryptProviderTraits {
+    using Handle = HCRYPTPROV;
+    static Handle none() { return 0; }
+    static void close(Handle handle) { CryptReleaseContext(handle, 0); }
 };
 
-class CryptKey {
-public:
-    CryptKey() = default;
-    ~CryptKey()
-    {
-        if (handle_)
-            CryptDestroyKey(handle_);
-    }
-    CryptKey(const CryptKey&) = delete;
-    CryptKey& operator=(const CryptKey&) = delete;
-    HCRYPTKEY* out() { return &handle_; }
-    HCRYPTKEY get() const { return handle_; }
-
-private:
-    HCRYPTKEY handle_ = 0;
+struct CryptKeyTraits {
+    using Handle = HCRYPTKEY;
+    static Handle none() { return 0; }
+    static void close(Handle handle) { CryptDestroyKey(handle); }
 };
 
-class CryptHash {
-public:
-    CryptHash(HCRYPTPROV provider, ALG_ID algorithm)
-    {
-        if (!CryptCreateHash(provider, algorithm, 0, 0, &handle_))
-            handle_ = 0;
-    }
-    ~CryptHash()
-    {
-        if (handle_)
-            CryptDestroyHash(handle_);
-    }
-    CryptHash(const CryptHash&) = delete;
-    CryptHash& operator=(const CryptHash&) = delete;
-    HCRYPTHASH get() const { return handle_; }
-
-private:
-    HCRYPTHASH handle_ = 0;
+struct CryptHashTraits {
+    using Handle = HCRYPTHASH;
+    static Handle none() { return 0; }
+    static void close(Handle handle) { CryptDestroyHash(handle); }
 };
 
-// Memory the system allocated with LocalAlloc for a decoded structure.
-class DecodedInfo {
-public:
-    DecodedInfo() = default;
-    ~DecodedInfo() { LocalFree(info_); }
-    DecodedInfo(const DecodedInfo&) = delete;
-    DecodedInfo& operator=(const DecodedInfo&) = delete;
-    CERT_PUBLIC_KEY_INFO** out() { return &info_; }
-    CERT_PUBLIC_KEY_INFO* get() const { return info_; }
-
-private:
-    CERT_PUBLIC_KEY_INFO* info_ = nullptr;
+// A structure the system decoded into memory of its own (LocalAlloc).
+struct DecodedKeyInfoTraits {
+    using Handle = CERT_PUBLIC_KEY_INFO*;
+    static Handle none() { return nullptr; }
+    static void close(Handle handle) { LocalFree(handle); }
 };
+
+using CryptProvider = Owned<CryptProviderTraits>;
+using CryptKey = Owned<CryptKeyTraits>;
+using CryptHash = Owned<CryptHashTraits>;
+using DecodedKeyInfo = Owned<DecodedKeyInfoTraits>;
+
+CryptProvider acquireProvider()
+{
+    HCRYPTPROV provider = 0;
+    return CryptProvider(CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)
+                             ? provider
+                             : 0);
+}
+
+CryptHash createHash(HCRYPTPROV provider, ALG_ID algorithm)
+{
+    HCRYPTHASH hash = 0;
+    return CryptHash(CryptCreateHash(provider, algorithm, 0, 0, &hash) ? hash : 0);
+}
 
 uint32_t u32At(const uint8_t* bytes)
 {
@@ -108,14 +84,19 @@ bool importPublicKey(HCRYPTPROV provider, const std::string& pem, CryptKey& key)
     if (!CryptStringToBinaryA(pem.c_str(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
                               nullptr))
         return false;
-    DecodedInfo info;
+    CERT_PUBLIC_KEY_INFO* decoded = nullptr;
     DWORD infoSize = 0;
     if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, der.data(), size, CRYPT_DECODE_ALLOC_FLAG,
-                             nullptr, info.out(), &infoSize))
+                             nullptr, &decoded, &infoSize))
         return false;
+    const DecodedKeyInfo info(decoded);
     if (!info.get()->Algorithm.pszObjId || std::strcmp(info.get()->Algorithm.pszObjId, szOID_RSA_RSA) != 0)
         return false;
-    return CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, info.get(), key.out());
+    HCRYPTKEY imported = 0;
+    if (!CryptImportPublicKeyInfo(provider, X509_ASN_ENCODING, info.get(), &imported))
+        return false;
+    key.reset(imported);
+    return true;
 }
 
 bool readBlock(const uint8_t* bytes, size_t size, SignedUpdate& update)
@@ -138,8 +119,8 @@ bool signatureVerifies(HCRYPTPROV provider, HCRYPTKEY key, const uint8_t* bytes,
     putU32(head + 8, uint32_t(update.kind));
     putU32(head + 12, update.build);
     putU32(head + 16, uint32_t(update.archiveSize));
-    CryptHash hash(provider, CALG_SHA_256);
-    if (!hash.get() || !CryptHashData(hash.get(), head, sizeof head, 0) ||
+    const CryptHash hash = createHash(provider, CALG_SHA_256);
+    if (!hash || !CryptHashData(hash.get(), head, sizeof head, 0) ||
         !CryptHashData(hash.get(), bytes, DWORD(update.archiveSize), 0))
         return false;
     const uint8_t* signature = bytes + update.archiveSize;
@@ -157,9 +138,9 @@ UpdateVerdict checkSignedUpdate(const std::string& publicKeyPem, const uint8_t* 
         return UpdateVerdict::notSigned;
     if (!readBlock(bytes, size, update))
         return UpdateVerdict::forged;
-    CryptProvider provider;
-    CryptKey key;
-    if (!provider.get() || !importPublicKey(provider.get(), publicKeyPem, key))
+    const CryptProvider provider = acquireProvider();
+    CryptKey key;  // destroyed before its provider is released
+    if (!provider || !importPublicKey(provider.get(), publicKeyPem, key))
         return UpdateVerdict::badKey;
     if (!signatureVerifies(provider.get(), key.get(), bytes, update))
         return UpdateVerdict::forged;

@@ -1,5 +1,7 @@
 #include "UpdateSwap.h"
 
+#include "Owned.h"
+
 namespace {
 
 const DWORD kMoveFlags = MOVEFILE_WRITE_THROUGH;
@@ -26,11 +28,8 @@ bool claim(const std::string& path)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    HANDLE file = CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(file);
-    return true;
+    return OwnedFile(CreateFileA(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr))
+        .valid();
 }
 
 bool exists(const std::string& path)
@@ -124,12 +123,9 @@ SwapOutcome swapInStagedFiles(const std::string& install, const std::string& sta
 bool flushFiles(const std::string& folder, const std::vector<std::string>& files, std::string& failed)
 {
     for (const std::string& name : files) {
-        HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        bool flushed = file != INVALID_HANDLE_VALUE && FlushFileBuffers(file);
-        if (file != INVALID_HANDLE_VALUE)
-            CloseHandle(file);
-        if (!flushed) {
+        const OwnedFile file(CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file || !FlushFileBuffers(file.get())) {
             failed = name;
             return false;
         }
@@ -140,9 +136,9 @@ bool flushFiles(const std::string& folder, const std::vector<std::string>& files
 void removeTree(const std::string& folder)
 {
     std::string base = folder.back() == '\\' ? folder : folder + "\\";
+    // The search is closed before its folder goes.
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((base + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    if (const OwnedFind search{FindFirstFileA((base + "*").c_str(), &found)}) {
         do {
             std::string name = found.cFileName;
             if (name == "." || name == "..")
@@ -153,8 +149,7 @@ void removeTree(const std::string& folder)
                 SetFileAttributesA((base + name).c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileA((base + name).c_str());
             }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
+        } while (FindNextFileA(search.get(), &found));
     }
     RemoveDirectoryA(base.substr(0, base.size() - 1).c_str());
 }

@@ -50,7 +50,7 @@ void RestoreMessages(Contact& contact)
     if (!ReadWholeFile(path.c_str(), &saved))
         return;
     for (const std::string& block : ParseMessageFile(saved))
-        QueueEvent(contact, block.data(), static_cast<uint32_t>(block.size()), 0, Arrival::RESTORED);
+        QueueEvent(contact, block.data(), static_cast<uint32_t>(block.size()), OwnedSocket(), Arrival::RESTORED);
     // Written back at once rather than deleted: a corrupt tail goes, and the
     // messages are not lost if the process is killed before the next write.
     StoreMessages(contact);

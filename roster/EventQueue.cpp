@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "AsyncSound.h"
 #include "ContactRows.h"
@@ -65,7 +66,6 @@ void AnswerGameInfoRequest(SOCKET socket)
 {
     if (const GAME_INFO* game = OwnGame())
         DS_Write(socket, reinterpret_cast<const char*>(game), sizeof *game, WRITE_WAIT_AWAY);
-    CloseEventSocket(socket);
 }
 
 // Whether a peer connection came from where the server says the contact is.
@@ -189,20 +189,20 @@ void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status,
     DM_Show(&info, event.release());
 }
 
-bool QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,
+bool QueueEvent(Contact& contact, const char* block, uint32_t length, OwnedSocket socket,
                 Arrival arrival)
 {
-    auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), socket);
+    auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), 0);
     const uint16_t code = event->header().type;
     const bool live = arrival == Arrival::LIVE;
-    const bool answered = live && code == EVENT_MESSAGE && socket != 0;
+    const bool answered = live && code == EVENT_MESSAGE && socket;
     if (live)
         StampEventTime(event->block.get(), event->receivedAt);
     // Only chat invitations and file offers are answered later, by parley;
     // no one would ever close the connection of any other event.
     const bool keepsSocket = code == EVENT_CHAT_INVITE || code == EVENT_FILE_OFFER;
-    if (!keepsSocket)
-        event->socket = 0;
+    if (keepsSocket && socket)
+        event->socket = static_cast<uint32_t>(socket.release());
     contact.events.push_back(std::move(event));
     // On disk before the sender hears that it arrived: a client killed in
     // between must not have taken a message it then loses. A message that
@@ -210,15 +210,12 @@ bool QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t s
     // server road.
     if (arrival != Arrival::RESTORED && !StoreMessages(contact) && answered) {
         contact.events.pop_back();
-        CloseEventSocket(socket);
         return false;
     }
     if (arrival != Arrival::RESTORED)
         PlayEventSound(code);
     if (answered)
-        AnswerMessage(socket);
-    if (!keepsSocket)
-        CloseEventSocket(socket);
+        AnswerMessage(socket.get());
     // As it arrived, time included. Restored ones too: the server sends
     // again what a run killed before its acknowledgement had stored.
     Roster().seen.remember(block, length);
@@ -240,42 +237,38 @@ void CloseQueuedSockets(Contact& contact)
 // honest sender takes the server road instead. The flood bounds hold peers
 // only: the server limits its senders itself, and what it relays is never
 // dropped here.
-NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned socket, in_addr sender, bool relayed)
+NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned peerSocket, in_addr sender, bool relayed)
 {
+    // The peer's connection is roster's from here: closed on every way out
+    // that does not keep it.
+    OwnedSocket socket(peerSocket != 0 ? static_cast<SOCKET>(peerSocket) : INVALID_SOCKET);
     EventHeader header;
     if (length >= static_cast<int>(sizeof header) && block) {
         std::memcpy(&header, block, sizeof header);
         if (header.type == EVENT_GAME_INFO_REQUEST) {
-            AnswerGameInfoRequest(socket);
+            AnswerGameInfoRequest(socket.get());
             return;
         }
     }
     // A block whose length disagrees with the bytes given is not trusted.
-    if (length < 0 || !ReadEventHeader(block, static_cast<size_t>(length), &header)) {
-        CloseEventSocket(socket);
+    if (length < 0 || !ReadEventHeader(block, static_cast<size_t>(length), &header))
         return;
-    }
     Contact* contact = FirstContact([&](const Contact& c) { return c.number() == header.sender; });
     const bool known = contact != nullptr;
-    if (known && !relayed && !FromKnownAddress(*contact, sender)) {
-        CloseEventSocket(socket);
+    if (known && !relayed && !FromKnownAddress(*contact, sender))
         return;
-    }
     // The second copy of one already queued, by the other road or sent
     // again. A peer still hears that it arrived: it did.
     if (Roster().seen.isCopy(block, static_cast<size_t>(length))) {
-        if (header.type == EVENT_MESSAGE && socket != 0)
-            AnswerMessage(socket);
-        CloseEventSocket(socket);
+        if (header.type == EVENT_MESSAGE && socket)
+            AnswerMessage(socket.get());
         return;
     }
     if (!known)
         contact = AddTemporaryContact(header.sender, sender, relayed);
-    if (!contact || (!relayed && contact->events.size() >= MAX_QUEUED_EVENTS)) {
-        CloseEventSocket(socket);
+    if (!contact || (!relayed && contact->events.size() >= MAX_QUEUED_EVENTS))
         return;
-    }
-    const bool queued = QueueEvent(*contact, block, static_cast<uint32_t>(length), socket,
+    const bool queued = QueueEvent(*contact, block, static_cast<uint32_t>(length), std::move(socket),
                                    known && relayed ? Arrival::RELAYED : Arrival::LIVE);
     if (!known) {
         PingContact(header.sender);

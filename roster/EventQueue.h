@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Contact.h"
+#include "OwnedSocket.h"
 
 enum : size_t {
     // Bounds against a flood of peer events: a contact keeps at most this
@@ -30,8 +31,8 @@ enum class Arrival {
 // chat invitations and file offers keep their connection open. The block as
 // given is remembered, so that a second copy of it is known. False when
 // a peer's message could not be stored: it is not queued and its connection
-// is closed without an answer.
-bool QueueEvent(Contact& contact, const char* block, uint32_t length, uint32_t socket,
+// is closed without an answer. A connection not kept is closed on return.
+bool QueueEvent(Contact& contact, const char* block, uint32_t length, OwnedSocket socket,
                 Arrival arrival);
 
 // Closes the connections still held by the contact's queued events (chat

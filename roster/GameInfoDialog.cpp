@@ -15,6 +15,7 @@
 #include "FieldText.h"
 #include "GameInfoReply.h"
 #include "MainWindowMessages.h"
+#include "OwnedSocket.h"
 #include "RosterRes.h"
 #include "RosterState.h"
 #include "codes.h"
@@ -66,7 +67,7 @@ struct GameQuery final : DialogBase {
     const GameDialogKind& kind;
     uint32_t number;
     USER_INFO_STRUCT info;
-    SOCKET socket = 0;
+    OwnedSocket socket;
     std::unique_ptr<GameInfoReply> reply;
 
 private:
@@ -80,13 +81,6 @@ private:
 void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_GAME_STATUS, text); }
 
 void EnableUpdate(HWND window, bool enable) { EnableWindow(GetDlgItem(window, IDB_GAME_UPDATE), enable); }
-
-void CloseQuerySocket(GameQuery& query)
-{
-    if (query.socket != 0 && query.socket != static_cast<unsigned>(INVALID_SOCKET))
-        closesocket(query.socket);
-    query.socket = 0;
-}
 
 // A copy of the contact's stored game, if any.
 bool StoredGame(uint32_t number, GAME_INFO* out)
@@ -110,7 +104,7 @@ uint32_t CurrentAddress(uint32_t number)
 
 void StartQuery(HWND window, GameQuery& query)
 {
-    CloseQuerySocket(query);
+    query.socket.reset();
     query.reply = std::make_unique<GameInfoReply>();
     EnableUpdate(window, false);
     in_addr address;
@@ -144,9 +138,9 @@ void OnConnectResult(HWND window, GameQuery& query, WPARAM result, LPARAM socket
         EnableUpdate(window, true);
         return;
     }
-    query.socket = static_cast<unsigned>(socket);
+    query.socket.reset(static_cast<SOCKET>(socket));
     SetStatus(window, "Sending Request...");
-    DS_WPacketE(query.socket, PEER_GAME_INFO_REQUEST, nullptr, 0, 0, 0);
+    DS_WPacketE(query.socket.get(), PEER_GAME_INFO_REQUEST, nullptr, 0, 0, 0);
 }
 
 void StoreGame(uint32_t number, const GAME_INFO& game)
@@ -164,7 +158,7 @@ GameInfoReply::Outcome ReadReply(GameQuery& query)
     GameInfoReply::Outcome outcome;
     int got;
     do {
-        got = recv(query.socket, reply.space(), static_cast<int>(reply.room()), 0);
+        got = recv(query.socket.get(), reply.space(), static_cast<int>(reply.room()), 0);
         outcome = reply.received(got);
     } while (outcome == GameInfoReply::Outcome::Waiting && got > 0);
     return outcome;
@@ -172,11 +166,11 @@ GameInfoReply::Outcome ReadReply(GameQuery& query)
 
 void OnSocketEvent(HWND window, GameQuery& query, WPARAM socket, LPARAM news)
 {
-    if (static_cast<unsigned>(socket) != query.socket || !query.reply)
+    if (static_cast<SOCKET>(socket) != query.socket.get() || !query.reply)
         return;
     if (WSAGETSELECTERROR(news)) {
         MessageBoxA(window, "There was a winsock error", "NUV", MB_OK);
-        CloseQuerySocket(query);
+        query.socket.reset();
         EnableUpdate(window, true);
         return;
     }
@@ -196,7 +190,7 @@ void OnSocketEvent(HWND window, GameQuery& query, WPARAM socket, LPARAM news)
         break;
     }
     EnableUpdate(window, true);
-    CloseQuerySocket(query);
+    query.socket.reset();
 }
 
 void OnJoin(HWND window, const GameQuery& query)
@@ -257,7 +251,8 @@ DialogBase::Reply GameQuery::onCommand(WORD id, WORD, HWND)
     return 0;
 }
 
-void GameQuery::onDestroy() { CloseQuerySocket(*this); }
+// Closed with the window: nothing reads the answer any more.
+void GameQuery::onDestroy() { socket.reset(); }
 
 DialogBase::Reply GameQuery::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -62,7 +62,7 @@ bool Application::initialiseEnvironment()
     INITCOMMONCONTROLSEX controls = {sizeof controls, 0xFF};
     if (!InitCommonControlsEx(&controls))
         return errors_->errorBox("InitCommonControlsEx() - Need a newer COMCTL32.DLL\n\nRe-install NUV.");
-    richEdit_ = LoadLibraryA("RICHED32.DLL");
+    richEdit_.reset(LoadLibraryA("RICHED32.DLL"));
     if (!richEdit_)
         return errors_->errorBox("Could not load RICHED32.DLL.");
     return true;
@@ -116,8 +116,7 @@ Application::~Application()
     settings_.reset();
     Program::setSettings(nullptr);
     WSACleanup();
-    if (richEdit_)
-        FreeLibrary(richEdit_);
+    richEdit_.reset();
     if (comStarted_)
         CoUninitialize();
     Program::setErrors(nullptr);

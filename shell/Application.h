@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "Owned.h"
+
 class ErrorReporter;
 class MainWindow;
 class SettingsFile;
@@ -28,7 +30,7 @@ private:
     void savePlace();
 
     HINSTANCE instance_;
-    HMODULE richEdit_ = nullptr;
+    OwnedLibrary richEdit_;
     bool comStarted_ = false;
     std::unique_ptr<SettingsFile> settings_;
     std::unique_ptr<ErrorReporter> errors_;

@@ -4,13 +4,10 @@
 
 #include <windows.h>
 
+#include "Owned.h"
+
 class CBitmap {
 public:
-    CBitmap() = default;
-    ~CBitmap();
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-
     // Loads "name.bmp" or, without the extension added, "name" as is.
     bool load(const char* name, bool addExtension);
     // Draws nothing for a bitmap that never loaded.
@@ -18,10 +15,10 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    bool loaded() const { return bitmap_ != nullptr; }
+    bool loaded() const { return bitmap_.valid(); }
 
 private:
-    HBITMAP bitmap_ = nullptr;
+    GdiObject<HBITMAP> bitmap_;
     char path_[MAX_PATH] = {};
     int height_ = 1;
     int width_ = 1;

@@ -11,6 +11,7 @@
 #include "ErrorReporter.h"
 #include "MainWindowMessages.h"
 #include "Network.h"
+#include "OwnedSocket.h"
 #include "Program.h"
 #include "RelayAnswer.h"
 #include "RelayedEvent.h"
@@ -79,9 +80,9 @@ bool ServerClient::connect()
     return true;
 }
 
-unsigned ServerClient::connectedSocket() const
+SOCKET ServerClient::connectedSocket() const
 {
-    return status_ >= STATUS_ONLINE ? link_.socket() : 0;
+    return status_ >= STATUS_ONLINE && link_.connected() ? link_.socket() : 0;
 }
 
 void ServerClient::armReconnect()
@@ -128,13 +129,12 @@ void ServerClient::onConnectResult(WPARAM code, LPARAM value)
         break;
     case DS_CONNECTED: {
         KillTimer(mainWindow_, TIMER_RECONNECT);
-        if (status_ != STATUS_CONNECTING) {
-            // The user went offline while the connect was under way.
-            closesocket(static_cast<SOCKET>(value));
+        OwnedSocket connected(static_cast<SOCKET>(value));
+        // Dropped when the user went offline while the connect was under way.
+        if (status_ != STATUS_CONNECTING)
             break;
-        }
         link_.close();
-        link_.setSocket(static_cast<unsigned>(value));
+        link_.setSocket(connected.release());
         uint32_t build = kClientBuild;
         link_.send(SERVER_VERSION, &build, sizeof build);
         break;
@@ -146,7 +146,7 @@ void ServerClient::onConnectResult(WPARAM code, LPARAM value)
 
 void ServerClient::onSocketEvent(WPARAM socket, LPARAM event)
 {
-    if (socket != link_.socket() || link_.socket() == 0)
+    if (!link_.connected() || socket != link_.socket())
         return;
     unsigned what = WSAGETSELECTEVENT(event);
     unsigned error = WSAGETSELECTERROR(event);

@@ -45,8 +45,9 @@ public:
 
     unsigned short status() const { return status_; }
     long ownNumber() const { return ownNumber_; }
-    // The server socket while logged in, else 0.
-    unsigned connectedSocket() const;
+    // The server socket while logged in, else 0 (as the libraries that ask
+    // for it take it).
+    SOCKET connectedSocket() const;
     GAME_INFO& ownGame() { return ownGame_; }
     // When the current game status began.
     DWORD launchTick() const { return launchTick_; }

@@ -3,6 +3,7 @@
 #include "ScanEngine.h"
 
 #include <string>
+#include <vector>
 
 #include "BinaryFile.h"
 #include "ScanMessages.h"
@@ -87,27 +88,27 @@ std::string readServerList() {
     return bytes;
 }
 
-int startQueryThreads(const CoordinatorStart& start, DWORD* ids, HANDLE* handles) {
-    int started = 0;
+// The query threads of one scan. Dropping them joins them: whoever does
+// has told each to finish first.
+struct QueryThreads {
+    std::vector<DWORD> ids;
+    std::vector<OwnedThread> handles;
+};
+
+QueryThreads startQueryThreads(const CoordinatorStart& start) {
+    QueryThreads threads;
     for (int i = 0; i < start.settings.queryThreads; ++i) {
         QueryThreadStart* query = new QueryThreadStart{start.window, GetCurrentThreadId(), start.settings};
-        handles[started] = startThread(queryThread, query, &ids[started]);
-        if (!handles[started]) {
+        DWORD id = 0;
+        OwnedThread handle(startThread(queryThread, query, &id));
+        if (!handle) {
             delete query;
             continue;
         }
-        ++started;
+        threads.ids.push_back(id);
+        threads.handles.push_back(std::move(handle));
     }
-    return started;
-}
-
-// A query thread has said it finishes before it has returned: wait until
-// it has, so that the scan's end means that none of its threads runs.
-void joinAll(HANDLE* handles, int count) {
-    if (count > 0)
-        WaitForMultipleObjects(count, handles, TRUE, INFINITE);
-    for (int i = 0; i < count; ++i)
-        CloseHandle(handles[i]);
+    return threads;
 }
 
 void handOutWork(const CoordinatorStart& start, ServerListReader& list, DWORD asker) {
@@ -121,23 +122,21 @@ void handOutWork(const CoordinatorStart& start, ServerListReader& list, DWORD as
     PostThreadMessageA(asker, SCAN_FINISH, 0, 0);
 }
 
-void finishAll(const DWORD* ids, int count) {
-    for (int i = 0; i < count; ++i)
-        PostThreadMessageA(ids[i], SCAN_FINISH, 0, 0);
+void finishAll(const std::vector<DWORD>& ids) {
+    for (DWORD id : ids)
+        PostThreadMessageA(id, SCAN_FINISH, 0, 0);
 }
 
 DWORD WINAPI coordinatorThread(void* parameter) {
     CoordinatorStart start = *static_cast<CoordinatorStart*>(parameter);
     delete static_cast<CoordinatorStart*>(parameter);
     makeMessageQueue();
-    DWORD ids[kMaxQueryThreads];
-    HANDLE handles[kMaxQueryThreads];
-    int threads = startQueryThreads(start, ids, handles);
+    QueryThreads threads = startQueryThreads(start);
     std::string bytes = readServerList();
     ServerListReader list(bytes.data(), bytes.size());
-    int finished = 0;
+    size_t finished = 0;
     MSG msg;
-    while (finished < threads && GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (finished < threads.handles.size() && GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == SCAN_WORK_REQUEST)
             handOutWork(start, list, static_cast<DWORD>(msg.wParam));
         else if (msg.message == SCAN_FINISH)
@@ -145,9 +144,14 @@ DWORD WINAPI coordinatorThread(void* parameter) {
         else if (msg.message == SCAN_QUERY_DONE)
             SendMessageA(start.window, SCAN_QUERY_DONE, msg.wParam, 0);
         else if (msg.message == SCAN_STOP)
-            finishAll(ids, threads);
+            finishAll(threads.ids);
     }
-    joinAll(handles, threads);
+    // A query thread says it finishes before it has returned: the scan ends
+    // once none of its threads runs. Those that have not said so (the queue
+    // failed) are told to, so that the join cannot wait for ever.
+    if (finished < threads.handles.size())
+        finishAll(threads.ids);
+    threads.handles.clear();
     SendMessageA(start.window, SCAN_ENDED, 0, 0);
     return 0;
 }

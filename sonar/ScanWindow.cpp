@@ -16,6 +16,7 @@
 #include "ScanSort.h"
 #include "ScanTexts.h"
 #include "ScanServerList.h"
+#include "Owned.h"
 #include "ServerQuery.h"
 #include "SpyRes.h"
 #include "SpyWindow.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-HFONT g_listFont = nullptr;
+GdiObject<HFONT> g_listFont;
 HINSTANCE g_instance = nullptr;
 
 const ScanColumn kServerColumns[] = {
@@ -218,7 +219,7 @@ void DrawProgress(const SpyWindow& spy, const DRAWITEMSTRUCT* draw) {
     FillRect(draw->hDC, &bar, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     char text[32];
     snprintf(text, sizeof text, "%.2f%%", done * 100);
-    HGDIOBJ oldFont = SelectObject(draw->hDC, g_listFont);
+    HGDIOBJ oldFont = SelectObject(draw->hDC, g_listFont.get());
     int oldMode = SetBkMode(draw->hDC, TRANSPARENT);
     COLORREF oldColour = SetTextColor(draw->hDC, RGB(255, 255, 0));
     DrawTextA(draw->hDC, text, -1, &bar, DT_CENTER | DT_SINGLELINE | DT_VCENTER);
@@ -365,10 +366,10 @@ bool ScanWindow::onInit() {
     state.playerList = GetDlgItem(window, IDC_PLAYER_LIST);
     state.ruleList = GetDlgItem(window, IDC_RULE_LIST);
     state.leftPane = GetDlgItem(window, IDC_LEFT_PANE);
-    spy->servers.reset(new ScanList(state.serverList, kServerColumns, 8, kServerIcons, 2, g_listFont));
-    spy->players.reset(new ScanList(state.playerList, kPlayerColumns, 3, nullptr, 0, g_listFont));
-    spy->rules.reset(new ScanList(state.ruleList, kRuleColumns, 2, nullptr, 0, g_listFont));
-    spy->leftPane.reset(new ScanList(state.leftPane, kLeftPaneColumns, 1, nullptr, 0, g_listFont));
+    spy->servers.reset(new ScanList(state.serverList, kServerColumns, 8, kServerIcons, 2, g_listFont.get()));
+    spy->players.reset(new ScanList(state.playerList, kPlayerColumns, 3, nullptr, 0, g_listFont.get()));
+    spy->rules.reset(new ScanList(state.ruleList, kRuleColumns, 2, nullptr, 0, g_listFont.get()));
+    spy->leftPane.reset(new ScanList(state.leftPane, kLeftPaneColumns, 1, nullptr, 0, g_listFont.get()));
     SetClassLongPtrA(window, GCLP_HICON, reinterpret_cast<LONG_PTR>(DR_Icon("SPY")));
     state.listLines = CountListLines();
     if (state.game == STATUS_QUAKE2)
@@ -441,13 +442,12 @@ DialogBase::Reply ScanWindow::onMessage(UINT message, WPARAM wParam, LPARAM lPar
 void SetScanInstance(HINSTANCE instance) { g_instance = instance; }
 
 void CreateScanFont() {
-    g_listFont = CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+    g_listFont.reset(CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                 CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial"));
 }
 
 void DeleteScanFont() {
-    DeleteObject(g_listFont);
-    g_listFont = nullptr;
+    g_listFont.reset();
 }
 
 void OpenScanWindow(HWND parent, int game) {

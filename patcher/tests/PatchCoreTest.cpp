@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "PatchFrames.h"
@@ -368,4 +369,53 @@ TEST_F(UpdateSwapTest, FolderInTheWayRefusesBeforeAnyChange)
     EXPECT_EQ(outcome.name, "d.txt");
     EXPECT_EQ(contents(kInstall + "a.txt"), "old a");
     EXPECT_EQ(contents(kInstall + "d.txt\\kept.txt"), "a folder named like a file of the update");
+}
+
+// Wine gives no count of a process's handles (GetProcessHandleCount says 0),
+// so every handle value up to a bound far above this test's is probed.
+int handlesOfThisProcess()
+{
+    int count = 0;
+    for (ULONG_PTR value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) != 0;
+    }
+    return count;
+}
+
+// Each way through the swap and its helpers, the one that fails half-way
+// included, closes every file it opened. (A folder search left open would
+// not show: Wine closes its handle once the last entry is read.)
+TEST_F(UpdateSwapTest, NoWayThroughLeavesAHandleOpen)
+{
+    const std::string readOnly = kInstall + "b.txt";
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"swap", [&] { swapInStagedFiles(kInstall, kStaging, kBackup, files); }},
+        {"rollback",
+         [&] {
+             SetFileAttributesA(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+             swapInStagedFiles(kInstall, kStaging, kBackup, files);
+         }},
+        {"flush",
+         [&] {
+             std::string failed;
+             flushFiles(kStaging, files, failed);
+         }},
+        {"flush stopping at a missing file",
+         [&] {
+             std::string failed;
+             flushFiles(kInstall, {"a.txt", "missing.txt", "b.txt"}, failed);
+         }},
+    };
+    for (const Case& c : cases) {
+        const int before = handlesOfThisProcess();
+        c.run();
+        EXPECT_EQ(handlesOfThisProcess(), before) << c.name;
+        ASSERT_GT(before, 0);
+        TearDown();
+        SetUp();
+    }
 }

@@ -13,22 +13,17 @@ bool lookUp(HMODULE module, const char* name, Function& function)
 
 }  // namespace
 
-AceLibrary::~AceLibrary()
-{
-    if (module_)
-        FreeLibrary(module_);
-}
-
 int AceLibrary::load(const char* name)
 {
-    module_ = LoadLibraryA(name);
-    if (!lookUp(module_, "ACEOpenArchive", openArchive))
+    module_.reset(LoadLibraryA(name));
+    const HMODULE module = module_.get();
+    if (!lookUp(module, "ACEOpenArchive", openArchive))
         return 1;
-    if (!lookUp(module_, "ACECloseArchive", closeArchive))
+    if (!lookUp(module, "ACECloseArchive", closeArchive))
         return 2;
-    if (!lookUp(module_, "ACEReadHeader", readHeader))
+    if (!lookUp(module, "ACEReadHeader", readHeader))
         return 3;
-    if (!lookUp(module_, "ACEProcessFile", processFile))
+    if (!lookUp(module, "ACEProcessFile", processFile))
         return 4;
-    return lookUp(module_, "ACESetPassword", setPassword) ? 0 : 5;
+    return lookUp(module, "ACESetPassword", setPassword) ? 0 : 5;
 }

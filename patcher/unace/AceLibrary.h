@@ -4,15 +4,11 @@
 
 #include <windows.h>
 
+#include "Owned.h"
 #include "unace.h"
 
 class AceLibrary {
 public:
-    AceLibrary() = default;
-    ~AceLibrary();
-    AceLibrary(const AceLibrary&) = delete;
-    AceLibrary& operator=(const AceLibrary&) = delete;
-
     // 0 when every entry point was found, otherwise 1 to 5: the first one
     // missing in the order open, close, read header, process, set password
     // (all missing when the library itself does not load).
@@ -25,5 +21,5 @@ public:
     int (*setPassword)(AceHandle, const char*) = nullptr;
 
 private:
-    HMODULE module_ = nullptr;
+    OwnedLibrary module_;
 };

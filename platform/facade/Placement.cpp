@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "GdiHandles.h"
 #include "facade.h"
 #include "nuv_export.h"
 
@@ -71,7 +72,6 @@ NUV_EXPORT void DW_ReRound(HWND window) {
     RECT bounds;
     if (!GetWindowRect(window, &bounds)) return;
     // The region's right and bottom edges are exclusive.
-    HRGN shape = CreateRoundRectRgn(0, 0, bounds.right - bounds.left + 1,
-                                    bounds.bottom - bounds.top + 1, 12, 12);
-    if (shape && !SetWindowRgn(window, shape, TRUE)) DeleteObject(shape);
+    GiveWindowRegion(window, GdiObject<HRGN>(CreateRoundRectRgn(0, 0, bounds.right - bounds.left + 1,
+                                                                bounds.bottom - bounds.top + 1, 12, 12)));
 }

@@ -5,7 +5,6 @@
 
 #include <winsock2.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <map>
@@ -16,6 +15,7 @@
 #include "ScanMessages.h"
 #include "ServerQuery.h"
 #include "StatusResponder.h"
+#include "ThreadCount.h"
 
 namespace {
 
@@ -183,17 +183,6 @@ TEST_F(ScanEngineTest, StopsWithoutQueryingTheRest) {
     EXPECT_TRUE(window_.ended);
     EXPECT_EQ(1u, window_.rows.size());
     EXPECT_LE(server.requests(), 2);
-}
-
-int ThreadsOfThisProcess() {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
 }
 
 // As when the program ends with a scan running: the wait answers the

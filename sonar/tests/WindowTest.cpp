@@ -12,6 +12,7 @@
 
 #include "SpyRes.h"
 #include "StatusResponder.h"
+#include "ThreadCount.h"
 #include "sonar.h"
 
 namespace {
@@ -189,6 +190,31 @@ TEST_F(ScanWindowTest, StopEndsAScanEarly) {
     EXPECT_LT(ListView_GetItemCount(servers_), 30);
     command(IDM_EXIT);
     EXPECT_FALSE(IsWindow(window_));
+}
+
+// As when the program ends with the scanner open in the middle of a scan:
+// the window goes without a close, and takes every thread of the scan with it.
+TEST_F(ScanWindowTest, DestroyedMidScanLeavesNoThreadRunning) {
+    StatusResponder silent(kHeader, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    std::string list;
+    for (int i = 0; i < 30; ++i)
+        list += entry(silent.port());
+    writeFile("q2serv.txt", list);
+    open();
+    const int before = ThreadsOfThisProcess();
+    command(IDM_UPDATE);
+    // Until the query threads wait for answers (a safety limit, not a timing check).
+    for (int round = 0; round < 300 && silent.requests() < 3; ++round) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&msg);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    ASSERT_GE(silent.requests(), 3);
+    ASSERT_GT(ThreadsOfThisProcess(), before);
+    DestroyWindow(window_);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_EQ(before, ThreadsOfThisProcess());
 }
 
 }  // namespace

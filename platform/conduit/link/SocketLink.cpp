@@ -12,11 +12,9 @@ SocketLink::~SocketLink() { close(); }
 
 void SocketLink::close()
 {
-    if (socket_ != 0 && socket_ != INVALID_SOCKET) {
+    if (socket_)
         flush(); // a last try for what waits, such as a decline
-        closesocket(socket_);
-    }
-    setSocket(0);
+    setSocket(INVALID_SOCKET);
     held_ = 0;
 }
 
@@ -27,7 +25,7 @@ void SocketLink::connect(const char* host, int port)
 
 bool SocketLink::receive(PACKET_DATA* out)
 {
-    int got = recv(socket_, area_ + held_, static_cast<int>(sizeof area_) - held_, 0);
+    int got = recv(socket_.get(), area_ + held_, static_cast<int>(sizeof area_) - held_, 0);
     return DS_Parse(area_, &held_, got < 1 ? 0 : static_cast<unsigned long>(got), out);
 }
 
@@ -39,12 +37,12 @@ void SocketLink::reselect(HWND window, unsigned short resultMessage, unsigned sh
         resultMessage_ = resultMessage;
     if (eventMessage)
         eventMessage_ = eventMessage;
-    WSAAsyncSelect(socket_, window_, eventMessage_, FD_READ | FD_WRITE | FD_CLOSE);
+    WSAAsyncSelect(socket_.get(), window_, eventMessage_, FD_READ | FD_WRITE | FD_CLOSE);
 }
 
 bool SocketLink::send(int type, const void* data, int length)
 {
-    return DS_WPacket(socket_, type, static_cast<const char*>(data), length);
+    return DS_WPacket(socket_.get(), type, static_cast<const char*>(data), length);
 }
 
 bool SocketLink::post(int type, const void* data, int length)
@@ -69,7 +67,7 @@ bool SocketLink::postBlock(const std::string& block)
 
 bool SocketLink::queue(const char* wire, size_t size)
 {
-    if (size == 0 || socket_ == 0 || socket_ == INVALID_SOCKET || broken_
+    if (size == 0 || !socket_ || broken_
         || outgoing_.size() + size > MOST_QUEUED)
         return false;
     outgoing_.append(wire, size);
@@ -79,8 +77,8 @@ bool SocketLink::queue(const char* wire, size_t size)
 
 void SocketLink::flush()
 {
-    while (!outgoing_.empty() && !broken_ && socket_ != 0) {
-        const int sent = ::send(socket_, outgoing_.data(), static_cast<int>(outgoing_.size()), 0);
+    while (!outgoing_.empty() && !broken_ && socket_) {
+        const int sent = ::send(socket_.get(), outgoing_.data(), static_cast<int>(outgoing_.size()), 0);
         if (sent > 0) {
             outgoing_.erase(0, static_cast<size_t>(sent));
             continue;

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "OwnedSocket.h"
 #include "records.h"
 
 class SocketLink {
@@ -46,20 +47,30 @@ public:
     size_t queued() const { return outgoing_.size(); }
     void close();
 
-    // 0 when the link has no socket.
-    SOCKET socket() const { return socket_; }
+    bool connected() const { return socket_.valid(); }
+    // INVALID_SOCKET when the link has none.
+    SOCKET socket() const { return socket_.get(); }
+    // Takes the socket over, closing one held before. The records handed
+    // between the libraries say "no socket" with 0.
     void setSocket(SOCKET socket)
     {
-        socket_ = socket;
+        socket_.reset(socket != 0 ? socket : INVALID_SOCKET);
         outgoing_.clear();
         broken_ = false;
+    }
+    // Hands the socket to a new owner, unclosed, with nothing left queued.
+    SOCKET release()
+    {
+        outgoing_.clear();
+        broken_ = false;
+        return socket_.release();
     }
     HWND window() const { return window_; }
 
 private:
     bool queue(const char* wire, size_t size);
 
-    SOCKET socket_ = 0;
+    OwnedSocket socket_;
     HWND window_;
     unsigned short resultMessage_;
     unsigned short eventMessage_;
