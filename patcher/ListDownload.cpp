@@ -22,14 +22,29 @@ bool answeredOk(HINTERNET request)
            status == HTTP_STATUS_OK;
 }
 
-void copyBody(HINTERNET request, HANDLE file)
+// A list is taken only whole: every piece written, and as many bytes as the
+// server announced. A cut connection would otherwise leave half a list that
+// reads as a shorter, valid one.
+bool copyBody(HINTERNET request, HANDLE file)
 {
+    DWORD announced = 0;
+    DWORD size = sizeof announced;
+    const bool knowsLength = HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
+                                            &size, nullptr);
     char piece[kPieceSize];
-    DWORD count = 0;
-    while (InternetReadFile(request, piece, sizeof piece, &count) && count > 0) {
+    DWORD total = 0;
+    for (;;) {
+        DWORD count = 0;
+        if (!InternetReadFile(request, piece, sizeof piece, &count))
+            return false;
+        if (count == 0)
+            break;
         DWORD written = 0;
-        WriteFile(file, piece, count, &written, nullptr);
+        if (!WriteFile(file, piece, count, &written, nullptr) || written != count)
+            return false;
+        total += count;
     }
+    return !knowsLength || total == announced;
 }
 
 }  // namespace
@@ -50,6 +65,10 @@ ListResult downloadServerList(const char* webHost, int webPort)
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return ListResult::noList;
-    copyBody(request.get(), file.get());
+    if (!copyBody(request.get(), file.get())) {
+        file.reset();
+        DeleteFileA(kListFile);
+        return ListResult::noList;
+    }
     return ListResult::got;
 }

@@ -10,6 +10,7 @@ import shutil
 import socket
 import struct
 import subprocess
+import threading
 import time
 import zipfile
 
@@ -18,7 +19,7 @@ import pytest
 from nuvdriver import MESSAGE_BOX_CLASS, MessageBox, dist_dir, wait_for
 from patchservers import PatchServers, make_key_pair, sign_update
 from pictures import window_shot
-from servers import stopped_at_end
+from servers import fresh_loopback_address, stopped_at_end
 
 LIST_TITLE = "(NUV) Patch Servers List"
 PATCHER_TITLE = "NUV Patcher v1.0 (Build 37)"
@@ -157,6 +158,48 @@ def test_empty_list_connects_to_the_default_host_and_a_short_transfer_changes_no
     window.wait_gone()
     wait_for(lambda: not (folder / "NUVPatch.ini").exists(), 30, lambda: "NUVPatch.ini is left after a cancel")
     assert (folder / "temp.lst").exists()
+
+
+class CutShortWebServer:
+    """Answers every request with 200, announces `announced` bytes of body,
+    sends `body` and closes: a list cut off on the way."""
+
+    def __init__(self, address, body, announced):
+        self._listener = socket.create_server((address, 0))
+        self.port = self._listener.getsockname()[1]
+        self._head = (f"HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n"
+                      f"Content-Length: {announced}\r\n\r\n").encode() + body
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                peer, _ = self._listener.accept()
+            except OSError:
+                return
+            with peer:
+                peer.recv(4096)
+                peer.sendall(self._head)
+
+    def stop(self):
+        self._listener.close()
+
+
+def test_a_server_list_cut_off_on_the_way_is_not_taken(patcher, driver, tmp_path):
+    address = fresh_loopback_address()
+    web = CutShortWebServer(address, b"Half a List\n127.0.0.1\n", announced=4096)
+    try:
+        ini = f"[Patch]\r\nHost={address}\r\nWeb={address}\r\nWebPort={web.port}\r\n"
+        folder = patcher_folder(tmp_path / "nuv", ini)
+        patcher(folder)
+        # Past the list, the patcher names its build in its title and connects.
+        wait_for(lambda: driver.windows(title=LIST_TITLE) or driver.windows(title=PATCHER_TITLE), 60,
+                 lambda: "the patcher neither offered the list nor went past it")
+        assert not driver.windows(title=LIST_TITLE), "half a list was offered as the list"
+        assert not (folder / "temp.lst").exists()
+    finally:
+        web.stop()
 
 
 def test_announced_size_shows_in_kilobytes(patch_servers, patcher, driver, display, tmp_path):
