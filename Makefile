@@ -3,6 +3,7 @@
 # make run      start a local server and the client under Wine, with a screenshot
 # make test     every test: client unit tests under Wine, native tests, end to end
 # make bench    every benchmark in bench/, one table of figures against baselines
+# make format   lay out every C and C++ file with .clang-format
 # make fuzz     the fuzz harnesses with the sanitizers, 64- and 32-bit, a bounded time each
 # Each target first installs what is missing (tools/deps.sh).
 
@@ -18,7 +19,7 @@ export NUV_INSTALLER := $(abspath $(INSTALLER))
 WIN := $(BUILD)/win
 HOST := $(BUILD)/host
 
-.PHONY: all deps build dist test run bench clean fuzz
+.PHONY: all deps build dist test run bench clean fuzz format
 
 all: dist
 
@@ -52,6 +53,9 @@ run: dist
 
 bench: dist
 	/usr/bin/python3 bench/all.py
+
+format: deps
+	tools/format.sh
 
 # Every fuzz harness for FUZZ_SECONDS (default 30) each; crashes become
 # regression inputs under fuzz/regressions that `make test` replays.

@@ -5,7 +5,7 @@ set -e
 pkgs=(make g++ cmake g++-mingw-w64-i686 g++-mingw-w64-i686-win32 wine wine32:i386 wine64 xvfb xauth x11-utils xdotool
       imagemagick icoutils googletest python3 python3-pytest
       libsqlite3-dev libsodium-dev sqlite3 postgresql libpq-dev iproute2 binutils-mingw-w64-i686
-      libz-mingw-w64-dev zip qstat ccache clang libclang-rt-dev zlib1g-dev nsis
+      libz-mingw-w64-dev zip qstat ccache clang clang-format libclang-rt-dev zlib1g-dev nsis
       libssl-dev openssl
       # 32-bit native builds of the fuzz harnesses (the i386 sanitizer and
       # libFuzzer runtimes come with libclang-rt-dev)
