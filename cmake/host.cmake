@@ -25,6 +25,8 @@ add_subdirectory(tests/host)
 add_test(NAME layers COMMAND python3 ${CMAKE_SOURCE_DIR}/tests/layers/check_layers.py ${CMAKE_SOURCE_DIR})
 add_test(NAME layers_checker COMMAND python3 -B -m unittest -q test_check_layers
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}/tests/layers)
+# Every C and C++ file laid out as .clang-format says (make format fixes it).
+add_test(NAME format COMMAND ${CMAKE_SOURCE_DIR}/tools/format.sh --check)
 add_subdirectory(fuzz)
 if(EXISTS ${CMAKE_SOURCE_DIR}/server/CMakeLists.txt)
     add_subdirectory(server)
