@@ -89,6 +89,13 @@ struct Find {
     static void close(Handle handle) { FindClose(handle); }
 };
 
+// A memory device context from CreateCompatibleDC.
+struct MemoryDC {
+    using Handle = HDC;
+    static Handle none() { return nullptr; }
+    static void close(Handle handle) { DeleteDC(handle); }
+};
+
 struct RegistryKey {
     using Handle = HKEY;
     static Handle none() { return nullptr; }
@@ -104,3 +111,4 @@ using OwnedThread = Owned<owned_traits::Thread>;
 using OwnedFile = Owned<owned_traits::File>;
 using OwnedFind = Owned<owned_traits::Find>;
 using OwnedKey = Owned<owned_traits::RegistryKey>;
+using OwnedMemoryDC = Owned<owned_traits::MemoryDC>;

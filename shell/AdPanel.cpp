@@ -53,14 +53,27 @@ void AdPanel::showNext()
         if (!load(next_))
             return;
     }
-    InvalidateRect(window_, &rect_, FALSE);
+    const RECT reach = area();
+    InvalidateRect(window_, &reach, FALSE);
     ++next_;
+    ++shown_;
 }
 
 void AdPanel::paint(HDC dc) const
 {
     if (bitmap_)
         bitmap_->paint(dc, rect_.left + 1, rect_.top + 1);
+}
+
+RECT AdPanel::area() const
+{
+    RECT reach = rect_;
+    if (bitmap_ && bitmap_->loaded()) {
+        const RECT drawn = {rect_.left + 1, rect_.top + 1, rect_.left + 1 + bitmap_->width(),
+                            rect_.top + 1 + bitmap_->height()};
+        UnionRect(&reach, &rect_, &drawn);
+    }
+    return reach;
 }
 
 const char* AdPanel::balloonText()
