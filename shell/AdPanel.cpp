@@ -34,6 +34,7 @@ std::string AdPanel::adPath(int number, const char* suffix) const
 bool AdPanel::load(int number)
 {
     bitmap_ = std::make_unique<CBitmap>();
+    ++shown_;  // even when it fails to load: then nothing shows
     if (number > kLastAdNumber || !bitmap_->load(adPath(number, "").c_str(), false))
         return false;
     BinaryFile info;
@@ -56,7 +57,6 @@ void AdPanel::showNext()
     const RECT reach = area();
     InvalidateRect(window_, &reach, FALSE);
     ++next_;
-    ++shown_;
 }
 
 void AdPanel::paint(HDC dc) const

@@ -29,7 +29,8 @@ public:
     void click() const;
 
     int nextAd() const { return next_; }
-    // Counts the ads shown, so a painter can tell the ad changed.
+    // Counts the bitmaps taken up, loaded or not, so a painter can tell
+    // the ad changed.
     unsigned shownCount() const { return shown_; }
     // Where painting the current ad reaches: the panel, and the bitmap too
     // when it is larger.
