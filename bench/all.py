@@ -25,6 +25,7 @@ def benchmarks(build):
         ("nodes", [HERE / "run.sh", build / "host", "--two-nodes", "--clients", "2000"], "host tree, PostgreSQL"),
         ("paint", [HERE / "paint.sh", build], "client tree, Wine"),
         ("roster", [HERE / "roster.sh", build], "client tree, Wine"),
+        ("startup", [HERE / "startup.sh", build], "client tree, dist, Wine"),
         ("scanner", [PYTHON, HERE / "scanner.py", build], "client tree, Wine, qstat"),
         ("chat", [PYTHON, HERE / "chat_latency.py"], "dist, Wine, root"),
         ("file", [PYTHON, HERE / "file_throughput.py"], "dist, Wine, root"),

@@ -82,7 +82,7 @@ add_subdirectory(shell)
 add_subdirectory(tests)
 include(cmake/assets.cmake)
 
-# The paint, contact list and scanner benchmarks are built with the client but never
+# The paint, contact list, scanner and start-up benchmarks are built with the client but never
 # run as tests.
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/paint/CMakeLists.txt)
     add_subdirectory(bench/paint)
@@ -92,6 +92,9 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roster/CMakeLists.txt)
 endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/scanner/CMakeLists.txt)
     add_subdirectory(bench/scanner)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/startup/CMakeLists.txt)
+    add_subdirectory(bench/startup)
 endif()
 
 # Every binary imports only system DLLs and our own; the shipped ones (make

@@ -90,6 +90,7 @@ struct Find {
     static void close(Handle handle) { FindClose(handle); }
 };
 
+// A memory device context from CreateCompatibleDC.
 struct RegistryKey {
     using Handle = HKEY;
     static Handle none() { return nullptr; }

@@ -3,6 +3,7 @@
 // The rows are worked out under the table lock and drawn after it.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -50,6 +51,45 @@ void ForgetPointerOnHiddenContacts(ContactTable& table, const std::vector<Contac
     }
 }
 
+// The rows as DU_Paint would draw them now; the scroll offset is corrected
+// first, as the list may have shrunk. Under the table lock.
+std::vector<RowToPaint> RowsToPaint(RosterState& roster, const RECT& listRect)
+{
+    roster.listRect = listRect;
+    roster.scrollOffset = CorrectScrollOffset(roster.table, roster.view, roster.scrollOffset,
+                                              listRect.top, listRect.bottom);
+    std::vector<RowToPaint> rows;
+    for (const ContactRow& row : ShownRows(roster, listRect)) {
+        const Contact& contact = *roster.table.at(row.slot);
+        rows.push_back({RowBox(listRect, row), LookOfRow(contact), Nickname(contact.info)});
+    }
+    return rows;
+}
+
+bool SameRow(const RowToPaint& a, const RowToPaint& b)
+{
+    return a.row.left == b.row.left && a.row.top == b.row.top && a.row.right == b.row.right
+           && a.row.bottom == b.row.bottom && a.nickname == b.nickname && SameLook(a.look, b.look);
+}
+
+// The reach of each row, old or new, that differs between two paintings;
+// of all of them when the list itself moved.
+std::vector<Box> ChangedRows(const std::vector<RowToPaint>& was, const std::vector<RowToPaint>& now,
+                             bool listMoved)
+{
+    std::vector<Box> changed;
+    for (size_t i = 0; i < std::max(was.size(), now.size()); ++i) {
+        const bool same = !listMoved && i < was.size() && i < now.size() && SameRow(was[i], now[i]);
+        if (same)
+            continue;
+        if (i < was.size())
+            changed.push_back(RowReach(was[i].row));
+        if (i < now.size())
+            changed.push_back(RowReach(now[i].row));
+    }
+    return changed;
+}
+
 std::string BalloonText(const Contact& contact)
 {
     char text[200];
@@ -72,15 +112,28 @@ NUV_EXPORT void DU_Paint(void* dc, RECT listRect)
     {
         RosterState& roster = Roster();
         CriticalSectionGuard guard(roster.lock);
-        roster.listRect = listRect;
-        roster.scrollOffset = CorrectScrollOffset(roster.table, roster.view, roster.scrollOffset,
-                                                  listRect.top, listRect.bottom);
-        for (const ContactRow& row : ShownRows(roster, listRect)) {
-            const Contact& contact = *roster.table.at(row.slot);
-            rows.push_back({RowBox(listRect, row), LookOfRow(contact), Nickname(contact.info)});
-        }
+        rows = RowsToPaint(roster, listRect);
     }
     PaintRows(static_cast<HDC>(dc), rows);
+    Roster().paintedList = listRect;
+    Roster().paintedRows = std::move(rows);
+}
+
+NUV_EXPORT bool DU_ListStale(RECT listRect, void* region)
+{
+    std::vector<Box> stale;
+    {
+        RosterState& roster = Roster();
+        CriticalSectionGuard guard(roster.lock);
+        stale = ChangedRows(roster.paintedRows, RowsToPaint(roster, listRect),
+                            !EqualRect(&listRect, &roster.paintedList));
+    }
+    for (const Box& box : stale) {
+        HRGN part = CreateRectRgn(box.left, box.top, box.right, box.bottom);
+        CombineRgn(static_cast<HRGN>(region), static_cast<HRGN>(region), part, RGN_OR);
+        DeleteObject(part);
+    }
+    return !stale.empty();
 }
 
 NUV_EXPORT void DU_Hilight(int x, int y, RECT listRect)

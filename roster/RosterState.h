@@ -8,6 +8,7 @@
 #include "CriticalSection.h"
 
 #include "ContactTable.h"
+#include "ListPainter.h"
 #include "SeenEvents.h"
 
 struct RosterState {
@@ -21,6 +22,10 @@ struct RosterState {
     // go back to it. Window thread only.
     bool started = false;
     RECT listRect = {};
+    // What the last DU_Paint drew, to tell the main window which rows
+    // changed since. Window thread only.
+    RECT paintedList = {};
+    std::vector<RowToPaint> paintedRows;
     int scrollOffset = 0;
     int view = 0;
     // The events queued this run, as they arrived; window thread only.

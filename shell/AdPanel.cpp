@@ -34,6 +34,7 @@ std::string AdPanel::adPath(int number, const char* suffix) const
 bool AdPanel::load(int number)
 {
     bitmap_ = std::make_unique<CBitmap>();
+    ++shown_;  // even when it fails to load: then nothing shows
     if (number > kLastAdNumber || !bitmap_->load(adPath(number, "").c_str(), false))
         return false;
     BinaryFile info;
@@ -53,7 +54,8 @@ void AdPanel::showNext()
         if (!load(next_))
             return;
     }
-    InvalidateRect(window_, &rect_, FALSE);
+    const RECT reach = area();
+    InvalidateRect(window_, &reach, FALSE);
     ++next_;
 }
 
@@ -61,6 +63,17 @@ void AdPanel::paint(HDC dc) const
 {
     if (bitmap_)
         bitmap_->paint(dc, rect_.left + 1, rect_.top + 1);
+}
+
+RECT AdPanel::area() const
+{
+    RECT reach = rect_;
+    if (bitmap_ && bitmap_->loaded()) {
+        const RECT drawn = {rect_.left + 1, rect_.top + 1, rect_.left + 1 + bitmap_->width(),
+                            rect_.top + 1 + bitmap_->height()};
+        UnionRect(&reach, &rect_, &drawn);
+    }
+    return reach;
 }
 
 const char* AdPanel::balloonText()

@@ -29,6 +29,12 @@ public:
     void click() const;
 
     int nextAd() const { return next_; }
+    // Counts the bitmaps taken up, loaded or not, so a painter can tell
+    // the ad changed.
+    unsigned shownCount() const { return shown_; }
+    // Where painting the current ad reaches: the panel, and the bitmap too
+    // when it is larger.
+    RECT area() const;
     const AdRecord& record() const { return record_; }
 
 private:
@@ -36,6 +42,7 @@ private:
     std::string adPath(int number, const char* suffix) const;
 
     int next_ = 0;
+    unsigned shown_ = 0;
     AdRecord record_ = {};
     std::unique_ptr<CBitmap> bitmap_;
     char folder_[MAX_PATH] = {};

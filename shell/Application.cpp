@@ -46,6 +46,10 @@ int Application::run()
     SetMainWindowController(mainWindow_.get());
     if (!createMainWindow())
         return 0;
+    // Only the message windows need the rich edit class, and none opens
+    // before the message loop runs: the first paint does not wait for it.
+    if (!loadRichEdit())
+        return 0;
     int dock = settings_->readInt("Window", "Dock");
     if (dock > 0)
         mainWindow_->setDockState(dock);
@@ -62,6 +66,11 @@ bool Application::initialiseEnvironment()
     INITCOMMONCONTROLSEX controls = {sizeof controls, 0xFF};
     if (!InitCommonControlsEx(&controls))
         return errors_->errorBox("InitCommonControlsEx() - Need a newer COMCTL32.DLL\n\nRe-install NUV.");
+    return true;
+}
+
+bool Application::loadRichEdit()
+{
     richEdit_.reset(LoadLibraryA("RICHED32.DLL"));
     if (!richEdit_)
         return errors_->errorBox("Could not load RICHED32.DLL.");

@@ -25,6 +25,7 @@ public:
 
 private:
     bool initialiseEnvironment();
+    bool loadRichEdit();
     void createFolders();
     bool createMainWindow();
     void savePlace();

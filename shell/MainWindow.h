@@ -101,6 +101,21 @@ private:
     void showBalloon();
     void onAdTimer();
 
+    // What the frame shows of the parts that change between paints, to
+    // find the parts a paint composes again.
+    struct FrameLook {
+        bool focused = false;
+        long ownNumber = 0;
+        unsigned status = 0;
+        RECT statusBox = {};
+        unsigned ad = 0;  // the ad panel's count of ads shown
+        RECT adArea = {};
+        RECT hoverFrame = {};  // empty: no spot framed
+        bool pressed = false;
+    };
+    FrameLook currentLook() const;
+    void addChangedParts(HRGN stale, const FrameLook& now) const;
+    void compose(HDC frame);
     void paintOwnNumber(HDC dc);
     void paintAddUsersBar(HDC dc);
     void paintStatus(HDC dc);
@@ -151,6 +166,7 @@ private:
         int edge;    // where the window is docked if let go now
     } drag_ = {};
     RECT lastRect_ = {};
+    FrameLook shown_;
 };
 
 // Program-wide flag: a popup menu or a window drag is in progress.

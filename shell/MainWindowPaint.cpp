@@ -1,8 +1,11 @@
 // The main window's painting: the skin, then the texts, icons and frames
-// laid over it, in a fixed order.
+// laid over it, in a fixed order, composed in a frame kept between paints.
+// A paint composes again only the parts whose look changed since the last
+// one, and shows what the system asks for with one BitBlt.
 #include <cstdio>
 
 #include "CommandIds.h"
+#include "GdiHandles.h"
 #include "MainLayout.h"
 #include "MainWindow.h"
 #include "codes.h"
@@ -41,6 +44,21 @@ void DrawIcon16(HDC dc, const char* name, int x, int y)
         DrawIconEx(dc, x, y, icon, MainLayout::kIconSize, MainLayout::kIconSize, 0, nullptr, DI_NORMAL);
 }
 
+void AddRect(HRGN region, const RECT& rect)
+{
+    if (IsRectEmpty(&rect))
+        return;
+    GdiObject<HRGN> part(CreateRectRgnIndirect(&rect));
+    CombineRgn(region, region, part.get(), RGN_OR);
+}
+
+// Both places, when a part moved or changed its look.
+void AddBoth(HRGN region, const RECT& was, const RECT& now)
+{
+    AddRect(region, was);
+    AddRect(region, now);
+}
+
 } // namespace
 
 int MainWindow::clientHeight() const
@@ -61,18 +79,72 @@ RECT MainWindow::listRect() const { return MainLayout::ContactList(clientHeight(
 
 LRESULT MainWindow::onPaint(WPARAM, LPARAM)
 {
-    HDC dc = painter_.beginPaint(window_, focused_);
-    painter_.skin().paint(window_, dc);
-    paintOwnNumber(dc);
-    paintAddUsersBar(dc);
-    paintStatus(dc);
-    if (ads_)
-        ads_->paint(dc);
-    DU_Paint(dc, listRect());
-    paintButtons(dc);
-    paintHoverFrame(dc);
+    HDC frame = painter_.beginPaint(window_, focused_);
+    const FrameLook now = currentLook();
+    GdiObject<HRGN> stale(CreateRectRgn(0, 0, 0, 0));
+    if (painter_.frameIsNew()) {
+        RECT client;
+        GetClientRect(window_, &client);
+        AddRect(stale.get(), client);
+    } else {
+        addChangedParts(stale.get(), now);
+        DU_ListStale(listRect(), stale.get());
+    }
+    RECT bounds;
+    if (frame && GetRgnBox(stale.get(), &bounds) != NULLREGION) {
+        SavedDCState saved(frame);
+        SelectClipRgn(frame, stale.get());
+        compose(frame);
+    }
+    shown_ = now;
     painter_.endPaint();
     return 0;
+}
+
+MainWindow::FrameLook MainWindow::currentLook() const
+{
+    FrameLook look;
+    look.focused = focused_;
+    look.ownNumber = server_.ownNumber();
+    look.status = server_.status();
+    look.statusBox = statusRect();
+    if (ads_) {
+        look.ad = ads_->shownCount();
+        look.adArea = ads_->area();
+    }
+    if (const HotSpot* spot = spots_.active()) {
+        look.hoverFrame = spot->effectiveRect();
+        look.pressed = spot->pressed();
+    }
+    return look;
+}
+
+void MainWindow::addChangedParts(HRGN stale, const FrameLook& now) const
+{
+    const FrameLook& was = shown_;
+    if (now.focused != was.focused || now.ownNumber != was.ownNumber)
+        AddRect(stale, MainLayout::kOwnNumber);
+    if (now.focused != was.focused || now.status != was.status || !EqualRect(&now.statusBox, &was.statusBox))
+        AddBoth(stale, was.statusBox, now.statusBox);
+    if (now.ad != was.ad || !EqualRect(&now.adArea, &was.adArea))
+        AddBoth(stale, was.adArea, now.adArea);
+    if (now.pressed != was.pressed || !EqualRect(&now.hoverFrame, &was.hoverFrame))
+        AddBoth(stale, was.hoverFrame, now.hoverFrame);
+}
+
+// The whole picture, in order; the frame's clipping keeps it to the parts
+// that changed.
+void MainWindow::compose(HDC frame)
+{
+    painter_.paintSkin(frame);
+    paintOwnNumber(frame);
+    paintAddUsersBar(frame);
+    paintStatus(frame);
+    if (ads_)
+        ads_->paint(frame);
+    DU_Paint(frame, listRect());
+    paintButtons(frame);
+    paintHoverFrame(frame);
 }
 
 void MainWindow::paintOwnNumber(HDC dc)

@@ -66,6 +66,7 @@ bool SkinPainter::selectSkin(const char* name)
     if (!skin->load(name))
         return false;
     skin_ = std::move(skin);
+    forgetFrame();
     return true;
 }
 
@@ -103,8 +104,23 @@ bool SkinPainter::realise(HWND window)
     SelectPalette(dc.get(), old, FALSE);
     if (changed == 0 || changed == GDI_ERROR)
         return false;
+    forgetFrame();
     InvalidateRect(window, nullptr, TRUE);
     return true;
+}
+
+void SkinPainter::selectPalette(HDC dc)
+{
+    if (!paletteDisplay() || !dc)
+        return;
+    SelectPalette(dc, palette_.get(), FALSE);
+    RealizePalette(dc);
+}
+
+void SkinPainter::forgetFrame()
+{
+    frame_.forget();
+    skinLayer_.forget();
 }
 
 HDC SkinPainter::beginPaint(HWND window, bool focused)
@@ -116,11 +132,26 @@ HDC SkinPainter::beginPaint(HWND window, bool focused)
         oldPalette_ = SelectPalette(dc_, palette_.get(), FALSE);
         RealizePalette(dc_);
     }
-    return dc_;
+    RECT client;
+    GetClientRect(window_, &client);
+    frameIsNew_ = frame_.fit(dc_, client.right, client.bottom);
+    if (frameIsNew_)
+        selectPalette(frame_.dc());
+    return frame_.dc();
+}
+
+void SkinPainter::paintSkin(HDC frame)
+{
+    if (skinLayer_.fit(dc_, frame_.width(), frame_.height())) {
+        selectPalette(skinLayer_.dc());
+        skin_->paint(skinLayer_.dc(), frame_.height());
+    }
+    BitBlt(frame, 0, 0, frame_.width(), frame_.height(), skinLayer_.dc(), 0, 0, SRCCOPY);
 }
 
 void SkinPainter::endPaint()
 {
+    frame_.show(dc_, paint_.rcPaint);
     if (paletteDisplay() && oldPalette_)
         SelectPalette(dc_, oldPalette_, FALSE);
     oldPalette_ = nullptr;

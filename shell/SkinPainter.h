@@ -1,5 +1,7 @@
 // Everything the main window paints with: the current skin, the palette for
-// 8-bit displays, pens, fonts and the blue brush, and the paint in progress.
+// 8-bit displays, pens, fonts and the blue brush, the paint in progress and
+// the frame it is composed in. The frame is kept between paints, so a paint
+// redraws only what changed and shows the rest with one BitBlt.
 #pragma once
 
 #include <windows.h>
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BackBuffer.h"
 #include "GdiHandles.h"
 #include "Skin.h"
 
@@ -29,8 +32,18 @@ public:
     // At 8 bits per pixel realises the palette; true when that repainted.
     bool realise(HWND window);
 
+    // Starts a paint and hands out the frame's device context, fitted to the
+    // client area; frameIsNew() tells whether it holds anything yet.
     HDC beginPaint(HWND window, bool focused);
+    // True during a paint whose frame was made anew (first paint, a new
+    // size, skin or palette): all of it is to be composed.
+    bool frameIsNew() const { return frameIsNew_; }
+    // The skin, drawn once per size and skin, copied onto the frame.
+    void paintSkin(HDC frame);
+    // Shows the part of the frame the system asked for and ends the paint.
     void endPaint();
+    // The next paint composes the whole frame again.
+    void forgetFrame();
 
     const Skin& skin() const { return *skin_; }
     const char* skinName() const { return skin_->name(); }
@@ -46,6 +59,7 @@ public:
 
 private:
     bool paletteDisplay() const { return bitsPerPixel_ == 8; }
+    void selectPalette(HDC dc);
 
     std::unique_ptr<Skin> skin_;
     GdiObject<HPALETTE> palette_;
@@ -55,6 +69,10 @@ private:
     GdiObject<HFONT> font16_;
     GdiObject<HFONT> font14_;
     GdiObject<HBRUSH> blueBrush_;
+    // After the palette: they may hold it selected.
+    BackBuffer frame_;
+    BackBuffer skinLayer_;
+    bool frameIsNew_ = false;
     PAINTSTRUCT paint_ = {};
     HDC dc_ = nullptr;
     HWND window_ = nullptr;

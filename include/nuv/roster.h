@@ -29,6 +29,10 @@ void DU_UserEvent(void);
 bool DU_EventIcon(bool phase, char* iconName, char* title);
 void DU_KillEvent(void* event);
 void DU_Paint(void* dc, RECT listRect);
+// Adds to `region` (an HRGN) what the rows the last DU_Paint drew would now
+// look different in: the reach of every row that changed, came or went.
+// True when anything was added.
+bool DU_ListStale(RECT listRect, void* region);
 void DU_Hilight(int x, int y, RECT listRect);
 bool DU_RClick(void);
 void DU_Up(void);

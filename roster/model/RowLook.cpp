@@ -1,5 +1,8 @@
 #include "RowLook.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "EventLook.h"
 #include "codes.h"
 
@@ -130,4 +133,28 @@ Box PingBarBox(const Box& row, int length)
 {
     const int left = row.right - PING_BOX_RIGHT;
     return {left, row.top + PING_BOX_INSET, left + length, row.bottom - PING_BOX_INSET};
+}
+
+bool SameLook(const RowLook& a, const RowLook& b)
+{
+    const bool sameIcon = a.icon == b.icon || (a.icon && b.icon && std::strcmp(a.icon, b.icon) == 0);
+    return a.glow == b.glow && (!a.glow || a.glowColour == b.glowColour) && sameIcon && a.pressed == b.pressed
+           && a.textColour == b.textColour && a.pingBarLength == b.pingBarLength
+           && (a.pingBarLength <= 0 || a.pingBarColour == b.pingBarColour);
+}
+
+Box RowReach(const Box& row)
+{
+    Box reach = row;
+    const auto grow = [&reach](const Box& part) {
+        reach = {std::min(reach.left, part.left), std::min(reach.top, part.top),
+                 std::max(reach.right, part.right), std::max(reach.bottom, part.bottom)};
+    };
+    const GlowRings rings = GlowBoxes(row);
+    for (int i = 0; i < GLOW_DRAWINGS; ++i) {
+        grow(rings.outer[i]);
+        grow(rings.inner[i]);
+    }
+    grow(IconBox(row));
+    return reach;
 }

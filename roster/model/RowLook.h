@@ -39,6 +39,8 @@ struct RowLook {
 };
 
 RowLook LookOfRow(const Contact& contact);
+// Whether two looks draw the same pixels.
+bool SameLook(const RowLook& a, const RowLook& b);
 
 enum : int {
     GLOW_DRAWINGS = 8,
@@ -58,3 +60,6 @@ Box NicknameBox(const Box& row);
 Box IconBox(const Box& row);
 // The bar as drawn: `length` pixels from the left of the ping box.
 Box PingBarBox(const Box& row, int length);
+// Every pixel painting the row can touch: the row, the glow that reaches
+// above and below it, and the icon.
+Box RowReach(const Box& row);

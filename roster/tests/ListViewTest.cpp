@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "BoxCatcher.h"
 #include "RosterFixture.h"
+#include "RowLook.h"
 #include "TestCanvas.h"
 
 namespace {
@@ -79,6 +81,33 @@ protected:
     void down() { get<void (*)()>("DU_Down")(); }
     void up() { get<void (*)()>("DU_Up")(); }
     void view(int which) { get<void (*)(int)>("DU_View")(which); }
+    bool blink(bool phase)
+    {
+        char icon[100], title[300];
+        return get<bool (*)(bool, char*, char*)>("DU_EventIcon")(phase, icon, title);
+    }
+    // The bounds of what DU_ListStale adds to an empty region; empty for
+    // nothing, and then it must say so.
+    RECT staleBounds()
+    {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        const bool any = get<bool (*)(RECT, void*)>("DU_ListStale")(LIST, region);
+        RECT bounds;
+        const int kind = GetRgnBox(region, &bounds);
+        DeleteObject(region);
+        EXPECT_EQ(any, kind != NULLREGION);
+        return bounds;
+    }
+    // The window's update region, which must be one rectangle or none.
+    RECT updateBounds()
+    {
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        GetUpdateRgn(window.handle(), region, FALSE);
+        RECT bounds;
+        EXPECT_NE(GetRgnBox(region, &bounds), COMPLEXREGION);
+        DeleteObject(region);
+        return bounds;
+    }
     void command(unsigned short which) { get<void (*)(unsigned short)>("DU_RCommand")(which); }
 
     // The balloon's text with the pointer over the row; "" when none shows.
@@ -146,6 +175,52 @@ TEST_F(ListView, ShowingTheLastEventRepaintsTheRowsIcon)
         GetUpdateRgn(window.handle(), pending, FALSE);
         EXPECT_TRUE(RectInRegion(pending, &firstIcon)) << (othersWait ? "others wait" : "none waits");
         DeleteObject(pending);
+        unload();
+    }
+}
+
+// A change to one row repaints only that row's part of the main window, and
+// only that row is to be composed again into the main window's kept frame;
+// the next paint leaves nothing stale.
+TEST_F(ListView, OneRowsChangeRepaintsAndRecomposesOnlyThatRow)
+{
+    constexpr int row = 2;  // c2, number 3
+    const Box box = RowBox(row);
+    const Box reach = RowReach(box);
+    const struct {
+        const char* change;
+        std::function<void()> before;  // sets the scene, then a paint
+        std::function<void()> apply;
+        RECT invalidated;
+    } cases[] = {
+        {"hover", [] {}, [this] { hilight(LIST.left + 50, RowMiddle(row)); },
+         {box.left, box.top, box.right, box.bottom}},
+        {"hover leaves", [this] { hilight(LIST.left + 50, RowMiddle(row)); },
+         [this] { hilight(LIST.left + 50, LIST.bottom + 50); }, {box.left, box.top, box.right, box.bottom}},
+        {"blink", [this] { newEvent(Message(3, "waiting"), 0, true); },
+         [this] { EXPECT_TRUE(blink(true)); }, {LIST.left, box.top, LIST.left + 25, box.bottom}},
+    };
+    for (const auto& test : cases) {
+        loadWith(Numbered(ROWS));
+        test.before();
+        paint();
+        const RECT before = staleBounds();
+        EXPECT_TRUE(IsRectEmpty(&before)) << test.change << ": stale with nothing changed";
+        window.validate();
+
+        test.apply();
+        const RECT invalidated = updateBounds();
+        EXPECT_TRUE(EqualRect(&invalidated, &test.invalidated))
+            << test.change << ": invalidated " << invalidated.left << "," << invalidated.top << ","
+            << invalidated.right << "," << invalidated.bottom;
+        const RECT stale = staleBounds();
+        const RECT expected = {reach.left, reach.top, reach.right, reach.bottom};
+        EXPECT_TRUE(EqualRect(&stale, &expected))
+            << test.change << ": stale " << stale.left << "," << stale.top << "," << stale.right << ","
+            << stale.bottom;
+        paint();
+        const RECT after = staleBounds();
+        EXPECT_TRUE(IsRectEmpty(&after)) << test.change << ": stale after the paint";
         unload();
     }
 }
