@@ -137,12 +137,12 @@ void Server::Run()
             else
                 OnSessionEvent(key, events[i].events);
         }
-        FlushDeliveredMessages();
         Clock::time_point now = Clock::now();
         if (now >= nextTick_) {
             OnTick(now);
             nextTick_ = now + std::chrono::seconds(1);
         }
+        EndRound();
         ReapClosed();
     }
     LogLine("stopping with %zu connections", sessions_.size());
@@ -319,13 +319,65 @@ void Server::ProcessInput(Session& session)
         }
         Dispatch(session, frame);
         if (session.output.Pending() > ServerLimits::kOutputCap)
-            Flush(session); // sends what it can, hangs up if still over the cap
+            EndRound(); // sends what it can, hangs up if still over the cap
     }
     if (!session.closing)
         Flush(session);
 }
 
 void Server::Flush(Session& session)
+{
+    if (session.closing || session.sendQueued)
+        return;
+    session.sendQueued = true;
+    toSend_.push_back(session.id);
+}
+
+// The round's messages are stored first, in one transaction: a sender hears
+// that its message was taken, and an addressee gets it, only once it is safe
+// in the store. Then everything the round queued goes out.
+void Server::EndRound()
+{
+    StoreRound();
+    FlushDeliveredMessages();
+    std::vector<uint64_t> sending;
+    sending.swap(toSend_);
+    for (uint64_t id : sending) {
+        if (Session* session = FindSession(id)) {
+            session->sendQueued = false;
+            try {
+                Send(*session);
+            } catch (const std::exception& error) {
+                LogLine("session %llu: %s", static_cast<unsigned long long>(id), error.what());
+                Close(*session, "internal error");
+            }
+        }
+    }
+}
+
+void Server::StoreRound()
+{
+    if (batch_.Empty())
+        return;
+    try {
+        store_.StoreMessages(batch_.Messages());
+    } catch (const std::exception& error) {
+        // None of them is stored and their senders were told nothing: closed,
+        // the clients send them again once they are back.
+        LogLine("cannot store %zu messages: %s", batch_.Messages().size(), error.what());
+        for (uint64_t id : batch_.Senders()) {
+            if (Session* sender = FindSession(id))
+                Close(*sender, "its messages could not be stored");
+        }
+        batch_.Clear();
+        return;
+    }
+    for (const StoredMessage& message : batch_.Messages())
+        Deliver(message);
+    batch_.Clear();
+}
+
+void Server::Send(Session& session)
 {
     if (session.closing)
         return;

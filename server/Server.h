@@ -12,6 +12,7 @@
 
 #include "HashPool.h"
 #include "LoginThrottle.h"
+#include "MessageBatch.h"
 #include "Quotas.h"
 #include "Session.h"
 #include "Storage.h"
@@ -70,7 +71,12 @@ private:
     void OnSessionEvent(uint64_t id, uint32_t events);
     void ReadFrom(Session& session);
     void ProcessInput(Session& session);
+    // Output goes out at the end of the round, after the round's messages
+    // are stored: Flush only marks the session, EndRound stores and sends.
     void Flush(Session& session);
+    void EndRound();
+    void StoreRound();
+    void Send(Session& session);
     void UpdateInterest(Session& session);
     void Close(Session& session, const char* reason);
     void ReapClosed();
@@ -104,6 +110,7 @@ private:
     void OnRelay(Session& session, const Frame& frame);
     void OnEventReceived(Session& session, const Frame& frame);
     void QueueStoredMessage(Session& session, const StoredMessage& message);
+    void Deliver(const StoredMessage& message);
     void PumpBacklog(Session& session);
 
     ServerConfig config_;
@@ -130,6 +137,8 @@ private:
     // Logins and signups waiting for their address's password checks, in order.
     std::unordered_map<uint32_t, std::deque<uint64_t>> waitingTurn_;
     std::vector<int64_t> delivered_; // acknowledged by their addressee: to delete
+    MessageBatch batch_;             // accepted this round, stored at its end
+    std::vector<uint64_t> toSend_;   // sessions with output for the end of the round
     uint64_t lastStoredTime_ = 0;
     Clock::time_point nextTick_;
 };
