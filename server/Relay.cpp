@@ -153,6 +153,8 @@ void Server::OnEventReceived(Session& session, const Frame& frame)
         return; // a copy acknowledged twice, or a number never sent: nothing to forget
     delivered_.push_back(found->second);
     session.unacknowledged.erase(found);
+    if (session.unacknowledged.empty())
+        decltype(session.unacknowledged)().swap(session.unacknowledged); // its buckets too
 }
 
 // A message of the round, now stored, goes to its addressee if it is here.
