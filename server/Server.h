@@ -46,6 +46,9 @@ struct ServerLimits {
     static constexpr int kLoginGuesses = 5;
     static constexpr int kLoginWindowSeconds = 60;
     static constexpr int kLoginPenaltySeconds = 60;
+    // Descriptors kept for everything but clients: the database's files,
+    // the event loop's own, connections to PostgreSQL, the log.
+    static constexpr size_t kReservedDescriptors = 32;
 };
 
 class Server {
@@ -67,6 +70,7 @@ private:
     // Event loop and sockets (Server.cpp).
     void Watch(int fd, uint64_t key, uint32_t events);
     void AcceptAll();
+    void RefuseWithSpare();
     void FlushDeliveredMessages();
     void OnSessionEvent(uint64_t id, uint32_t events);
     void ReadFrom(Session& session);
@@ -125,6 +129,12 @@ private:
     WindowCount relaysBy_;
     UniqueFd epoll_;
     UniqueFd stop_;
+    // Connections beyond the descriptors we have are closed at once, and
+    // counted for the log; the spare descriptor makes room to do that even
+    // when the process ran out of them.
+    size_t maxSessions_ = 0;
+    size_t refusedFull_ = 0;
+    UniqueFd spare_;
     uint16_t port_ = 0;
     int watchedNotifyFd_ = -1;
     int ticksSinceAlive_ = 0;
