@@ -3,6 +3,15 @@
 // trips against echo_baseline give the figures nuvd is compared with. With
 // a second node on the same storage, the same clients then run once more,
 // split over both nodes, so one node and two are measured side by side.
+//
+// Clients connect from several loopback addresses (127.0.0.2, .3, ...), one
+// per 20,000 clients, since one source address runs out of ephemeral ports.
+// With --db the accounts are written straight into nuvd's store with a
+// password hash of the least cost the library allows: logging in tens of
+// thousands of clients through the real cost (about 20 ms of hashing each)
+// would measure the hash, not the server. A few signups still go through
+// the server's own registration, which hashes at full cost.
+#include <sodium.h>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -20,12 +29,14 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "BenchRow.h"
+#include "Storage.h"
 #include "UniqueFd.h"
 #include "Wire.h"
 #include "codes.h"
@@ -39,6 +50,8 @@ struct Options {
     int clients = 5000;
     int messages = 5;           // relayed by each client
     int signupConnections = 32; // parallel registration sessions
+    int signups = 32;           // through the server, when the accounts are seeded
+    std::optional<StorageOptions> seed; // --db: the store to write the accounts into
     uint16_t port = 0;
     int pid = 0;
     uint16_t baselinePort = 0;
@@ -85,6 +98,14 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+constexpr int kClientsPerSource = 20000; // well inside the ephemeral port range
+
+// The loopback address client `i` connects from, in network byte order.
+uint32_t SourceAddress(size_t i, size_t sources)
+{
+    return htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(i % sources));
+}
+
 struct Peer {
     UniqueFd fd;
     FrameReader input;
@@ -100,7 +121,10 @@ public:
     using FrameHandler = std::function<void(size_t, const Frame&)>;
     using ConnectHandler = std::function<void(size_t)>;
 
-    explicit Crowd(const std::vector<uint16_t>& ports) : ports_(ports), epoll_(epoll_create1(0)) {}
+    Crowd(const std::vector<uint16_t>& ports, size_t sources = 1)
+        : ports_(ports), sources_(sources), epoll_(epoll_create1(0))
+    {
+    }
 
     size_t Size() const { return peers_.size(); }
     Peer& At(size_t i) { return peers_[i]; }
@@ -168,6 +192,13 @@ private:
             throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
         int on = 1;
         setsockopt(peer.fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        // The port is chosen at connect, per destination, not at bind.
+        setsockopt(peer.fd.Get(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = SourceAddress(i, sources_);
+        if (bind(peer.fd.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+            throw std::runtime_error(std::string("bind: ") + std::strerror(errno));
         sockaddr_in where{};
         where.sin_family = AF_INET;
         where.sin_port = htons(ports_[i % ports_.size()]);
@@ -219,6 +250,7 @@ private:
     }
 
     std::vector<uint16_t> ports_;
+    size_t sources_;
     UniqueFd epoll_;
     std::vector<Peer> peers_;
     std::vector<size_t> waiting_;
@@ -239,13 +271,38 @@ std::vector<uint8_t> RelayFrame(uint32_t sender, uint32_t addressee)
 struct Figures {
     double loginsPerSecond = 0;
     double messagesPerSecond = 0;
-    double bytesPerConnection = 0;
+    double bytesPerConnection = 0;          // RSS growth over the logins, per client
+    double bytesPerConnectionAfterMessages = 0;
     long rssBeforeKiB = 0;
     long rssAfterKiB = 0;
+    long rssAfterMessagesKiB = 0;
 };
 
+// Accounts written straight into the store, all with one hash of the least
+// cost (see the top of this file).
+std::vector<uint32_t> Seed(const StorageOptions& storage, int count)
+{
+    char hash[crypto_pwhash_STRBYTES];
+    if (sodium_init() < 0 || crypto_pwhash_str(hash, kPassword, std::strlen(kPassword), crypto_pwhash_OPSLIMIT_MIN,
+                                               crypto_pwhash_MEMLIMIT_MIN) != 0)
+        throw std::runtime_error("cannot hash the password");
+    std::unique_ptr<Storage> store = OpenStorage(storage);
+    USER_INFO_STRUCT record{};
+    SetFieldText(record.nickname, sizeof record.nickname, "bench");
+    Clock::time_point start = Clock::now();
+    std::vector<uint32_t> numbers;
+    for (int i = 0; i < count; ++i) {
+        uint32_t number = store->Create(record, hash, 0);
+        if (number == 0)
+            throw std::runtime_error("cannot create an account in the store");
+        numbers.push_back(number);
+    }
+    std::printf("seeded:       %d accounts straight into the store in %.1f s\n", count, Seconds(Clock::now() - start));
+    return numbers;
+}
+
 // Accounts through the server's own registration, a few sessions at a time.
-std::vector<uint32_t> SignUp(const Options& options)
+std::vector<uint32_t> SignUp(const Options& options, int count)
 {
     Crowd crowd({options.port});
     crowd.Open(static_cast<size_t>(options.signupConnections));
@@ -255,7 +312,7 @@ std::vector<uint32_t> SignUp(const Options& options)
     std::vector<uint32_t> numbers;
     int requested = 0;
     auto next = [&](size_t i) {
-        if (requested < options.clients) {
+        if (requested < count) {
             ++requested;
             crowd.Send(i, SERVER_SIGNUP, &record, sizeof record);
         }
@@ -276,11 +333,11 @@ std::vector<uint32_t> SignUp(const Options& options)
             numbers.push_back(number);
             next(i);
         },
-        [&] { return numbers.size() >= static_cast<size_t>(options.clients); }, crowd.Size());
+        [&] { return numbers.size() >= static_cast<size_t>(count); }, crowd.Size());
     if (!finished)
         throw std::runtime_error("signups stalled");
     std::printf("signups:      nuvd %10.1f /s      (%d accounts in %.1f s, registration hashes each password)\n",
-                numbers.size() / Seconds(Clock::now() - start), options.clients, Seconds(Clock::now() - start));
+                numbers.size() / Seconds(Clock::now() - start), count, Seconds(Clock::now() - start));
     return numbers;
 }
 
@@ -289,7 +346,7 @@ std::vector<uint32_t> SignUp(const Options& options)
 // simply comes back.
 Figures Measure(const Options& options, const Target& target, const std::vector<uint32_t>& numbers, bool echo)
 {
-    Crowd crowd(target.ports);
+    Crowd crowd(target.ports, (numbers.size() + kClientsPerSource - 1) / kClientsPerSource);
     crowd.Open(numbers.size());
     long rssBefore = RssKiB(target.pids);
 
@@ -352,6 +409,8 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
     if (!finished)
         throw std::runtime_error("messages stalled");
     figures.messagesPerSecond = total / Seconds(Clock::now() - start);
+    figures.rssAfterMessagesKiB = RssKiB(target.pids);
+    figures.bytesPerConnectionAfterMessages = (figures.rssAfterMessagesKiB - rssBefore) * 1024.0 / numbers.size();
     return figures;
 }
 
@@ -367,6 +426,20 @@ Options ParseOptions(int argc, char** argv)
         {"--baseline-pid", [&](const char* v) { options.baselinePid = std::atoi(v); }},
         {"--second-port", [&](const char* v) { options.secondPort = static_cast<uint16_t>(std::atoi(v)); }},
         {"--second-pid", [&](const char* v) { options.secondPid = std::atoi(v); }},
+        {"--signups", [&](const char* v) { options.signups = std::atoi(v); }},
+        {"--db", [&](const char* v) {
+             if (!options.seed)
+                 options.seed = StorageOptions{};
+             options.seed->database = v;
+         }},
+        {"--storage", [&](const char* v) {
+             if (!options.seed)
+                 options.seed = StorageOptions{};
+             std::optional<StorageOptions::Engine> engine = EngineNamed(v);
+             if (!engine)
+                 throw std::runtime_error("--storage is sqlite or postgresql");
+             options.seed->engine = *engine;
+         }},
     };
     for (int i = 1; i + 1 < argc; i += 2) {
         auto flag = flags.find(argv[i]);
@@ -375,9 +448,10 @@ Options ParseOptions(int argc, char** argv)
         flag->second(argv[i + 1]);
     }
     if (options.clients < 2 || options.messages < 1 || !options.port || !options.pid || !options.baselinePort ||
-        !options.baselinePid || (options.secondPort != 0) != (options.secondPid != 0))
+        !options.baselinePid || (options.secondPort != 0) != (options.secondPid != 0) || options.signups < 1)
         throw std::runtime_error("usage: nuvd_load --port N --pid P --baseline-port N --baseline-pid P "
-                                 "[--second-port N --second-pid P] [--clients 5000] [--messages 5]");
+                                 "[--second-port N --second-pid P] [--clients 5000] [--messages 5] "
+                                 "[--db DATABASE [--storage sqlite|postgresql] [--signups 32]]");
     return options;
 }
 
@@ -408,14 +482,26 @@ int main(int argc, char** argv)
         signal(SIGPIPE, SIG_IGN);
 
         std::printf("%d clients, %d messages each\n", options.clients, options.messages);
-        std::vector<uint32_t> numbers = SignUp(options);
+        std::vector<uint32_t> numbers;
+        if (options.seed) {
+            numbers = SignUp(options, std::min(options.signups, options.clients));
+            std::vector<uint32_t> seeded = Seed(*options.seed, options.clients - static_cast<int>(numbers.size()));
+            numbers.insert(numbers.end(), seeded.begin(), seeded.end());
+        } else {
+            numbers = SignUp(options, options.clients);
+        }
         Figures nuvd = Measure(options, {{options.port}, {options.pid}}, numbers, false);
         Figures baseline = Measure(options, {{options.baselinePort}, {options.baselinePid}}, numbers, true);
         Report("logins:", nuvd.loginsPerSecond, baseline.loginsPerSecond, "/s");
         Report("messages:", nuvd.messagesPerSecond, baseline.messagesPerSecond, "/s");
         Report("memory/conn:", nuvd.bytesPerConnection, baseline.bytesPerConnection, "bytes");
-        std::printf("VmRSS KiB:    nuvd %ld -> %ld, baseline %ld -> %ld (socket buffers are kernel memory, not RSS)\n",
-                    nuvd.rssBeforeKiB, nuvd.rssAfterKiB, baseline.rssBeforeKiB, baseline.rssAfterKiB);
+        Report("memory/conn after messages:", nuvd.bytesPerConnectionAfterMessages,
+               baseline.bytesPerConnectionAfterMessages, "bytes");
+        std::printf("VmRSS KiB:    nuvd %ld -> %ld -> %ld, baseline %ld -> %ld -> %ld (before the logins, with all logged "
+                    "in, after the messages; memory/conn is the growth of VmRSS over the clients; socket buffers "
+                    "are kernel memory, not RSS)\n",
+                    nuvd.rssBeforeKiB, nuvd.rssAfterKiB, nuvd.rssAfterMessagesKiB, baseline.rssBeforeKiB,
+                    baseline.rssAfterKiB, baseline.rssAfterMessagesKiB);
         if (options.secondPort) {
             // Half the clients on each node; messages cross between them.
             Figures two = Measure(options, {{options.port, options.secondPort}, {options.pid, options.secondPid}},

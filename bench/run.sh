@@ -22,6 +22,12 @@ for program in "$nuvd" "$driver" "$echo_server"; do
     [ -x "$program" ] || { echo "missing $program: build the host tree first" >&2; exit 1; }
 done
 
+# Each client is a descriptor in the driver and one in the server (or the
+# echo baseline); the servers and the driver raise their soft limits to this.
+if ! ulimit -Hn 1048576 2>/dev/null; then
+    echo "cannot raise the descriptor limit above $(ulimit -Hn): fewer clients will fit" >&2
+fi
+
 work=$(mktemp -d /tmp/nuvd-bench-XXXXXX)
 pids=()
 cleanup() {
@@ -71,8 +77,9 @@ if [ -n "$two_nodes" ]; then
     port=$node_port; nuvd_pid=$node_pid
     start_node node2 --storage postgresql --db "$conninfo" --node node2
     "$driver" --port "$port" --pid "$nuvd_pid" --second-port "$node_port" --second-pid "$node_pid" \
-        --baseline-port "$baseline_port" --baseline-pid "$echo_pid" "$@"
+        --baseline-port "$baseline_port" --baseline-pid "$echo_pid" --storage postgresql --db "$conninfo" "$@"
 else
     start_node nuvd --db "$work/nuvd.db"
-    "$driver" --port "$node_port" --pid "$node_pid" --baseline-port "$baseline_port" --baseline-pid "$echo_pid" "$@"
+    "$driver" --port "$node_port" --pid "$node_pid" --baseline-port "$baseline_port" --baseline-pid "$echo_pid" \
+        --db "$work/nuvd.db" "$@"
 fi

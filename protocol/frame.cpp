@@ -105,6 +105,11 @@ FrameReader::Result FrameReader::Next(Frame& frame)
     const char* start = reinterpret_cast<const char*>(buffer_.data()) + consumed_;
     switch (ScanFrame(start, Held(), &frame.type, &frame.length)) {
     case FrameScan::NeedMore:
+        if (Held() == 0) {
+            // Every frame is taken: an idle connection holds no buffer.
+            std::vector<uint8_t>().swap(buffer_);
+            consumed_ = 0;
+        }
         return Result::NeedMore;
     case FrameScan::Oversize:
         return Result::Oversize;

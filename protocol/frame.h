@@ -54,7 +54,8 @@ struct Frame {
 };
 
 // nuvd's receiver: cuts a byte stream into frames in a buffer that grows
-// with what is held. An Oversize stream is broken for good.
+// with what is held, and is let go once nothing is held. An Oversize stream
+// is broken for good.
 class FrameReader {
 public:
     enum class Result { Frame, NeedMore, Oversize };

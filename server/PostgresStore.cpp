@@ -202,6 +202,22 @@ int64_t PostgresStore::StoreMessage(const StoredMessage& message)
         .Int(0, 0);
 }
 
+// In the order of their addressees, so that every node takes the
+// addressees' locks in one order and two batches never wait for each other;
+// each addressee's messages keep theirs.
+void PostgresStore::StoreMessages(std::vector<StoredMessage>& messages)
+{
+    std::vector<StoredMessage*> byAddressee;
+    for (StoredMessage& message : messages)
+        byAddressee.push_back(&message);
+    std::stable_sort(byAddressee.begin(), byAddressee.end(),
+                     [](const StoredMessage* a, const StoredMessage* b) { return a->addressee < b->addressee; });
+    PgTransaction transaction(db_);
+    for (StoredMessage* message : byAddressee)
+        message->id = StoreMessage(*message);
+    transaction.Commit();
+}
+
 size_t PostgresStore::CountMessages(uint32_t addressee)
 {
     return static_cast<size_t>(db_.Run("SELECT COUNT(*) FROM messages WHERE addressee = $1", {addressee}).Int(0, 0));

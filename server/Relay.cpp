@@ -1,5 +1,7 @@
 // SERVER_RELAY in, SERVER_EVENT out. Every accepted message is written to the
-// store first and deleted only once the addressee's client acknowledges it
+// store first (with the others of its round of the event loop, in one
+// transaction, before its sender's answer and its delivery go out) and
+// deleted only once the addressee's client acknowledges it
 // (SERVER_EVENT_RECEIVED), which NUV.EXE sends when the event is on its disk.
 // A message sent but not acknowledged when the connection ends, or when
 // nuvd dies, is sent again after the addressee's next login: at least once,
@@ -100,9 +102,11 @@ void Server::OnRelay(Session& session, const Frame& frame)
         answer.status = RELAY_NOT_OPERATOR;
     } else if (!store_.Find(answer.addressee)) {
         answer.status = RELAY_NO_SUCH_USER;
-    } else if (store_.CountMessages(answer.addressee) >= static_cast<size_t>(config_.mailboxCap)) {
+    } else if (store_.CountMessages(answer.addressee) + batch_.HeldFor(answer.addressee) >=
+               static_cast<size_t>(config_.mailboxCap)) {
         answer.status = RELAY_MAILBOX_FULL;
-    } else if (store_.CountMessagesFrom(answer.addressee, session.user) >=
+    } else if (store_.CountMessagesFrom(answer.addressee, session.user) +
+                   batch_.HeldFrom(answer.addressee, session.user) >=
                static_cast<size_t>(config_.mailboxCapPerSender)) {
         answer.status = RELAY_SENDER_FULL;
     } else {
@@ -121,22 +125,10 @@ void Server::OnRelay(Session& session, const Frame& frame)
             lastStoredTime_ = message.time;
         }
         message.payload.assign(reinterpret_cast<const char*>(payload), length);
-        message.id = store_.StoreMessage(message);
-
-        // On another node the addressee hears of it from the storage.
-        Session* addressee = OnlineSession(answer.addressee);
-        bool online = addressee || store_.OnlineAddress(answer.addressee) != 0;
+        // Stored at the end of the round; this answer waits for that too.
+        batch_.Add(session.id, message);
+        bool online = OnlineSession(answer.addressee) || store_.OnlineAddress(answer.addressee) != 0;
         answer.status = online ? RELAY_DELIVERING : RELAY_STORED;
-        if (addressee) {
-            // With other nodes storing too, one of theirs may lie between this
-            // message and the last one queued: only the store knows the order.
-            if (!store_.Shared() && !addressee->backlog && addressee->output.Pending() < ServerLimits::kBacklogRefill)
-                QueueStoredMessage(*addressee, message);
-            else
-                addressee->backlog = true;
-            if (addressee != &session)
-                Flush(*addressee);
-        }
     }
     if (answer.status == RELAY_DELIVERING || answer.status == RELAY_STORED) {
         session.output.AppendFrame(SERVER_RELAY_RESULT, &answer, sizeof answer);
@@ -161,6 +153,24 @@ void Server::OnEventReceived(Session& session, const Frame& frame)
         return; // a copy acknowledged twice, or a number never sent: nothing to forget
     delivered_.push_back(found->second);
     session.unacknowledged.erase(found);
+    if (session.unacknowledged.empty())
+        decltype(session.unacknowledged)().swap(session.unacknowledged); // its buckets too
+}
+
+// A message of the round, now stored, goes to its addressee if it is here.
+// On another node the addressee hears of it from the storage.
+void Server::Deliver(const StoredMessage& message)
+{
+    Session* addressee = OnlineSession(message.addressee);
+    if (!addressee)
+        return;
+    // With other nodes storing too, one of theirs may lie between this
+    // message and the last one queued: only the store knows the order.
+    if (!store_.Shared() && !addressee->backlog && addressee->output.Pending() < ServerLimits::kBacklogRefill)
+        QueueStoredMessage(*addressee, message);
+    else
+        addressee->backlog = true;
+    Flush(*addressee);
 }
 
 void Server::QueueStoredMessage(Session& session, const StoredMessage& message)

@@ -4,7 +4,9 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <fcntl.h>
 #include <sys/eventfd.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -65,6 +67,21 @@ StorageOptions NamedNode(StorageOptions options, uint16_t port)
     return options;
 }
 
+// As many clients as the descriptor limit leaves room for.
+size_t SessionsThatFit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return SIZE_MAX;
+    size_t descriptors = static_cast<size_t>(limit.rlim_cur);
+    return descriptors > ServerLimits::kReservedDescriptors ? descriptors - ServerLimits::kReservedDescriptors : 0;
+}
+
+UniqueFd OpenSpare()
+{
+    return UniqueFd(open("/dev/null", O_RDONLY | O_CLOEXEC));
+}
+
 unsigned HashWorkers()
 {
     unsigned cores = std::thread::hardware_concurrency();
@@ -86,6 +103,8 @@ Server::Server(const ServerConfig& config)
       relaysBy_(config.relaysPerMinute, std::chrono::minutes(1)),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
       stop_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      maxSessions_(SessionsThatFit()),
+      spare_(OpenSpare()),
       nextSessionId_(kFirstSession)
 {
     if (!epoll_.Valid() || !stop_.Valid())
@@ -118,6 +137,8 @@ void Server::RequestStop()
 void Server::Run()
 {
     LogLine("listening on %s:%u", config_.listenAddress.c_str(), port_);
+    if (maxSessions_ != SIZE_MAX)
+        LogLine("at most %zu connections at once (the descriptor limit)", maxSessions_);
     nextTick_ = Clock::now() + std::chrono::seconds(1);
     epoll_event events[256];
     while (!stopping_) {
@@ -137,12 +158,12 @@ void Server::Run()
             else
                 OnSessionEvent(key, events[i].events);
         }
-        FlushDeliveredMessages();
         Clock::time_point now = Clock::now();
         if (now >= nextTick_) {
             OnTick(now);
             nextTick_ = now + std::chrono::seconds(1);
         }
+        EndRound();
         ReapClosed();
     }
     LogLine("stopping with %zu connections", sessions_.size());
@@ -221,13 +242,23 @@ void Server::AcceptAll()
         socklen_t length = sizeof peer;
         int fd = accept4(listener_.Get(), reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
+            if ((errno == EMFILE || errno == ENFILE) && spare_.Valid()) {
+                RefuseWithSpare();
+                continue;
+            }
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                // Out of descriptors: stop listening for a second instead of spinning.
+                // Not even room to refuse: stop listening for a second instead of spinning.
                 LogLine("accept: %s; pausing", std::strerror(errno));
                 epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, listener_.Get(), nullptr);
                 listenerPaused_ = true;
             }
             return;
+        }
+        if (sessions_.size() >= maxSessions_) {
+            // The client sees its connection closed and may try again later.
+            close(fd);
+            ++refusedFull_;
+            continue;
         }
         if (!connectionsFrom_.TryTake(peer.sin_addr.s_addr)) {
             // One address may not take every descriptor the server has.
@@ -253,6 +284,20 @@ void Server::AcceptAll()
         }
         sessions_.emplace(session->id, std::move(session));
     }
+}
+
+// Out of descriptors all the same (other files took them): the spare one
+// makes room to take the waiting connection and close it, so that the
+// client hears at once and the listener does not stay ready for nothing.
+void Server::RefuseWithSpare()
+{
+    spare_.Close();
+    int fd = accept(listener_.Get(), nullptr, nullptr);
+    if (fd >= 0) {
+        close(fd);
+        ++refusedFull_;
+    }
+    spare_ = OpenSpare();
 }
 
 Session* Server::FindSession(uint64_t id)
@@ -303,6 +348,8 @@ void Server::ReadFrom(Session& session)
         session.lastHeard = Clock::now();
         session.input.Feed(chunk, static_cast<size_t>(n));
         ProcessInput(session);
+        if (static_cast<size_t>(n) < sizeof chunk)
+            break; // the socket is empty: no need to ask again
     }
 }
 
@@ -319,13 +366,65 @@ void Server::ProcessInput(Session& session)
         }
         Dispatch(session, frame);
         if (session.output.Pending() > ServerLimits::kOutputCap)
-            Flush(session); // sends what it can, hangs up if still over the cap
+            EndRound(); // sends what it can, hangs up if still over the cap
     }
     if (!session.closing)
         Flush(session);
 }
 
 void Server::Flush(Session& session)
+{
+    if (session.closing || session.sendQueued)
+        return;
+    session.sendQueued = true;
+    toSend_.push_back(session.id);
+}
+
+// The round's messages are stored first, in one transaction: a sender hears
+// that its message was taken, and an addressee gets it, only once it is safe
+// in the store. Then everything the round queued goes out.
+void Server::EndRound()
+{
+    StoreRound();
+    FlushDeliveredMessages();
+    std::vector<uint64_t> sending;
+    sending.swap(toSend_);
+    for (uint64_t id : sending) {
+        if (Session* session = FindSession(id)) {
+            session->sendQueued = false;
+            try {
+                Send(*session);
+            } catch (const std::exception& error) {
+                LogLine("session %llu: %s", static_cast<unsigned long long>(id), error.what());
+                Close(*session, "internal error");
+            }
+        }
+    }
+}
+
+void Server::StoreRound()
+{
+    if (batch_.Empty())
+        return;
+    try {
+        store_.StoreMessages(batch_.Messages());
+    } catch (const std::exception& error) {
+        // None of them is stored and their senders were told nothing: closed,
+        // the clients send them again once they are back.
+        LogLine("cannot store %zu messages: %s", batch_.Messages().size(), error.what());
+        for (uint64_t id : batch_.Senders()) {
+            if (Session* sender = FindSession(id))
+                Close(*sender, "its messages could not be stored");
+        }
+        batch_.Clear();
+        return;
+    }
+    for (const StoredMessage& message : batch_.Messages())
+        Deliver(message);
+    batch_.Clear();
+}
+
+void Server::Send(Session& session)
 {
     if (session.closing)
         return;
@@ -397,6 +496,10 @@ void Server::OnTick(Clock::time_point now)
             Close(session, "no version check in time");
         else if (now - session.lastHeard >= idleLimit)
             Close(session, "silent too long");
+    }
+    if (refusedFull_ > 0) {
+        LogLine("refused %zu connections: no descriptors left for them", refusedFull_);
+        refusedFull_ = 0;
     }
     throttle_.Prune(now);
     signupsFrom_.Prune(now);

@@ -12,6 +12,7 @@
 
 #include "HashPool.h"
 #include "LoginThrottle.h"
+#include "MessageBatch.h"
 #include "Quotas.h"
 #include "Session.h"
 #include "Storage.h"
@@ -45,6 +46,9 @@ struct ServerLimits {
     static constexpr int kLoginGuesses = 5;
     static constexpr int kLoginWindowSeconds = 60;
     static constexpr int kLoginPenaltySeconds = 60;
+    // Descriptors kept for everything but clients: the database's files,
+    // the event loop's own, connections to PostgreSQL, the log.
+    static constexpr size_t kReservedDescriptors = 32;
 };
 
 class Server {
@@ -66,11 +70,17 @@ private:
     // Event loop and sockets (Server.cpp).
     void Watch(int fd, uint64_t key, uint32_t events);
     void AcceptAll();
+    void RefuseWithSpare();
     void FlushDeliveredMessages();
     void OnSessionEvent(uint64_t id, uint32_t events);
     void ReadFrom(Session& session);
     void ProcessInput(Session& session);
+    // Output goes out at the end of the round, after the round's messages
+    // are stored: Flush only marks the session, EndRound stores and sends.
     void Flush(Session& session);
+    void EndRound();
+    void StoreRound();
+    void Send(Session& session);
     void UpdateInterest(Session& session);
     void Close(Session& session, const char* reason);
     void ReapClosed();
@@ -104,6 +114,7 @@ private:
     void OnRelay(Session& session, const Frame& frame);
     void OnEventReceived(Session& session, const Frame& frame);
     void QueueStoredMessage(Session& session, const StoredMessage& message);
+    void Deliver(const StoredMessage& message);
     void PumpBacklog(Session& session);
 
     ServerConfig config_;
@@ -118,6 +129,12 @@ private:
     WindowCount relaysBy_;
     UniqueFd epoll_;
     UniqueFd stop_;
+    // Connections beyond the descriptors we have are closed at once, and
+    // counted for the log; the spare descriptor makes room to do that even
+    // when the process ran out of them.
+    size_t maxSessions_ = 0;
+    size_t refusedFull_ = 0;
+    UniqueFd spare_;
     uint16_t port_ = 0;
     int watchedNotifyFd_ = -1;
     int ticksSinceAlive_ = 0;
@@ -130,6 +147,8 @@ private:
     // Logins and signups waiting for their address's password checks, in order.
     std::unordered_map<uint32_t, std::deque<uint64_t>> waitingTurn_;
     std::vector<int64_t> delivered_; // acknowledged by their addressee: to delete
+    MessageBatch batch_;             // accepted this round, stored at its end
+    std::vector<uint64_t> toSend_;   // sessions with output for the end of the round
     uint64_t lastStoredTime_ = 0;
     Clock::time_point nextTick_;
 };

@@ -24,6 +24,7 @@ struct Session {
     Clock::time_point lastHeard;
     uint32_t watchedEvents = 0;    // what epoll currently reports for it
     bool closing = false;
+    bool sendQueued = false;       // in the list of what the round's end sends
 
     bool versionAccepted = false;
     uint32_t user = 0;             // the logged-in account, 0 before login

@@ -204,6 +204,14 @@ int64_t SqliteStore::StoreMessage(const StoredMessage& message)
     return db_.LastInsertId();
 }
 
+void SqliteStore::StoreMessages(std::vector<StoredMessage>& messages)
+{
+    SqliteTransaction transaction(db_);
+    for (StoredMessage& message : messages)
+        message.id = StoreMessage(message);
+    transaction.Commit();
+}
+
 size_t SqliteStore::CountMessages(uint32_t addressee)
 {
     countMessages_.Reset().Bind(1, addressee).Step();

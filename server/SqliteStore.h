@@ -23,6 +23,7 @@ public:
     void SetMinimumBuild(uint32_t build) override;
 
     int64_t StoreMessage(const StoredMessage& message) override;
+    void StoreMessages(std::vector<StoredMessage>& messages) override;
     size_t CountMessages(uint32_t addressee) override;
     size_t CountMessagesFrom(uint32_t addressee, uint32_t sender) override;
     std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) override;

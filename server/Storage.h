@@ -76,6 +76,9 @@ public:
 
     // Stored messages come back in the order of their ids.
     virtual int64_t StoreMessage(const StoredMessage& message) = 0;
+    // Stores them all in one transaction, or none (it throws), and sets each
+    // one's id: the event loop's group commit of one round.
+    virtual void StoreMessages(std::vector<StoredMessage>& messages) = 0;
     virtual size_t CountMessages(uint32_t addressee) = 0;
     virtual size_t CountMessagesFrom(uint32_t addressee, uint32_t sender) = 0;
     virtual std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) = 0;

@@ -2,6 +2,7 @@
 // addressee's next login, across restarts, never twice.
 #include <cstring>
 
+#include "Sqlite.h"
 #include "SqliteStore.h"
 #include "Relay.h"
 #include "ServerFixture.h"
@@ -32,9 +33,8 @@ struct Answer {
     std::string reason; // empty for an acceptance
 };
 
-Answer RelayAnswerOf(TestClient& client, const std::vector<uint8_t>& request)
+Answer ReadRelayAnswer(TestClient& client)
 {
-    client.Send(SERVER_RELAY, request.data(), request.size());
     std::optional<Message> answer = client.Receive();
     Answer result;
     if (!answer || answer->type != SERVER_RELAY_RESULT || answer->payload.size() < sizeof(RelayResult))
@@ -50,6 +50,12 @@ Answer RelayAnswerOf(TestClient& client, const std::vector<uint8_t>& request)
         result.reason = std::string(text, strnlen(text, answer->payload.size() - sizeof(RelayResult)));
     }
     return result;
+}
+
+Answer RelayAnswerOf(TestClient& client, const std::vector<uint8_t>& request)
+{
+    client.Send(SERVER_RELAY, request.data(), request.size());
+    return ReadRelayAnswer(client);
 }
 
 uint32_t RelayStatusOf(TestClient& client, const std::vector<uint8_t>& request)
@@ -303,11 +309,16 @@ TEST_F(RelayTest, QuotasRefuseWithAReason)
         int accepted;             // of the requests Alice sends now
         uint32_t status;          // the answer to the one after those
         const char* reason;
+        bool atOnce;              // all requests in one write: one round of the server takes them
     } cases[] = {
-        {"full mailbox", 5, 100, 60, 5, 0, 0, RELAY_MAILBOX_FULL, "too many unread messages waiting"},
-        {"mailbox fills up", 5, 100, 60, 2, 0, 3, RELAY_MAILBOX_FULL, "too many unread messages waiting"},
-        {"sender's share of the mailbox", 50, 3, 60, 10, 1, 2, RELAY_SENDER_FULL, "unread messages from you"},
-        {"sender's rate", 50, 50, 4, 0, 0, 4, RELAY_TOO_FAST, "too fast"},
+        {"full mailbox", 5, 100, 60, 5, 0, 0, RELAY_MAILBOX_FULL, "too many unread messages waiting", false},
+        {"mailbox fills up", 5, 100, 60, 2, 0, 3, RELAY_MAILBOX_FULL, "too many unread messages waiting", false},
+        {"mailbox fills up in one round", 5, 100, 60, 2, 0, 3, RELAY_MAILBOX_FULL, "too many unread messages waiting",
+         true},
+        {"sender's share of the mailbox", 50, 3, 60, 10, 1, 2, RELAY_SENDER_FULL, "unread messages from you", false},
+        {"sender's share fills up in one round", 50, 3, 60, 10, 1, 2, RELAY_SENDER_FULL, "unread messages from you",
+         true},
+        {"sender's rate", 50, 50, 4, 0, 0, 4, RELAY_TOO_FAST, "too fast", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -322,9 +333,22 @@ TEST_F(RelayTest, QuotasRefuseWithAReason)
         FillMailbox(config.storage.database, bob, alice, c.waitingFromAlice);
         Start();
         auto client = LoggedIn(alice, "secret1");
-        for (int i = 0; i < c.accepted; ++i)
-            EXPECT_EQ(RelayStatusOf(*client, TextRelay(alice, bob, "fits " + std::to_string(i))), RELAY_STORED);
-        Answer refused = RelayAnswerOf(*client, TextRelay(alice, bob, "one too many"));
+        Answer refused;
+        if (c.atOnce) {
+            std::string requests;
+            for (int i = 0; i <= c.accepted; ++i) {
+                std::vector<uint8_t> request = TextRelay(alice, bob, "in one round " + std::to_string(i));
+                AppendFrame(requests, SERVER_RELAY, request.data(), request.size());
+            }
+            client->SendRaw(requests.data(), requests.size());
+            for (int i = 0; i < c.accepted; ++i)
+                EXPECT_EQ(ReadRelayAnswer(*client).status, RELAY_STORED);
+            refused = ReadRelayAnswer(*client);
+        } else {
+            for (int i = 0; i < c.accepted; ++i)
+                EXPECT_EQ(RelayStatusOf(*client, TextRelay(alice, bob, "fits " + std::to_string(i))), RELAY_STORED);
+            refused = RelayAnswerOf(*client, TextRelay(alice, bob, "one too many"));
+        }
         EXPECT_EQ(refused.status, c.status);
         EXPECT_NE(refused.reason.find(c.reason), std::string::npos) << refused.reason;
         client.reset();
@@ -332,6 +356,39 @@ TEST_F(RelayTest, QuotasRefuseWithAReason)
         EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob),
                   c.waitingFromOthers + c.waitingFromAlice + c.accepted);
     }
+}
+
+// The messages of one round are stored together before anyone hears of
+// them: when the store cannot take them, the sender gets no acceptance (its
+// connection ends, so its client sends them again) and the addressee nothing.
+TEST_F(RelayTest, AMessageTheStoreCannotTakeIsNeitherAcceptedNorDelivered)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    uint32_t bob = MakeAccount(config.storage, "secret2");
+    Start();
+    auto aliceClient = LoggedIn(alice, "secret1");
+    auto bobClient = LoggedIn(bob, "secret2");
+    SqliteDatabase database(config.storage.database);
+    // The store takes no message for a while (a full disk, say); every
+    // check before the writing still passes.
+    database.Execute("CREATE TRIGGER refuse BEFORE INSERT ON messages BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    std::string requests;
+    for (const char* text : {"lost in the store", "lost with it"}) {
+        std::vector<uint8_t> request = TextRelay(alice, bob, text);
+        AppendFrame(requests, SERVER_RELAY, request.data(), request.size());
+    }
+    aliceClient->SendRaw(requests.data(), requests.size());
+    std::optional<Message> answer = aliceClient->Receive();
+    EXPECT_FALSE(answer) << "answered with " << answer->type;
+    EXPECT_TRUE(aliceClient->WaitForClose());
+    ExpectNothingQueued(*bobClient, bob);
+
+    // Once the store takes messages again, so does the server.
+    database.Execute("DROP TRIGGER refuse");
+
+    auto again = LoggedIn(alice, "secret1");
+    EXPECT_EQ(RelayStatusOf(*again, TextRelay(alice, bob, "sent again")), RELAY_DELIVERING);
+    EXPECT_EQ(ExpectEvent(*bobClient).text, "sent again");
 }
 
 TEST_F(RelayTest, StoredMessagesSurviveARestartAndArriveOnceAfterLogin)
