@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BinaryFile.h"
+#include "BlockWindow.h"
 #include "FileWire.h"
 #include "SocketLink.h"
 #include "records.h"
@@ -61,6 +62,12 @@ struct TransferSession {
     bool stopped = false;     // after an error or a broken offer nothing more moves
     bool allSent = false;
     bool noticeShown = false; // a peer gets one notice window per transfer
+    // Both sides agreed on the windowed exchange (the sender offered it, the
+    // receiver took it up); otherwise one block per round trip.
+    bool offeredWindow = false;
+    bool windowed = false;
+    SendWindow sendWindow;
+    AckPacing ackPacing;
     std::string pendingError; // shown from a posted message, never inside socket dispatch
     // A modal loop of this window on the stack: a close waits for its end.
     int modalDepth = 0;

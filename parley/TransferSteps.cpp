@@ -59,6 +59,13 @@ void BrokenOffer(HWND window, TransferSession& session, const char* what)
     StopTransfer(window, session, text, true);
 }
 
+void BrokenExchange(HWND window, TransferSession& session, const char* what)
+{
+    char text[300];
+    std::snprintf(text, sizeof text, "%s %s. The transfer is stopped.", session.nick().c_str(), what);
+    StopTransfer(window, session, text, true);
+}
+
 // Takes the next queued file as the current one; false when none is left.
 bool TakeNextFile(TransferSession& session)
 {
@@ -85,8 +92,9 @@ void SendNextFile(HWND window, TransferSession& session)
 }
 
 // Sends no more of a file than its announced size, so that a file grown
-// since it was queued still matches the offer.
-void SendBlock(HWND window, TransferSession& session)
+// since it was queued still matches the offer. Returns the bytes sent; fewer
+// than a block made it the file's last.
+DWORD SendBlock(TransferSession& session)
 {
     char block[FILE_BLOCK_SIZE];
     const DWORD size = FindDataSizeLow(session.current);
@@ -95,7 +103,29 @@ void SendBlock(HWND window, TransferSession& session)
     session.fileDone += got;
     session.allDone += got;
     session.send(got == FILE_BLOCK_SIZE ? PEER_FILE_BLOCK : PEER_FILE_LAST, block, static_cast<int>(got));
-    RefreshTransferDisplay(window, session);
+    return got;
+}
+
+// The windowed sender keeps up to a window of the file in flight, and no
+// more waiting in the link than the socket takes soon; the link's writable
+// notice and each acknowledgement bring the next blocks.
+const size_t MOST_WAITING_IN_LINK = 64 * 1024;
+
+void PumpBlocks(TransferSession& session)
+{
+    while (session.file.isOpen() && session.sendWindow.mayRunAhead() && session.link
+           && session.link->queued() < MOST_WAITING_IN_LINK) {
+        const DWORD got = SendBlock(session);
+        session.sendWindow.sentBlock(got, got != FILE_BLOCK_SIZE);
+    }
+}
+
+void SendData(TransferSession& session)
+{
+    if (session.windowed)
+        PumpBlocks(session);
+    else
+        SendBlock(session);
 }
 
 void OpenCurrentForReading(HWND window, TransferSession& session)
@@ -111,7 +141,37 @@ void OpenCurrentForReading(HWND window, TransferSession& session)
         PostFileError(window, session, "Could not open file. (%s)", path);
         return;
     }
-    SendBlock(window, session);
+    session.sendWindow.startFile();
+    SendData(session);
+}
+
+// A windowed receiver's count of the file's bytes written, or an empty
+// answer per block from one that answers block by block after all.
+void OnBlockAck(HWND window, TransferSession& session, const PACKET_DATA& message)
+{
+    if (!session.windowed) {
+        SendBlock(session);
+        return;
+    }
+    uint32_t written = 0;
+    const bool believable = message.length == 0 ? session.sendWindow.acknowledgeOneBlock(FILE_BLOCK_SIZE)
+                                                : ParseBlockAck(message.data, message.length, &written)
+                                                      && session.sendWindow.acknowledge(written);
+    if (!believable) {
+        BrokenExchange(window, session, "acknowledged data that was never sent");
+        return;
+    }
+    PumpBlocks(session);
+}
+
+void OnFileAck(HWND window, TransferSession& session)
+{
+    if (session.windowed && !session.sendWindow.mayFinishFile()) {
+        BrokenExchange(window, session, "acknowledged a file that was not sent whole");
+        return;
+    }
+    SendNextFile(window, session);
+    RefreshTransferDisplay(window, session);
 }
 
 // The current file leaves the figures: skipped by either side.
@@ -180,7 +240,14 @@ void CreateCurrentFile(HWND window, TransferSession& session)
                       session.folder.c_str(), session.currentPath.c_str() + session.folder.size());
         Tell(window, session, text);
     }
+    session.ackPacing.startFile();
     session.send(PEER_FILE_HEADER);
+}
+
+void SendBlockAck(TransferSession& session)
+{
+    session.ackPacing.acked();
+    session.send(PEER_FILE_BLOCK, BuildBlockAck(session.fileDone));
 }
 
 // A newly announced file must fit in what is left of the offer.
@@ -254,10 +321,16 @@ void OnBlock(HWND window, TransferSession& session, const PACKET_DATA& message)
     }
     session.fileDone += message.length;
     session.allDone += message.length;
-    if (message.type == PEER_FILE_LAST)
+    if (message.type == PEER_FILE_LAST) {
         session.file.close();
-    session.send(message.type);
-    RefreshTransferDisplay(window, session);
+        session.ackPacing.acked();
+        session.send(PEER_FILE_LAST);
+        RefreshTransferDisplay(window, session);
+    } else if (!session.windowed) {
+        session.send(PEER_FILE_BLOCK);
+    } else if (session.ackPacing.wrote(message.length)) {
+        SendBlockAck(session);
+    }
 }
 
 void OnAllSent(HWND window, TransferSession& session)
@@ -296,14 +369,15 @@ void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& m
         OpenCurrentForReading(window, session);
         break;
     case PEER_FILE_BLOCK:
-        SendBlock(window, session);
+        OnBlockAck(window, session, message);
         break;
     case PEER_FILE_LAST:
-        SendNextFile(window, session);
+        OnFileAck(window, session);
         break;
     case PEER_FILE_SKIP:
         SubtractCurrentFile(session);
         SendNextFile(window, session);
+        RefreshTransferDisplay(window, session);
         break;
     case PEER_FILE_ERROR:
         OnRemoteError(window, session, message);
@@ -350,4 +424,14 @@ void SkipCurrentFile(HWND window, TransferSession& session)
         SubtractCurrentFile(session);
     session.send(PEER_FILE_SKIP);
     RefreshTransferDisplay(window, session);
+}
+
+void AfterSocketEvent(TransferSession& session)
+{
+    if (!session.windowed || session.stopped || session.allSent)
+        return;
+    if (!session.receiving())
+        PumpBlocks(session);
+    else if (session.ackPacing.pending() && session.file.isOpen())
+        SendBlockAck(session);
 }
