@@ -68,6 +68,12 @@ struct TransferSession {
     bool windowed = false;
     SendWindow sendWindow;
     AckPacing ackPacing;
+    // Windowed only: the sender reads the file ahead in large pieces, the
+    // receiver gathers blocks and writes them in large pieces, always before
+    // it acknowledges them.
+    std::string readAhead;
+    size_t readAt = 0;
+    std::string gathered;
     std::string pendingError; // shown from a posted message, never inside socket dispatch
     // A modal loop of this window on the stack: a close waits for its end.
     int modalDepth = 0;

@@ -17,6 +17,6 @@ void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA&
 // After each socket notice, once every whole message has been handled: a
 // windowed sender fills the window again, a windowed receiver acknowledges
 // what it has written.
-void AfterSocketEvent(TransferSession& session);
+void AfterSocketEvent(HWND window, TransferSession& session);
 // Skip File: the receiver takes the file off its figures first.
 void SkipCurrentFile(HWND window, TransferSession& session);

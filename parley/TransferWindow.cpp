@@ -131,8 +131,8 @@ void TransferWindow::onSocketEvent(LPARAM lParam)
 {
     HandleSocketEvent(window(), session_->link.get(), lParam, true);
     const WORD event = LOWORD(lParam);
-    if (HIWORD(lParam) == 0 && (event == DS_EVENT_READ || event == FD_WRITE))
-        AfterSocketEvent(*session_);
+    if (HIWORD(lParam) == 0 && (event == DS_EVENT_READ || event == FD_WRITE || event == DS_EVENT_CLOSE))
+        AfterSocketEvent(window(), *session_);
 }
 
 // The close box, Cancel and a failed connection all come here.
