@@ -3,13 +3,14 @@
 for benchmarks over a path with a long round trip (the kernel here has no
 queueing discipline that delays packets).
 
-It is started inside the namespace of the client that connects, listens
-there on the address the client dials (which the caller has made local to
-that namespace), then moves itself into the network namespace whose file
-descriptor it inherited (the caller's own, opened from /proc/self/ns/net)
-to connect to the real address:
+It is started in a namespace to which the address the client dials is
+local, listens there, then moves itself into the network namespace whose
+file descriptor it inherited (the client's own) and connects to the real
+address from there, with the given firewall mark on its sockets so that
+the caller can route them past the relay: the far side sees the client's
+own address, as it would without the relay.
 
-    ip netns exec NS delay_relay.py ADDRESS LISTEN_PORT TARGET_PORT DELAY_MS NETNS_FD
+    ip netns exec NS delay_relay.py ADDRESS LISTEN_PORT TARGET_PORT DELAY_MS NETNS_FD MARK
 
 It prints "ready" once listening and relays every connection until killed.
 """
@@ -76,7 +77,7 @@ class DelayedPipe:
 
 def main():
     address, listen_port, target_port, delay_ms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), float(sys.argv[4])
-    outside = int(sys.argv[5])
+    outside, mark = int(sys.argv[5]), int(sys.argv[6])
     listener = socket.socket()
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     listener.bind((address, listen_port))
@@ -85,7 +86,9 @@ def main():
     print("ready", flush=True)
     while True:
         client, _ = listener.accept()
-        server = socket.create_connection((address, target_port))
+        server = socket.socket()
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_MARK, mark)
+        server.connect((address, target_port))
         for end in (client, server):
             end.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         DelayedPipe(client, server, delay_ms / 1000)

@@ -39,6 +39,7 @@ from network import ip  # noqa: E402
 PORT = 2701
 PEER_PORT = 2655
 RELAY_DELAY_MS = 25
+RELAY_MARK = RELAY_TABLE = 77
 
 BLOCK = 2040
 HEADER = 4
@@ -133,9 +134,10 @@ def nuv_transfer(pair, display, scratch, megabytes, name, windowed):
 class Relay:
     """Alice reaches Bob only through the delaying relay: her route to Bob's
     address goes to a namespace of the relay's own, to which that address is
-    local; the relay listens there and reaches the real Bob from the root
-    namespace. (Not in Alice's own namespace: her client listens on the peer
-    port there.)"""
+    local; the relay listens there (not in Alice's namespace: her client
+    listens on the peer port there) and reaches the real Bob from Alice's
+    namespace with marked sockets, which a rule routes straight to Bob, so
+    that Bob sees Alice's address as the sender's."""
 
     def __init__(self, alice, bob, ports):
         self.alice, self.bob = alice, bob
@@ -146,13 +148,17 @@ class Relay:
                        check=True)
         ip("addr", "add", f"{bob.address}/32", "dev", "lo", netns=netns)
         ip("route", "add", f"{bob.address}/32", "via", address, netns=alice.netns)
+        ip("route", "add", f"{bob.address}/32", "dev", alice.network.inside[alice.netns], "table", str(RELAY_TABLE),
+           netns=alice.netns)
+        ip("rule", "add", "fwmark", str(RELAY_MARK), "table", str(RELAY_TABLE), netns=alice.netns)
         self.relays = []
-        here = os.open("/proc/self/ns/net", os.O_RDONLY)  # where Bob's real address is reached
+        here = os.open(f"/var/run/netns/{alice.netns}", os.O_RDONLY)  # where Bob's real address is reached
         try:
             for port in ports:
                 relay = subprocess.Popen(["ip", "netns", "exec", netns, sys.executable,
                                           str(Path(__file__).resolve().parent / "delay_relay.py"), bob.address,
-                                          str(port), str(port), str(RELAY_DELAY_MS), str(here)],
+                                          str(port), str(port), str(RELAY_DELAY_MS), str(here),
+                                          str(RELAY_MARK)],
                                          stdout=subprocess.PIPE, text=True, pass_fds=[here])
                 self.relays.append(relay)
                 assert relay.stdout.readline().strip() == "ready"
@@ -162,6 +168,7 @@ class Relay:
     def close(self):
         for relay in self.relays:
             stop_process(relay)
+        ip("rule", "del", "fwmark", str(RELAY_MARK), "table", str(RELAY_TABLE), netns=self.alice.netns)
         ip("route", "del", f"{self.bob.address}/32", netns=self.alice.netns)
 
 
