@@ -60,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     case 2: {
         OfferSummary offer;
         ParseOfferBlock(bytes, payload.size(), &offer);
+        OfferAsksWindow(bytes, payload.size());
         break;
     }
     case 3: {
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     default: {
         uint32_t code;
         ParseErrorPayload(bytes, payload.size(), &code);
+        ParseBlockAck(bytes, payload.size(), &code);
+        AcceptTakesWindow(bytes, payload.size());
         CheckName(rest.c_str()); // names arrive as terminated texts
         break;
     }

@@ -25,8 +25,7 @@ protected:
     // Frees a session still held; derived windows call it last.
     void onDestroy() override;
 
-    std::unique_ptr<TransferSession> session_; // null once handed over
-
-private:
     bool onTimer(UINT_PTR id) override;
+
+    std::unique_ptr<TransferSession> session_; // null once handed over
 };

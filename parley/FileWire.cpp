@@ -14,6 +14,14 @@ std::string TextUpToNul(const char* text, size_t room)
     const void* end = std::memchr(text, '\0', room);
     return std::string(text, end ? static_cast<const char*>(end) - text : room);
 }
+
+std::string NumberPayload(uint32_t value)
+{
+    std::string payload(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        payload[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return payload;
+}
 } // namespace
 
 uint32_t ReadLe32(const char* bytes)
@@ -28,14 +36,47 @@ void WriteLe32(char* bytes, uint32_t value)
         bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description)
+std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description,
+                              bool offerWindow)
 {
     std::string payload(OFFER_NUMBERS, '\0');
     WriteLe32(&payload[0], totalBytes);
     WriteLe32(&payload[4], fileCount);
     payload += description;
     payload.append(1 + OFFER_TRAILER, '\0');
+    if (offerWindow)
+        WriteLe32(&payload[payload.size() - OFFER_TRAILER], WINDOW_MARK);
     return payload;
+}
+
+bool OfferAsksWindow(const char* block, size_t blockSize)
+{
+    if (blockSize < sizeof(EventHeader))
+        return false;
+    EventHeader header;
+    std::memcpy(&header, block, sizeof header);
+    if (header.length > blockSize - sizeof header || header.length < OFFER_NUMBERS + 1 + OFFER_TRAILER)
+        return false;
+    const char* trailer = block + sizeof header + header.length - OFFER_TRAILER;
+    // The description must end just before the trailer, or the bytes are text.
+    return trailer[-1] == '\0' && ReadLe32(trailer) == WINDOW_MARK;
+}
+
+std::string BuildWindowAccept() { return NumberPayload(WINDOW_MARK); }
+
+bool AcceptTakesWindow(const char* payload, size_t length)
+{
+    return length == 4 && ReadLe32(payload) == WINDOW_MARK;
+}
+
+std::string BuildBlockAck(uint32_t fileBytesWritten) { return NumberPayload(fileBytesWritten); }
+
+bool ParseBlockAck(const char* payload, size_t length, uint32_t* fileBytesWritten)
+{
+    if (length != 4)
+        return false;
+    *fileBytesWritten = ReadLe32(payload);
+    return true;
 }
 
 bool ParseOfferBlock(const char* block, size_t blockSize, OfferSummary* out)
@@ -89,12 +130,7 @@ bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes,
     return ParseFindData(payload + OFFER_NUMBERS, length - OFFER_NUMBERS, first);
 }
 
-std::string BuildErrorPayload(uint32_t code)
-{
-    std::string payload(4, '\0');
-    WriteLe32(&payload[0], code);
-    return payload;
-}
+std::string BuildErrorPayload(uint32_t code) { return NumberPayload(code); }
 
 bool ParseErrorPayload(const char* payload, size_t length, uint32_t* code)
 {

@@ -37,7 +37,10 @@ uint32_t ReadLe32(const char* bytes);
 void WriteLe32(char* bytes, uint32_t value);
 
 // PEER_FILE_OFFER: total, count, description with its NUL, four idle bytes.
-std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description);
+// A sender that can keep several blocks in flight writes WINDOW_MARK into
+// the idle bytes, which other receivers never read.
+std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description,
+                              bool offerWindow = false);
 // From an event block (header and payload, `blockSize` bytes held). False
 // when the payload is too short for the two numbers; a description without
 // its NUL is cut at the payload's end.
@@ -48,6 +51,21 @@ bool ParseOfferBlock(const char* block, size_t blockSize, OfferSummary* out);
 bool ParseFindData(const char* payload, size_t length, FindData* out);
 std::string FindDataName(const FindData& data);
 uint32_t FindDataSizeLow(const FindData& data);
+
+// The windowed exchange, which two NUV clients agree on: the sender marks its
+// offer, a receiver that takes it up answers PEER_FILE_ACCEPT with the same
+// four bytes (a sender that does not know them reads no payload there), and
+// the receiver then acknowledges blocks now and then with the bytes of the
+// current file written so far instead of one empty answer per block.
+const uint32_t WINDOW_MARK = 0x7756554E; // "NUVw" on the wire
+// True when the offer's idle bytes carry the mark behind the description's
+// NUL.
+bool OfferAsksWindow(const char* block, size_t blockSize);
+std::string BuildWindowAccept();
+bool AcceptTakesWindow(const char* payload, size_t length);
+std::string BuildBlockAck(uint32_t fileBytesWritten);
+// False when the payload is not exactly one byte count.
+bool ParseBlockAck(const char* payload, size_t length, uint32_t* fileBytesWritten);
 
 std::string BuildStartPayload(uint32_t totalBytes, uint32_t fileCount, const FindData& first);
 bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes, uint32_t* fileCount,

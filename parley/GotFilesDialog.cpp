@@ -215,7 +215,11 @@ void GotFilesDialog::onDestroy()
 void GotFilesDialog::onAccept()
 {
     TransferSession& session = *session_;
-    session.send(PEER_FILE_ACCEPT);
+    session.windowed = WindowedTransfersAllowed() && OfferAsksWindow(session.offer.data(), session.offer.size());
+    if (session.windowed)
+        session.send(PEER_FILE_ACCEPT, BuildWindowAccept());
+    else
+        session.send(PEER_FILE_ACCEPT);
     // The list shown here is not the transfer's queue: the sender announces each file.
     RemoveAllFiles(session);
     void* event = session.event;

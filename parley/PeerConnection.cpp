@@ -30,7 +30,10 @@ LRESULT PeerDispatch(HWND window, const PACKET_DATA& message)
     PACKET_DATA copy = message;
     switch (RouteOf(copy.type)) {
     case PeerRoute::Reply:
-        return SendMessageA(window, WM_COMMAND, copy.type, 0);
+        // Replies are empty but for a windowed file accept; an empty one
+        // keeps lParam 0.
+        return SendMessageA(window, WM_COMMAND, copy.type,
+                            copy.length > 0 ? reinterpret_cast<LPARAM>(copy.data) : 0);
     case PeerRoute::Notice:
         SendMessageA(window, WM_COMMAND, copy.type, reinterpret_cast<LPARAM>(copy.data));
         return 0;

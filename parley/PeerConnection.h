@@ -30,5 +30,11 @@ inline const PACKET_DATA& HeldMessageOf(LPARAM payload)
     return *reinterpret_cast<const PACKET_DATA*>(reinterpret_cast<const char*>(payload) - offsetof(PACKET_DATA, data));
 }
 
+// The held reply behind a reply's lParam, or null for an empty reply.
+inline const PACKET_DATA* HeldReplyOf(HWND lParam)
+{
+    return lParam ? &HeldMessageOf(reinterpret_cast<LPARAM>(lParam)) : nullptr;
+}
+
 // Shows one of the library's notices with an icon from the icon library.
 void ShowNotice(const char* title, const char* text, const char* iconName);

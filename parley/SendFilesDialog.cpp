@@ -107,7 +107,7 @@ private:
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void onConnectResult(WPARAM code, LPARAM socket);
-    void onAccepted();
+    void onAccepted(const PACKET_DATA* accept);
 };
 
 bool SendFilesDialog::onInit()
@@ -147,22 +147,24 @@ void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
     session.link->setSocket(static_cast<SOCKET>(socket));
     ShowQueueTotals(window(), session);
     std::string description = WindowText(GetDlgItem(window(), IDE_FILES_DESCRIPTION));
+    session.offeredWindow = WindowedTransfersAllowed();
     const std::string payload = BuildOfferPayload(session.queuedBytes(), session.queuedCount(),
-                                                  description.substr(0, OFFER_BUFFER - 13));
+                                                  description.substr(0, OFFER_BUFFER - 13), session.offeredWindow);
     SetStatus(window(), "Sent File Info. Waiting for Reply...");
     session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()),
                             session.ownNumber, 0);
 }
 
-void SendFilesDialog::onAccepted()
+void SendFilesDialog::onAccepted(const PACKET_DATA* accept)
 {
     session_->fileNumber = 0;
+    session_->windowed = session_->offeredWindow && accept && AcceptTakesWindow(accept->data, accept->length);
     handOverToTransfer();
     close();
 }
 
 // The answer goes back to the receive loop: non-zero once the dialog closed.
-DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND)
+DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND control)
 {
     HWND window = this->window();
     TransferSession& session = *session_;
@@ -191,7 +193,7 @@ DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND)
         close();
         return 1;
     case PEER_FILE_ACCEPT:
-        onAccepted();
+        onAccepted(HeldReplyOf(control));
         return 1;
     case IDCANCEL:
         close();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BinaryFile.h"
+#include "BlockWindow.h"
 #include "FileWire.h"
 #include "SocketLink.h"
 #include "records.h"
@@ -61,6 +62,18 @@ struct TransferSession {
     bool stopped = false;     // after an error or a broken offer nothing more moves
     bool allSent = false;
     bool noticeShown = false; // a peer gets one notice window per transfer
+    // Both sides agreed on the windowed exchange (the sender offered it, the
+    // receiver took it up); otherwise one block per round trip.
+    bool offeredWindow = false;
+    bool windowed = false;
+    SendWindow sendWindow;
+    AckPacing ackPacing;
+    // Windowed only: the sender reads the file ahead in large pieces, the
+    // receiver gathers blocks and writes them in large pieces, always before
+    // it acknowledges them.
+    std::string readAhead;
+    size_t readAt = 0;
+    std::string gathered;
     std::string pendingError; // shown from a posted message, never inside socket dispatch
     // A modal loop of this window on the stack: a close waits for its end.
     int modalDepth = 0;

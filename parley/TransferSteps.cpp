@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "FileTimeText.h"
@@ -42,9 +43,20 @@ void PostFileError(HWND window, TransferSession& session, const char* format, co
 
 // Nothing more is written, read or acknowledged on this side. A peer that
 // broke the offer is also cut off.
+// Blocks that passed every check stay on the disk whatever happens next.
+bool WriteGathered(TransferSession& session)
+{
+    if (session.gathered.empty())
+        return true;
+    const bool written = session.file.write(session.gathered.data(), static_cast<DWORD>(session.gathered.size()));
+    session.gathered.clear();
+    return written;
+}
+
 void StopTransfer(HWND window, TransferSession& session, const std::string& why, bool hangUp)
 {
     session.stopped = true;
+    WriteGathered(session);
     session.file.close();
     Tell(window, session, why);
     if (hangUp && session.link)
@@ -56,6 +68,13 @@ void BrokenOffer(HWND window, TransferSession& session, const char* what)
     char text[300];
     std::snprintf(text, sizeof text, "%s sent %s than you accepted. The transfer is stopped.",
                   session.nick().c_str(), what);
+    StopTransfer(window, session, text, true);
+}
+
+void BrokenExchange(HWND window, TransferSession& session, const char* what)
+{
+    char text[300];
+    std::snprintf(text, sizeof text, "%s %s. The transfer is stopped.", session.nick().c_str(), what);
     StopTransfer(window, session, text, true);
 }
 
@@ -84,18 +103,72 @@ void SendNextFile(HWND window, TransferSession& session)
     session.send(PEER_FILE_HEADER, session.current.bytes, FIND_DATA_SIZE);
 }
 
+const size_t LARGE_PIECE = 64 * 1024;
+
+DWORD ReadAhead(TransferSession& session, char* block, DWORD wanted)
+{
+    if (!session.windowed)
+        return session.file.read(block, wanted);
+    if (session.readAhead.size() - session.readAt < wanted) {
+        session.readAhead.erase(0, session.readAt);
+        session.readAt = 0;
+        const size_t kept = session.readAhead.size();
+        session.readAhead.resize(kept + LARGE_PIECE);
+        const DWORD got = session.file.read(&session.readAhead[kept], static_cast<DWORD>(LARGE_PIECE));
+        session.readAhead.resize(kept + got);
+    }
+    const DWORD got = std::min<DWORD>(wanted, static_cast<DWORD>(session.readAhead.size() - session.readAt));
+    std::memcpy(block, session.readAhead.data() + session.readAt, got);
+    session.readAt += got;
+    return got;
+}
+
 // Sends no more of a file than its announced size, so that a file grown
-// since it was queued still matches the offer.
-void SendBlock(HWND window, TransferSession& session)
+// since it was queued still matches the offer. Returns the bytes sent; fewer
+// than a block made it the file's last.
+DWORD SendBlock(TransferSession& session)
 {
     char block[FILE_BLOCK_SIZE];
     const DWORD size = FindDataSizeLow(session.current);
     const DWORD wanted = std::min<DWORD>(FILE_BLOCK_SIZE, size > session.fileDone ? size - session.fileDone : 0);
-    const DWORD got = wanted == 0 ? 0 : session.file.read(block, wanted);
+    const DWORD got = wanted == 0 ? 0 : ReadAhead(session, block, wanted);
     session.fileDone += got;
     session.allDone += got;
     session.send(got == FILE_BLOCK_SIZE ? PEER_FILE_BLOCK : PEER_FILE_LAST, block, static_cast<int>(got));
-    RefreshTransferDisplay(window, session);
+    return got;
+}
+
+// The windowed sender keeps up to a window of the file in flight, and no
+// more waiting in the link than the socket takes soon; the link's writable
+// notice and each acknowledgement bring the next blocks.
+const size_t MOST_WAITING_IN_LINK = 64 * 1024;
+
+bool MaySendMore(const TransferSession& session)
+{
+    return session.file.isOpen() && session.sendWindow.mayRunAhead() && session.link
+           && session.link->queued() < MOST_WAITING_IN_LINK;
+}
+
+// The blocks go to the socket in batches, a few large sends instead of one
+// per block.
+void PumpBlocks(TransferSession& session)
+{
+    while (MaySendMore(session)) {
+        session.link->hold();
+        while (MaySendMore(session)) {
+            const DWORD got = SendBlock(session);
+            session.sendWindow.sentBlock(got, got != FILE_BLOCK_SIZE);
+        }
+        session.link->letGo();
+    }
+}
+
+void SendData(TransferSession& session)
+{
+    if (session.windowed)
+        PumpBlocks(session);
+    else
+        SendBlock(session);
 }
 
 void OpenCurrentForReading(HWND window, TransferSession& session)
@@ -111,7 +184,39 @@ void OpenCurrentForReading(HWND window, TransferSession& session)
         PostFileError(window, session, "Could not open file. (%s)", path);
         return;
     }
-    SendBlock(window, session);
+    session.sendWindow.startFile();
+    session.readAhead.clear();
+    session.readAt = 0;
+    SendData(session);
+}
+
+// A windowed receiver's count of the file's bytes written, or an empty
+// answer per block from one that answers block by block after all.
+void OnBlockAck(HWND window, TransferSession& session, const PACKET_DATA& message)
+{
+    if (!session.windowed) {
+        SendBlock(session);
+        return;
+    }
+    uint32_t written = 0;
+    const bool believable = message.length == 0 ? session.sendWindow.acknowledgeOneBlock(FILE_BLOCK_SIZE)
+                                                : ParseBlockAck(message.data, message.length, &written)
+                                                      && session.sendWindow.acknowledge(written);
+    if (!believable) {
+        BrokenExchange(window, session, "acknowledged data that was never sent");
+        return;
+    }
+    PumpBlocks(session);
+}
+
+void OnFileAck(HWND window, TransferSession& session)
+{
+    if (session.windowed && !session.sendWindow.mayFinishFile()) {
+        BrokenExchange(window, session, "acknowledged a file that was not sent whole");
+        return;
+    }
+    SendNextFile(window, session);
+    RefreshTransferDisplay(window, session);
 }
 
 // The current file leaves the figures: skipped by either side.
@@ -180,7 +285,14 @@ void CreateCurrentFile(HWND window, TransferSession& session)
                       session.folder.c_str(), session.currentPath.c_str() + session.folder.size());
         Tell(window, session, text);
     }
+    session.ackPacing.startFile();
     session.send(PEER_FILE_HEADER);
+}
+
+void SendBlockAck(TransferSession& session)
+{
+    session.ackPacing.acked();
+    session.send(PEER_FILE_BLOCK, BuildBlockAck(session.fileDone));
 }
 
 // A newly announced file must fit in what is left of the offer.
@@ -231,6 +343,15 @@ void OnNextHeader(HWND window, TransferSession& session, const PACKET_DATA& mess
     RefreshTransferDisplay(window, session);
 }
 
+void WriteFailed(HWND window, TransferSession& session)
+{
+    const DWORD error = GetLastError();
+    session.send(PEER_FILE_ERROR, BuildErrorPayload(FILE_ERROR_CREATE));
+    StopTransfer(window, session, "The file could not be written. The transfer is stopped.", false);
+    SetLastError(error);
+    PostFileError(window, session, "Could not write file. (%s)", session.currentPath);
+}
+
 // Every block is written whole before it is acknowledged; a failed write is
 // never acknowledged.
 void OnBlock(HWND window, TransferSession& session, const PACKET_DATA& message)
@@ -244,20 +365,32 @@ void OnBlock(HWND window, TransferSession& session, const PACKET_DATA& message)
         BrokenOffer(window, session, "more bytes");
         return;
     }
-    if (!session.file.write(message.data, message.length)) {
-        const DWORD error = GetLastError();
-        session.send(PEER_FILE_ERROR, BuildErrorPayload(FILE_ERROR_CREATE));
-        StopTransfer(window, session, "The file could not be written. The transfer is stopped.", false);
-        SetLastError(error);
-        PostFileError(window, session, "Could not write file. (%s)", session.currentPath);
+    const bool last = message.type == PEER_FILE_LAST;
+    const bool ackDue = session.windowed && !last && session.ackPacing.wrote(message.length);
+    bool written = true;
+    if (!session.windowed) {
+        written = session.file.write(message.data, message.length);
+    } else {
+        session.gathered.append(message.data, message.length);
+        if (last || ackDue || session.gathered.size() >= LARGE_PIECE)
+            written = WriteGathered(session);
+    }
+    if (!written) {
+        WriteFailed(window, session);
         return;
     }
     session.fileDone += message.length;
     session.allDone += message.length;
-    if (message.type == PEER_FILE_LAST)
+    if (last) {
         session.file.close();
-    session.send(message.type);
-    RefreshTransferDisplay(window, session);
+        session.ackPacing.acked();
+        session.send(PEER_FILE_LAST);
+        RefreshTransferDisplay(window, session);
+    } else if (!session.windowed) {
+        session.send(PEER_FILE_BLOCK);
+    } else if (ackDue) {
+        SendBlockAck(session);
+    }
 }
 
 void OnAllSent(HWND window, TransferSession& session)
@@ -296,14 +429,15 @@ void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& m
         OpenCurrentForReading(window, session);
         break;
     case PEER_FILE_BLOCK:
-        SendBlock(window, session);
+        OnBlockAck(window, session, message);
         break;
     case PEER_FILE_LAST:
-        SendNextFile(window, session);
+        OnFileAck(window, session);
         break;
     case PEER_FILE_SKIP:
         SubtractCurrentFile(session);
         SendNextFile(window, session);
+        RefreshTransferDisplay(window, session);
         break;
     case PEER_FILE_ERROR:
         OnRemoteError(window, session, message);
@@ -330,6 +464,7 @@ void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA&
         break;
     case PEER_FILE_SKIP:
         SubtractCurrentFile(session);
+        WriteGathered(session);
         session.file.close();
         session.send(PEER_FILE_SKIP);
         break;
@@ -350,4 +485,18 @@ void SkipCurrentFile(HWND window, TransferSession& session)
         SubtractCurrentFile(session);
     session.send(PEER_FILE_SKIP);
     RefreshTransferDisplay(window, session);
+}
+
+void AfterSocketEvent(HWND window, TransferSession& session)
+{
+    if (!session.windowed || session.stopped || session.allSent)
+        return;
+    if (!session.receiving()) {
+        PumpBlocks(session);
+    } else if (session.ackPacing.pending() && session.file.isOpen()) {
+        if (!WriteGathered(session))
+            WriteFailed(window, session);
+        else
+            SendBlockAck(session);
+    }
 }

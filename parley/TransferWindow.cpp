@@ -16,14 +16,20 @@
 #include "PeerMessages.h"
 #include "RichBox.h"
 #include "TransferSession.h"
+#include "TransferDisplay.h"
 #include "TransferSteps.h"
 #include "codes.h"
+#include "conduit.h"
 #include "facade.h"
 #include "iconpack.h"
 
 namespace {
 
 const int BOX_TWIPS = 160;
+// The figures are shown a few times a second, not after every block: at
+// thousands of blocks a second the window would spend the transfer painting.
+const UINT_PTR DISPLAY_TIMER = 21;
+const UINT DISPLAY_EVERY_MS = 250;
 
 void SetStatus(HWND window, const TransferSession& session, const char* format)
 {
@@ -78,6 +84,8 @@ private:
     Reply onNotify(NMHDR& header) override;
     void onStart() override { OnStart(window(), *session_); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool onTimer(UINT_PTR id) override;
+    void onSocketEvent(LPARAM lParam);
 
     void onShowError();
     void closeWhenFree();
@@ -106,7 +114,25 @@ bool TransferWindow::onInit()
     SetDlgItemTextA(window, IDT_XFER_NUMBER, text);
     SetDlgItemTextA(window, IDT_XFER_ELAPSED, "00:00:00");
     startSoon();
+    SetTimer(window, DISPLAY_TIMER, DISPLAY_EVERY_MS, nullptr);
     return false;
+}
+
+bool TransferWindow::onTimer(UINT_PTR id)
+{
+    if (id != DISPLAY_TIMER)
+        return FileWindow::onTimer(id);
+    if (session_->fileNumber != 0 && !session_->allSent)
+        RefreshTransferDisplay(window(), *session_);
+    return true;
+}
+
+void TransferWindow::onSocketEvent(LPARAM lParam)
+{
+    HandleSocketEvent(window(), session_->link.get(), lParam, true);
+    const WORD event = LOWORD(lParam);
+    if (HIWORD(lParam) == 0 && (event == DS_EVENT_READ || event == FD_WRITE || event == DS_EVENT_CLOSE))
+        AfterSocketEvent(window(), *session_);
 }
 
 // The close box, Cancel and a failed connection all come here.
@@ -190,7 +216,7 @@ DialogBase::Reply TransferWindow::onMessage(UINT message, WPARAM wParam, LPARAM 
         onShowError();
         return 0;
     case WM_PARLEY_EVENT:
-        HandleSocketEvent(window(), session_->link.get(), lParam, true);
+        onSocketEvent(lParam);
         return 0;
     case WM_PARLEY_CLOSE:
         closeWhenFree();

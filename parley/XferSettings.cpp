@@ -22,3 +22,5 @@ int ReadXferInt(const char* key) { return Settings().readInt(SECTION, key); }
 void WriteXfer(const char* key, const std::string& value) { Settings().write(SECTION, key, value.c_str()); }
 
 void WriteXferInt(const char* key, long value) { Settings().writeInt(SECTION, key, value); }
+
+bool WindowedTransfersAllowed() { return ReadXferInt("Window") != 0; }

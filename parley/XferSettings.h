@@ -8,3 +8,5 @@ std::string ReadXfer(const char* key);
 int ReadXferInt(const char* key);
 void WriteXfer(const char* key, const std::string& value);
 void WriteXferInt(const char* key, long value);
+// The windowed exchange is offered and taken up unless "Window" is 0.
+bool WindowedTransfersAllowed();

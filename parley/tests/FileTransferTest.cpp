@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "BlockWindow.h"
 #include "BoxCatcher.h"
 #include "FileListFormat.h"
 #include "FileTexts.h"
@@ -248,7 +249,7 @@ protected:
             return nullptr;
         Click(receiver, IDB_GOTF_ACCEPT);
         uint16_t type = 0;
-        return NextFileFrame(alice.get(), &type) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
+        return NextFileFrame(alice.get(), &type, &acceptPayload_) && type == PEER_FILE_ACCEPT ? receiver : nullptr;
     }
 
     // Alice's offer shown to Bob, not yet answered.
@@ -260,7 +261,7 @@ protected:
         nick_ = nick;
         EventHeader header = {};
         header.type = PEER_FILE_OFFER;
-        const std::string payload = BuildOfferPayload(total, count, "");
+        const std::string payload = BuildOfferPayload(total, count, "", offerWindow_);
         header.length = static_cast<uint16_t>(payload.size());
         header.sender = ALICE;
         block_ = std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
@@ -268,10 +269,10 @@ protected:
     }
 
     // Bob played by the test: he accepts Alice's offer; her transfer window.
-    HWND ScriptedAccept(OwnedSocket& bob)
+    HWND ScriptedAccept(OwnedSocket& bob, const std::string& acceptPayload = std::string())
     {
         HWND sender = OpenSender();
-        if (!sender || !SendOffer(sender, bob) || !SendAll(bob.get(), Frame(PEER_FILE_ACCEPT)))
+        if (!sender || !SendOffer(sender, bob) || !SendAll(bob.get(), Frame(PEER_FILE_ACCEPT, acceptPayload)))
             return nullptr;
         PumpUntil([] { return FindOwnWindow("NUVFile") != nullptr; });
         return FindOwnWindow("NUVFile", "[NUV] Sending files to Bob");
@@ -283,6 +284,8 @@ protected:
     std::vector<std::pair<std::string, std::string>> files_;
     std::string block_;
     std::string nick_ = "Alice";
+    bool offerWindow_ = false;   // the scripted Alice offers the windowed exchange
+    std::string acceptPayload_;  // what Bob's accept carried
 };
 
 struct HandleCloser {
@@ -761,6 +764,198 @@ TEST_F(FileTransferTest, TheListHoldsNoMoreThanTheOfferedFiles)
     while (ioctlsocket(alice.get(), FIONREAD, &waiting) == 0 && waiting > 0 && NextFileFrame(alice.get(), &type))
         seen.push_back(type);
     EXPECT_EQ(std::vector<uint16_t>(2, PEER_FILE_INFO), seen);
+}
+
+// Nothing more from the peer for a while.
+bool QuietFor(SOCKET socket, DWORD ms)
+{
+    PumpFor(ms);
+    u_long waiting = 0;
+    return ioctlsocket(socket, FIONREAD, &waiting) == 0 && waiting == 0;
+}
+
+// Alice offers the windowed exchange unless her settings say "Window=0";
+// Bob takes it up only when offered and allowed. Either way what the other
+// side never asked for goes out as before: an offer's idle bytes are zero,
+// an accept is empty.
+TEST_F(FileTransferTest, TheWindowIsUsedOnlyWhenBothSidesOfferIt)
+{
+    struct SenderCase {
+        const char* setting;
+        bool marked;
+    } const senders[] = {{nullptr, true}, {"1", true}, {"0", false}};
+    for (const SenderCase& c : senders) {
+        SCOPED_TRACE(c.setting ? c.setting : "no setting");
+        WritePrivateProfileStringA("Xfer", "Window", c.setting, (CurrentFolder() + "NUV.ini").c_str());
+        HWND sender = OpenSender();
+        ASSERT_TRUE(sender);
+        OwnedSocket bob;
+        ASSERT_TRUE(SendOffer(sender, bob));
+        EXPECT_EQ(c.marked, OfferAsksWindow(block_.data(), block_.size()));
+        EXPECT_EQ(c.marked ? std::string("NUVw") : std::string(4, '\0'), block_.substr(block_.size() - 4));
+        CloseFileWindows();
+    }
+
+    struct ReceiverCase {
+        bool offered;
+        const char* setting;
+        std::string accept;
+    } const receivers[] = {
+        {true, nullptr, "NUVw"}, {true, "0", ""}, {false, nullptr, ""}, {false, "1", ""},
+    };
+    for (const ReceiverCase& c : receivers) {
+        SCOPED_TRACE(std::string(c.offered ? "offered, " : "not offered, ") + (c.setting ? c.setting : "no setting"));
+        WritePrivateProfileStringA("Xfer", "Window", c.setting, (CurrentFolder() + "NUV.ini").c_str());
+        offerWindow_ = c.offered;
+        OwnedSocket alice;
+        ASSERT_TRUE(ScriptedOffer(alice));
+        EXPECT_EQ(c.accept, acceptPayload_);
+        CloseFileWindows();
+    }
+}
+
+// A receiver that did not take the window up gets one block per
+// acknowledgement from a sender that offered it, as from any sender.
+TEST_F(FileTransferTest, APlainReceiverGetsOneBlockPerAcknowledgement)
+{
+    OwnedSocket bob;
+    ASSERT_TRUE(ScriptedAccept(bob));
+    ASSERT_TRUE(OfferAsksWindow(block_.data(), block_.size()));
+    uint16_t type = 0;
+    std::string payload;
+    // empty.dat, then exact.dat, then noise.bin.
+    ASSERT_TRUE(NextFileFrame(bob.get(), &type) && type == PEER_FILE_INFO);
+    for (int file = 0; file < 3; ++file) {
+        if (file > 0) {
+            ASSERT_TRUE(NextFileFrame(bob.get(), &type) && type == PEER_FILE_HEADER);
+        }
+        SendAll(bob.get(), Frame(PEER_FILE_HEADER));
+        for (int block = 0; block < 3; ++block) {
+            ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload));
+            EXPECT_TRUE(QuietFor(bob.get(), 150)) << "file " << file << " block " << block;
+            SendAll(bob.get(), Frame(type));
+            if (type == PEER_FILE_LAST)
+                break;
+            EXPECT_EQ(PEER_FILE_BLOCK, type);
+            EXPECT_EQ(FILE_BLOCK_SIZE, payload.size());
+        }
+    }
+}
+
+// A windowed sender keeps the window full and no fuller, and stops at the
+// first acknowledgement that cannot be true.
+TEST_F(FileTransferTest, AWindowedSenderFillsTheWindowAndBelievesOnlyHonestCounts)
+{
+    const uint32_t windowBlocks = (SendWindow::LIMIT + FILE_BLOCK_SIZE - 1) / FILE_BLOCK_SIZE;
+    struct Case {
+        const char* name;
+        std::string lie; // the acknowledgement after the first window
+        const char* told;
+    } const cases[] = {
+        {"a count that goes back", Frame(PEER_FILE_BLOCK, BuildBlockAck(FILE_BLOCK_SIZE)),
+         "Bob acknowledged data that was never sent. The transfer is stopped."},
+        // windowBlocks + 3 blocks have gone out.
+        {"a count past what was sent", Frame(PEER_FILE_BLOCK, BuildBlockAck((windowBlocks + 3) * FILE_BLOCK_SIZE + 1)),
+         "Bob acknowledged data that was never sent. The transfer is stopped."},
+        {"a count of the wrong size", Frame(PEER_FILE_BLOCK, "12345"),
+         "Bob acknowledged data that was never sent. The transfer is stopped."},
+        {"the whole file before its end", Frame(PEER_FILE_LAST),
+         "Bob acknowledged a file that was not sent whole. The transfer is stopped."},
+    };
+    BoxCatcher boxes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedSocket bob;
+        ASSERT_TRUE(ScriptedAccept(bob, BuildWindowAccept()));
+        uint16_t type = 0;
+        std::string payload;
+        // The ready answer (an empty header) to each announced file, and the
+        // whole file's acknowledgement after its last block.
+        const std::pair<uint16_t, uint16_t> script[] = {
+            {PEER_FILE_INFO, PEER_FILE_HEADER},   {PEER_FILE_LAST, PEER_FILE_LAST},   // empty.dat
+            {PEER_FILE_HEADER, PEER_FILE_HEADER}, {PEER_FILE_BLOCK, 0},               // exact.dat
+            {PEER_FILE_LAST, PEER_FILE_LAST},     {PEER_FILE_HEADER, PEER_FILE_HEADER}, // noise.bin
+        };
+        for (const auto& step : script) {
+            ASSERT_TRUE(NextFileFrame(bob.get(), &type));
+            ASSERT_EQ(step.first, type);
+            if (step.second)
+                SendAll(bob.get(), Frame(step.second));
+        }
+        // noise.bin: a window's worth without a word from Bob, then nothing.
+        for (uint32_t block = 0; block < windowBlocks; ++block)
+            ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload) && type == PEER_FILE_BLOCK) << block;
+        EXPECT_TRUE(QuietFor(bob.get(), 300));
+        // Two blocks written open room for two more.
+        SendAll(bob.get(), Frame(PEER_FILE_BLOCK, BuildBlockAck(2 * FILE_BLOCK_SIZE)));
+        for (int block = 0; block < 2; ++block)
+            ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload) && type == PEER_FILE_BLOCK) << block;
+        EXPECT_TRUE(QuietFor(bob.get(), 300));
+        // An empty answer counts one block, as a block-by-block receiver's.
+        SendAll(bob.get(), Frame(PEER_FILE_BLOCK));
+        ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload) && type == PEER_FILE_BLOCK);
+        EXPECT_TRUE(QuietFor(bob.get(), 300));
+
+        // No block after the lie, then the end of the connection.
+        SendAll(bob.get(), c.lie);
+        std::vector<uint16_t> seen;
+        EXPECT_FALSE(AwaitFrame(bob.get(), PEER_FILE_ERROR, &seen));
+        EXPECT_TRUE(seen.empty()) << seen.size() << " more frames, the first " << seen.front();
+        EXPECT_TRUE(PumpUntil([&] { return TakeNotice(c.told); }));
+        CloseFileWindows();
+    }
+    EXPECT_TRUE(boxes.finish().empty());
+}
+
+// A windowed receiver writes a stream of blocks and counts them back now
+// and then; a sender that claimed the window and still waits for each
+// answer gets one too.
+TEST_F(FileTransferTest, AWindowedReceiverCountsWhatItWrote)
+{
+    std::mt19937 random(11);
+    std::string data(60 * FILE_BLOCK_SIZE + 5, '\0');
+    for (char& byte : data)
+        byte = static_cast<char>(random());
+    offerWindow_ = true;
+    OwnedSocket alice;
+    ASSERT_TRUE(ScriptedOffer(alice, "Alice", static_cast<uint32_t>(data.size()), 1));
+    ASSERT_EQ("NUVw", acceptPayload_);
+    DeleteFileA((saveFolder_ + "stream.bin").c_str());
+    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(static_cast<uint32_t>(data.size()), 1,
+                                                                 DataNamed("stream.bin", static_cast<uint32_t>(data.size())))));
+    uint16_t type = 0;
+    std::string payload;
+    ASSERT_TRUE(NextFileFrame(alice.get(), &type) && type == PEER_FILE_HEADER);
+
+    // Block by block first: each gets its count.
+    uint32_t written = 0;
+    for (uint32_t block = 0; block < 2; ++block) {
+        SendAll(alice.get(), Frame(PEER_FILE_BLOCK, data.substr(block * FILE_BLOCK_SIZE, FILE_BLOCK_SIZE)));
+        ASSERT_TRUE(NextFileFrame(alice.get(), &type, &payload) && type == PEER_FILE_BLOCK);
+        ASSERT_TRUE(ParseBlockAck(payload.data(), payload.size(), &written));
+        EXPECT_EQ((block + 1) * FILE_BLOCK_SIZE, written);
+    }
+    // Then the rest in one go: fewer answers than blocks, counts that only grow.
+    std::string rest;
+    for (size_t at = 2 * FILE_BLOCK_SIZE; at < data.size(); at += FILE_BLOCK_SIZE)
+        rest += Frame(data.size() - at < FILE_BLOCK_SIZE ? PEER_FILE_LAST : PEER_FILE_BLOCK,
+                      data.substr(at, FILE_BLOCK_SIZE));
+    SendAll(alice.get(), rest);
+    int answers = 0;
+    while (NextFileFrame(alice.get(), &type, &payload) && type == PEER_FILE_BLOCK) {
+        uint32_t count = 0;
+        ASSERT_TRUE(ParseBlockAck(payload.data(), payload.size(), &count));
+        EXPECT_GE(count, written);
+        EXPECT_LE(count, data.size());
+        written = count;
+        ++answers;
+    }
+    EXPECT_EQ(PEER_FILE_LAST, type);
+    EXPECT_TRUE(payload.empty());
+    EXPECT_LT(answers, 58);
+    SendAll(alice.get(), Frame(PEER_ALL_SENT));
+    EXPECT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFileDone") != nullptr; }));
+    EXPECT_TRUE(ReadFile(saveFolder_ + "stream.bin") == data);
 }
 
 } // namespace

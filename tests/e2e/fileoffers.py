@@ -70,24 +70,26 @@ def wait_text(window, control_id, expected, timeout=30):
              lambda: f"control {control_id} shows {texts(window)[control_id]!r}, expected {expected!r}")
 
 
-def start_alice_with_list(pair, list_file):
+def start_alice_with_list(pair, list_file, windowed=False):
     """Alice's client starts with the options "Load last used list" ticked
     and "Bring up add files" not, the last list being list_file: her
-    send-files dialog opens with that list queued."""
+    send-files dialog opens with that list queued. Unless `windowed`, she
+    offers only the stop-and-wait exchange ("Window=0")."""
     settings = (f"[Xfer]\nSLoad=1\nSAdd=1\nLastListPath={windows_path(list_file.parent)}\\\n"
-                f"LastListFile={list_file.name}\n")
+                f"LastListFile={list_file.name}\nWindow={1 if windowed else 0}\n")
     # Written after the start settings, so it replaces them with a superset.
     ini = (pair.ini("Alice") + settings).replace("\n", "\r\n").encode("latin-1")
     pair.start("Alice", files={"NUV.ini": ini})
 
 
-def offer(pair, display, list_file, description, files, bob_settings="", bob_opens=True):
+def offer(pair, display, list_file, description, files, bob_settings="", bob_opens=True, windowed=False):
     """Alice opens "File" on Bob's row, finds the list loaded, writes the
-    description (None: the list brought one) and presses Send; Bob, whose
-    NUV.ini ends with `bob_settings`, opens the offer from the tray (unless
-    not `bob_opens`: his row blinks). Returns Alice's send dialog and Bob's
-    offer (None when he did not open it)."""
-    start_alice_with_list(pair, list_file)
+    description (None: the list brought one) and presses Send (offering the
+    windowed exchange when `windowed`); Bob, whose NUV.ini ends with
+    `bob_settings`, opens the offer from the tray (unless not `bob_opens`:
+    his row blinks). Returns Alice's send dialog and Bob's offer (None when
+    he did not open it)."""
+    start_alice_with_list(pair, list_file, windowed)
     bob_ini = (pair.ini("Bob") + bob_settings).replace("\n", "\r\n").encode("latin-1")
     pair.start("Bob", files={"NUV.ini": bob_ini} if bob_settings else None)
     dialog = pair.contact_command("Alice", COMMAND_FILE, SEND_CLASS)

@@ -1,5 +1,7 @@
 #include "SocketLink.h"
 
+#include <cstring>
+
 #include "conduit.h"
 #include "frame.h"
 
@@ -15,7 +17,7 @@ void SocketLink::close()
     if (socket_)
         flush(); // a last try for what waits, such as a decline
     setSocket(INVALID_SOCKET);
-    held_ = 0;
+    start_ = end_ = 0;
 }
 
 void SocketLink::connect(const char* host, int port)
@@ -23,10 +25,44 @@ void SocketLink::connect(const char* host, int port)
     DS_Connect(window_, resultMessage_, eventMessage_, host, port);
 }
 
+bool SocketLink::takeHeld(PACKET_DATA* out)
+{
+    uint16_t type = 0;
+    uint16_t length = 0;
+    switch (ScanFrame(&inbox_[start_], end_ - start_, &type, &length)) {
+    case FrameScan::NeedMore:
+        return false;
+    case FrameScan::Oversize:
+        // No legal message is that long: what is held cannot be trusted.
+        start_ = end_ = 0;
+        return false;
+    case FrameScan::Whole:
+        break;
+    }
+    out->type = type;
+    out->length = length;
+    std::memcpy(out->data, &inbox_[start_ + FRAME_HEADER_SIZE], length);
+    start_ += FRAME_HEADER_SIZE + length;
+    if (start_ == end_)
+        start_ = end_ = 0;
+    return true;
+}
+
 bool SocketLink::receive(PACKET_DATA* out)
 {
-    int got = recv(socket_.get(), area_ + held_, static_cast<int>(sizeof area_) - held_, 0);
-    return DS_Parse(area_, &held_, got < 1 ? 0 : static_cast<unsigned long>(got), out);
+    if (takeHeld(out))
+        return true;
+    // A part of a message stays; it moves to the front so that the rest
+    // and more fit behind it.
+    if (start_ > 0) {
+        std::memmove(&inbox_[0], &inbox_[start_], end_ - start_);
+        end_ -= start_;
+        start_ = 0;
+    }
+    const int got = recv(socket_.get(), &inbox_[end_], static_cast<int>(inbox_.size() - end_), 0);
+    if (got > 0)
+        end_ += static_cast<size_t>(got);
+    return takeHeld(out);
 }
 
 void SocketLink::reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage)
@@ -71,7 +107,8 @@ bool SocketLink::queue(const char* wire, size_t size)
         || outgoing_.size() + size > MOST_QUEUED)
         return false;
     outgoing_.append(wire, size);
-    flush();
+    if (!held_back_)
+        flush();
     return !broken_;
 }
 

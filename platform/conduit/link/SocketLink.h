@@ -25,7 +25,9 @@ public:
     // For a link made before its window exists.
     void attach(HWND window) { window_ = window; }
     void connect(const char* host, int port);
-    // One whole message into `out`; false when none is complete yet.
+    // One whole message into `out`; false when none is complete yet. Takes
+    // what the socket holds in large reads and hands out the messages one
+    // by one; calls recv only when no whole message is held.
     bool receive(PACKET_DATA* out);
     void reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage);
     // The whole message now, waiting out a full send buffer for a bounded
@@ -44,6 +46,14 @@ public:
     bool postBlock(const std::string& block);
     // Hands the socket what it takes of the queue; call on FD_WRITE.
     void flush();
+    // While held, posted messages only queue; letting go hands the socket
+    // the whole batch at once (fewer, larger sends for a run of messages).
+    void hold() { held_back_ = true; }
+    void letGo()
+    {
+        held_back_ = false;
+        flush();
+    }
     size_t queued() const { return outgoing_.size(); }
     void close();
 
@@ -69,15 +79,20 @@ public:
 
 private:
     bool queue(const char* wire, size_t size);
+    bool takeHeld(PACKET_DATA* out);
 
     OwnedSocket socket_;
     HWND window_;
     unsigned short resultMessage_;
     unsigned short eventMessage_;
-    // Room for a whole message of the largest size, header included, so
-    // that one can always complete.
-    char area_[sizeof(PACKET_DATA)];
-    int held_ = 0;
+    // Bytes received and not yet handed out, from inbox_[start_] to
+    // inbox_[end_]; room for many messages, and always for a whole one of
+    // the largest size.
+    static const size_t INBOX_SIZE = 64 * 1024;
+    std::string inbox_ = std::string(INBOX_SIZE, '\0');
+    size_t start_ = 0;
+    size_t end_ = 0;
+    bool held_back_ = false;
     std::string outgoing_;
     bool broken_ = false;
 };
