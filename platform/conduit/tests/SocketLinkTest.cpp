@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 #include <string>
 #include <vector>
 
 #include "conduit.h"
 #include "frame.h"
+#include "TestThread.h"
 #include "loopback.h"
 
 namespace {
@@ -77,7 +77,7 @@ TEST_F(Link, RunsLargerThanOneReadComeOutWholeAndInOrder)
         sent.emplace_back(static_cast<uint16_t>(1000 + i), payload);
         wire += FrameOf(static_cast<uint16_t>(1000 + i), payload);
     }
-    std::thread writer([&] { ASSERT_EQ(static_cast<int>(wire.size()), send(remote.get(), wire.data(), static_cast<int>(wire.size()), 0)); });
+    TestThread writer([&] { ASSERT_EQ(static_cast<int>(wire.size()), send(remote.get(), wire.data(), static_cast<int>(wire.size()), 0)); });
     EXPECT_EQ(sent, ReceiveAll(sent.size()));
     writer.join();
 }
