@@ -65,6 +65,10 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/scanner/CMakeLists.txt)
     add_subdirectory(bench/scanner)
 endif()
+# So is the chat latency benchmark's baseline program.
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/chatpair/CMakeLists.txt)
+    add_subdirectory(bench/chatpair)
+endif()
 
 # Every binary imports only system DLLs and our own.
 add_test(NAME imports COMMAND ${CMAKE_SOURCE_DIR}/tools/check-imports.sh ${CMAKE_BINARY_DIR}/bin)
