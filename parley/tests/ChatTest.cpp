@@ -131,12 +131,15 @@ protected:
     }
 
     // Both sides in this process: Alice's invitation shown to "Bob" and
-    // accepted there. Returns Alice's and Bob's chat windows.
-    void OpenChatPair(HWND* alice, HWND* bob)
+    // accepted there. Returns Alice's and Bob's chat windows, and the
+    // connection Bob's window was handed.
+    void OpenChatPair(HWND* alice, HWND* bob, SOCKET* bobConnection = nullptr)
     {
         OwnedSocket connection;
         std::string block;
         InviteHere(connection, &block);
+        if (bobConnection)
+            *bobConnection = connection.get();
         GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.release());
         DC_ShowInvite(&info, EVENT);
         HWND shown = FindOwnWindow("NUVGotChat");
@@ -207,6 +210,19 @@ TEST_F(ChatTest, KeysTypedInOneWindowShowInTheOther)
 
     PressKey(GetDlgItem(bob, IDE_CHAT_TYPING), 'Y');
     EXPECT_TRUE(PumpUntil([&] { return BoxText(GetDlgItem(alice, IDE_CHAT_PEER)) == "y"; }));
+}
+
+// A key must not wait in the sender's socket for the peer to acknowledge the
+// one before (which a peer may delay by tens of milliseconds).
+TEST_F(ChatTest, ChatConnectionSendsEachKeyAtOnce)
+{
+    HWND alice, bob;
+    SOCKET connection = INVALID_SOCKET;
+    ASSERT_NO_FATAL_FAILURE(OpenChatPair(&alice, &bob, &connection));
+    BOOL noDelay = FALSE;
+    int size = sizeof noDelay;
+    ASSERT_EQ(0, getsockopt(connection, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&noDelay), &size));
+    EXPECT_TRUE(noDelay);
 }
 
 TEST_F(ChatTest, PasteArrivesWholeUpToTheLimit)
