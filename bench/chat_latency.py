@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Keystroke latency of a chat between two NUV.EXE in network namespaces of
 their own (the end-to-end rig): from posting a key-down into Alice's typing
-box to the character showing in Bob's window, against the round trip of a
-plain TCP echo between the same two namespaces, measured in the same run.
-Both are timed from this script, so each figure carries one driver (or
-socket) round trip; the driver's own round trip is printed beside them.
+box to the character showing in Bob's window. Its baseline, in the same run,
+is the least a Win32 chat can do (bench/chatpair: one edit control and one
+WSAAsyncSelect socket on each side) under the same Wine, in the same two
+namespaces, driven and read through the same driver with the same polling.
+The keys go in rounds that take turns between the two, so that the load of
+the machine falls on both alike. The round trip of a plain TCP echo between
+the namespaces and the driver's own round trip are printed beside them.
 
 Builds nothing: run `make dist` first. Needs root (ip netns).
 Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/chat_latency.py [KEYS]
@@ -14,6 +17,7 @@ import statistics
 import subprocess
 import sys
 import time
+import types
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
@@ -21,9 +25,12 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from chatwindows import accept_chat  # noqa: E402
 from benchpair import bench_pair  # noqa: E402
 from benchrow import bench_row  # noqa: E402
-from nuvdriver import stop_process, wait_for  # noqa: E402
+from nuvdriver import build_dir, stop_process, wait_for  # noqa: E402
 
 ECHO_PORT = 2700
+BASELINE_PORT = 2701
+BASELINE_CLASS = "NUVChatPair"
+ROUNDS = 10
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
 ECHO_SERVER = f"""
@@ -78,12 +85,12 @@ def echo_round_trips(alice, bob, count):
         stop_process(server)
 
 
-def key_latencies(sender, receiver, count):
+def key_latencies(sender, receiver, count, first=0):
     """Milliseconds from posting each key into the sender's typing box until
     the receiver's box has grown by that character."""
     latencies = []
     shown = len(receiver.peer.title)
-    for i in range(count):
+    for i in range(first, first + count):
         start = time.perf_counter()
         sender.typing.key(ord(LETTERS[i % len(LETTERS)].upper()))
         shown += 1
@@ -102,34 +109,76 @@ def driver_round_trips(side, count):
     return samples
 
 
+def start_baseline(peer, *args):
+    """One chatpair.exe in the peer's namespace and Wine prefix."""
+    exe = build_dir() / "win" / "bin" / "chatpair.exe"
+    if not exe.exists():
+        raise SystemExit(f"missing {exe}: build the client tree first")
+    return subprocess.Popen(peer.prefix.command(["wine", exe, *args]), env=peer.prefix.env(),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def baseline_edit(peer, title):
+    """The edit control of the peer's chatpair window, once the window has this title."""
+    window = peer.driver.wait_window(BASELINE_CLASS, title, timeout=60)
+    return peer.driver.window(window.children()[0]["hwnd"])
+
+
+def start_baseline_pair(alice, bob):
+    """Bob's chatpair listens, Alice's connects; returns the sides as the
+    key loop sees chat windows: (sender, receiver)."""
+    start_baseline(bob, "listen", BASELINE_PORT)
+    baseline_edit(bob, "chatpair")
+    start_baseline(alice, "connect", bob.address, BASELINE_PORT)
+    alice_edit = baseline_edit(alice, "chatpair connected")
+    bob_edit = baseline_edit(bob, "chatpair connected")
+    return tuple(types.SimpleNamespace(typing=edit, peer=edit) for edit in (alice_edit, bob_edit))
+
+
 def run(pair, keys, display):
     pair.start("Alice")
     pair.start("Bob")
     pair.invite("Alice", "latency")
     wait_for(lambda: len(pair.blinking_icons("Bob", display)) >= 2, 60, lambda: "no invitation at Bob")
     alice, bob = accept_chat(pair, pair.open_invitation("Bob"), "Alice", "Bob")
-    chat = key_latencies(alice, bob, keys)
-    echo = echo_round_trips(pair.peer_of["Alice"], pair.peer_of["Bob"], keys)
+    alice_peer, bob_peer = pair.peer_of["Alice"], pair.peer_of["Bob"]
+    try:
+        plain_alice, plain_bob = start_baseline_pair(alice_peer, bob_peer)
+        chat, plain = [], []
+        each = max(1, keys // ROUNDS)
+        for first in range(0, keys, each):
+            count = min(each, keys - first)
+            # Each takes the lead in turn.
+            turns = [(chat, alice, bob), (plain, plain_alice, plain_bob)]
+            for samples, sender, receiver in turns if first // each % 2 == 0 else reversed(turns):
+                samples.extend(key_latencies(sender, receiver, count, first))
+    finally:
+        for peer in (alice_peer, bob_peer):
+            peer.driver.end_processes("chatpair.exe")
+    echo = echo_round_trips(alice_peer, bob_peer, keys)
     poll = driver_round_trips(bob, keys)
-    return chat, echo, poll
+    return chat, plain, echo, poll
 
 
 def main():
     keys = int(sys.argv[1]) if len(sys.argv) > 1 else 300
     with bench_pair("chat") as (pair, display, _):
-        chat, echo, poll = run(pair, keys, display)
+        chat, plain, echo, poll = run(pair, keys, display)
 
     chat_median, chat_p99 = summary(chat)
+    plain_median, plain_p99 = summary(plain)
     echo_median, echo_p99 = summary(echo)
     poll_median, poll_p99 = summary(poll)
     print(f"keys: {len(chat)}")
     print(f"chat key-down to peer window   median {chat_median:8.3f} ms   p99 {chat_p99:8.3f} ms")
-    print(f"TCP echo round trip (baseline) median {echo_median:8.3f} ms   p99 {echo_p99:8.3f} ms")
+    print(f"minimal Win32 chat (baseline)  median {plain_median:8.3f} ms   p99 {plain_p99:8.3f} ms")
+    print(f"TCP echo round trip            median {echo_median:8.3f} ms   p99 {echo_p99:8.3f} ms")
     print(f"driver round trip (reading)    median {poll_median:8.3f} ms   p99 {poll_p99:8.3f} ms")
-    print(f"ratio chat / echo              median {chat_median / echo_median:8.1f}      "
-          f"p99 {chat_p99 / echo_p99:8.1f}")
+    print(f"ratio chat / minimal chat      median {chat_median / plain_median:8.2f}      "
+          f"p99 {chat_p99 / plain_p99:8.2f}")
+    bench_row("chat key to peer window, median", chat_median, "minimal Win32 chat", plain_median, "ms")
+    bench_row("chat key to peer window, p99", chat_p99, "minimal Win32 chat", plain_p99, "ms")
     bench_row("chat key to peer window, median", chat_median, "TCP echo round trip", echo_median, "ms")
-    bench_row("chat key to peer window, p99", chat_p99, "TCP echo round trip", echo_p99, "ms")
 
 
 if __name__ == "__main__":

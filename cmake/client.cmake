@@ -96,6 +96,10 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/bench/startup/CMakeLists.txt)
     add_subdirectory(bench/startup)
 endif()
+# So is the chat latency benchmark's baseline program.
+if(EXISTS ${CMAKE_SOURCE_DIR}/bench/chatpair/CMakeLists.txt)
+    add_subdirectory(bench/chatpair)
+endif()
 
 # Every binary imports only system DLLs and our own; the shipped ones (make
 # dist) only functions Windows XP SP3 has, stripped, and in a small download.

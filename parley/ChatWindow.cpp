@@ -46,6 +46,16 @@ void Layout(HWND window, int width, int height)
                                                                 bounds.bottom - bounds.top, CORNER, CORNER)));
 }
 
+// Each key is a few bytes that the peer is waiting to see: it goes out at
+// once instead of waiting for the peer to acknowledge the one before, which
+// a peer that delays its acknowledgements holds back for tens of
+// milliseconds.
+void SendKeysAtOnce(SOCKET socket)
+{
+    const BOOL on = TRUE;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
 void OnPeerKey(ChatSession& session, LPARAM payload)
 {
     const PACKET_DATA& message = HeldMessageOf(payload);
@@ -106,6 +116,7 @@ bool ChatWindow::onInit()
     SetWindowTextA(window, title);
     session_.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
     session_.link->setSocket(session_.socket);
+    SendKeysAtOnce(session_.socket);
     session_.link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
     session_.sleeping = false;
     SetForegroundWindow(window);

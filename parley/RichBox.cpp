@@ -31,18 +31,34 @@ void SetRichBoxBackground(HWND box, COLORREF colour)
     SendMessageA(box, EM_SETBKGNDCOLOR, 0, colour);
 }
 
+namespace {
+
+// Every selection change or scroll of a rich box costs a pass over its
+// text, so the caret is only moved when it is not at the end already.
+void PlaceCaretAtEnd(HWND box)
+{
+    const LONG end = GetWindowTextLengthA(box);
+    CHARRANGE selection = {};
+    SendMessageA(box, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&selection));
+    if (selection.cpMin != end || selection.cpMax != end)
+        SendMessageA(box, EM_SETSEL, end, end);
+}
+
+} // namespace
+
 void MoveCaretToEnd(HWND box)
 {
-    const int end = GetWindowTextLengthA(box);
-    SendMessageA(box, EM_SETSEL, end, end);
+    PlaceCaretAtEnd(box);
     SendMessageA(box, EM_SCROLLCARET, 0, 0);
 }
 
+// One scroll, after the text is in: a chat shows each character of the
+// peer's as it comes, and the box's work per change grows with its text.
 void AppendToRichBox(HWND box, const std::string& text)
 {
-    MoveCaretToEnd(box);
+    PlaceCaretAtEnd(box);
     SendMessageA(box, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
-    MoveCaretToEnd(box);
+    SendMessageA(box, EM_SCROLLCARET, 0, 0);
 }
 
 void DeleteLastInRichBox(HWND box)

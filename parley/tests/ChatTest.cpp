@@ -120,12 +120,15 @@ protected:
     }
 
     // Both sides in this process: Alice's invitation shown to "Bob" and
-    // accepted there. Returns Alice's and Bob's chat windows.
-    void OpenChatPair(HWND* alice, HWND* bob)
+    // accepted there. Returns Alice's and Bob's chat windows, and the
+    // connection Bob's window was handed.
+    void OpenChatPair(HWND* alice, HWND* bob, SOCKET* bobConnection = nullptr)
     {
         OwnedSocket connection;
         std::string block;
         InviteHere(connection, &block);
+        if (bobConnection)
+            *bobConnection = connection.get();
         GOT_CHAT_INFO_STRUCT info = InviteInfo(block, connection.release());
         DC_ShowInvite(&info, EVENT);
         HWND shown = FindOwnWindow("NUVGotChat");
@@ -196,6 +199,44 @@ TEST_F(ChatTest, KeysTypedInOneWindowShowInTheOther)
 
     PressKey(GetDlgItem(bob, IDE_CHAT_TYPING), 'Y');
     EXPECT_TRUE(PumpUntil([&] { return BoxText(GetDlgItem(alice, IDE_CHAT_PEER)) == "y"; }));
+}
+
+// Whatever the user has selected or clicked in the peer's box, the next key
+// of the peer's goes at the end and replaces nothing.
+TEST_F(ChatTest, PeerKeysGoAtTheEndWhereverTheUserLeftTheCaret)
+{
+    HWND alice, bob;
+    ASSERT_NO_FATAL_FAILURE(OpenChatPair(&alice, &bob));
+    HWND typing = GetDlgItem(alice, IDE_CHAT_TYPING);
+    HWND shown = GetDlgItem(bob, IDE_CHAT_PEER);
+    PressKey(typing, 'H');
+    PressKey(typing, 'I');
+    ASSERT_TRUE(PumpUntil([&] { return BoxText(shown) == "hi"; })) << BoxText(shown);
+    const int END = -2; // the box's text length when the case comes
+    const struct {
+        int from, to;
+        const char* expected;
+    } cases[] = {{0, 0, "hix"}, {0, 1, "hixx"}, {0, END, "hixxx"}, {1, END, "hixxxx"}, {END, END, "hixxxxx"}};
+    for (const auto& c : cases) {
+        const int length = GetWindowTextLengthA(shown);
+        SendMessageA(shown, EM_SETSEL, c.from == END ? length : c.from, c.to == END ? length : c.to);
+        PressKey(typing, 'X');
+        EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == c.expected; }))
+            << "selection " << c.from << ".." << c.to << ": " << BoxText(shown);
+    }
+}
+
+// A key must not wait in the sender's socket for the peer to acknowledge the
+// one before (which a peer may delay by tens of milliseconds).
+TEST_F(ChatTest, ChatConnectionSendsEachKeyAtOnce)
+{
+    HWND alice, bob;
+    SOCKET connection = INVALID_SOCKET;
+    ASSERT_NO_FATAL_FAILURE(OpenChatPair(&alice, &bob, &connection));
+    BOOL noDelay = FALSE;
+    int size = sizeof noDelay;
+    ASSERT_EQ(0, getsockopt(connection, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&noDelay), &size));
+    EXPECT_TRUE(noDelay);
 }
 
 TEST_F(ChatTest, PasteArrivesWholeUpToTheLimit)
