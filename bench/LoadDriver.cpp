@@ -48,10 +48,10 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     int clients = 5000;
-    int messages = 5;           // relayed by each client
-    int signupConnections = 32; // parallel registration sessions
-    int signups = 32;           // through the server, when the accounts are seeded
-    std::optional<StorageOptions> seed; // --db: the store to write the accounts into
+    int messages = 5;                    // relayed by each client
+    int signupConnections = 32;          // parallel registration sessions
+    int signups = 32;                    // through the server, when the accounts are seeded
+    std::optional<StorageOptions> seed;  // --db: the store to write the accounts into
     uint16_t port = 0;
     int pid = 0;
     uint16_t baselinePort = 0;
@@ -98,7 +98,7 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-constexpr int kClientsPerSource = 20000; // well inside the ephemeral port range
+constexpr int kClientsPerSource = 20000;  // well inside the ephemeral port range
 
 // The loopback address client `i` connects from, in network byte order.
 uint32_t SourceAddress(size_t i, size_t sources)
@@ -271,7 +271,7 @@ std::vector<uint8_t> RelayFrame(uint32_t sender, uint32_t addressee)
 struct Figures {
     double loginsPerSecond = 0;
     double messagesPerSecond = 0;
-    double bytesPerConnection = 0;          // RSS growth over the logins, per client
+    double bytesPerConnection = 0;  // RSS growth over the logins, per client
     double bytesPerConnectionAfterMessages = 0;
     long rssBeforeKiB = 0;
     long rssAfterKiB = 0;
@@ -371,8 +371,7 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
             // As NUV.EXE does once the message is on disk: nuvd then forgets it.
             if (!echo && frame.length >= sizeof(EventHeader) + 4)
                 crowd.Send(i, SERVER_EVENT_RECEIVED, frame.data + sizeof(EventHeader), 4);
-        }
-        else if (frame.type == SERVER_RELAY_RESULT)
+        } else if (frame.type == SERVER_RELAY_RESULT)
             ++answered;
     };
 
@@ -427,12 +426,14 @@ Options ParseOptions(int argc, char** argv)
         {"--second-port", [&](const char* v) { options.secondPort = static_cast<uint16_t>(std::atoi(v)); }},
         {"--second-pid", [&](const char* v) { options.secondPid = std::atoi(v); }},
         {"--signups", [&](const char* v) { options.signups = std::atoi(v); }},
-        {"--db", [&](const char* v) {
+        {"--db",
+         [&](const char* v) {
              if (!options.seed)
                  options.seed = StorageOptions{};
              options.seed->database = v;
          }},
-        {"--storage", [&](const char* v) {
+        {"--storage",
+         [&](const char* v) {
              if (!options.seed)
                  options.seed = StorageOptions{};
              std::optional<StorageOptions::Engine> engine = EngineNamed(v);
@@ -469,7 +470,7 @@ void Report(const char* what, double nuvd, double baseline, const char* unit, co
     PrintBenchRow(figure.c_str(), nuvd, baselineName, baseline, unit);
 }
 
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -497,11 +498,12 @@ int main(int argc, char** argv)
         Report("memory/conn:", nuvd.bytesPerConnection, baseline.bytesPerConnection, "bytes");
         Report("memory/conn after messages:", nuvd.bytesPerConnectionAfterMessages,
                baseline.bytesPerConnectionAfterMessages, "bytes");
-        std::printf("VmRSS KiB:    nuvd %ld -> %ld -> %ld, baseline %ld -> %ld -> %ld (before the logins, with all logged "
-                    "in, after the messages; memory/conn is the growth of VmRSS over the clients; socket buffers "
-                    "are kernel memory, not RSS)\n",
-                    nuvd.rssBeforeKiB, nuvd.rssAfterKiB, nuvd.rssAfterMessagesKiB, baseline.rssBeforeKiB,
-                    baseline.rssAfterKiB, baseline.rssAfterMessagesKiB);
+        std::printf(
+            "VmRSS KiB:    nuvd %ld -> %ld -> %ld, baseline %ld -> %ld -> %ld (before the logins, with all logged "
+            "in, after the messages; memory/conn is the growth of VmRSS over the clients; socket buffers "
+            "are kernel memory, not RSS)\n",
+            nuvd.rssBeforeKiB, nuvd.rssAfterKiB, nuvd.rssAfterMessagesKiB, baseline.rssBeforeKiB, baseline.rssAfterKiB,
+            baseline.rssAfterMessagesKiB);
         if (options.secondPort) {
             // Half the clients on each node; messages cross between them.
             Figures two = Measure(options, {{options.port, options.secondPort}, {options.pid, options.secondPid}},

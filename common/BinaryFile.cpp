@@ -31,7 +31,7 @@ bool readWhole(const char* path, Bytes* bytes)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 BinaryFile::~BinaryFile()
 {
@@ -42,8 +42,7 @@ bool BinaryFile::open(const char* path, Mode mode)
 {
     close();
     const DWORD access = mode == Mode::ReadExisting ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
-    handle_.reset(CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, disposition(mode),
+    handle_.reset(CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition(mode),
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     return isOpen();
 }

@@ -26,7 +26,7 @@ bool ReturnsDirectly(UINT message)
     }
 }
 
-} // namespace
+}  // namespace
 
 DialogBase* DialogBase::attached(HWND window)
 {
@@ -55,8 +55,7 @@ INT_PTR DialogBase::runModal(HINSTANCE instance, int templateId, HWND owner)
 {
     modal_ = true;
     ownedByWindow_ = false;
-    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, DialogProc,
-                           reinterpret_cast<LPARAM>(this));
+    return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, DialogProc, reinterpret_cast<LPARAM>(this));
 }
 
 HWND DialogBase::openClassedWith(UINT initMessage, DialogBase* dialog, HINSTANCE instance, int templateId)
@@ -72,7 +71,7 @@ HWND DialogBase::openClassedWith(UINT initMessage, DialogBase* dialog, HINSTANCE
 void DialogBase::onClose()
 {
     if (!onCommand(IDCANCEL, BN_CLICKED, nullptr))
-        close(IDCANCEL); // `this` may be gone when Cancel was taken: touch nothing
+        close(IDCANCEL);  // `this` may be gone when Cancel was taken: touch nothing
 }
 
 void DialogBase::close(INT_PTR result)
@@ -97,7 +96,7 @@ DialogBase::Reply DialogBase::dispatch(UINT message, WPARAM wParam, LPARAM lPara
         return 0;
     case WM_DESTROY:
         onDestroy();
-        return std::nullopt; // the dialog manager still has its own part to do
+        return std::nullopt;  // the dialog manager still has its own part to do
     default:
         return onMessage(message, wParam, lParam);
     }
@@ -121,8 +120,7 @@ INT_PTR CALLBACK DialogBase::PageProc(HWND window, UINT message, WPARAM wParam, 
     return dialogDispatch(initial, window, message, wParam, lParam);
 }
 
-INT_PTR DialogBase::dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam,
-                                   LPARAM lParam)
+INT_PTR DialogBase::dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_INITDIALOG) {
         if (!initial)
@@ -137,7 +135,7 @@ INT_PTR DialogBase::dialogDispatch(DialogBase* initial, HWND window, UINT messag
     }
     DialogBase* self = attached(window);
     if (!self)
-        return FALSE; // before WM_INITDIALOG (WM_SETFONT) or after the object went
+        return FALSE;  // before WM_INITDIALOG (WM_SETFONT) or after the object went
     const Reply reply = self->dispatch(message, wParam, lParam);
     // `self` may be gone now: the handler may have destroyed the window.
     if (!reply)
@@ -148,8 +146,7 @@ INT_PTR DialogBase::dialogDispatch(DialogBase* initial, HWND window, UINT messag
     return TRUE;
 }
 
-LRESULT DialogBase::classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam,
-                                  LPARAM lParam)
+LRESULT DialogBase::classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == initMessage && lParam != 0 && !attached(window)) {
         auto* self = reinterpret_cast<DialogBase*>(lParam);

@@ -86,13 +86,11 @@ private:
     void attach(HWND window);
     static void detach(HWND window);
     Reply dispatch(UINT message, WPARAM wParam, LPARAM lParam);
-    static INT_PTR dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam,
-                                  LPARAM lParam);
+    static INT_PTR dialogDispatch(DialogBase* initial, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static HWND openClassedWith(UINT initMessage, DialogBase* dialog, HINSTANCE instance, int templateId);
-    static LRESULT classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam,
-                                 LPARAM lParam);
+    static LRESULT classDispatch(UINT initMessage, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND window_ = nullptr;
-    bool modal_ = false;          // ended with EndDialog
-    bool ownedByWindow_ = true;   // deleted on WM_NCDESTROY
+    bool modal_ = false;         // ended with EndDialog
+    bool ownedByWindow_ = true;  // deleted on WM_NCDESTROY
 };

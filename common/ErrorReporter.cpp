@@ -34,11 +34,10 @@ void showWinsockBox(int code, const char* format, va_list args)
     const char* socketText = WinsockErrorText(code ? code : WSAGetLastError());
     char tail[32];
     std::snprintf(tail, sizeof tail, " (EC: %d)", code);
-    showBox(message + "\n\n" + (socketText ? socketText : "") + tail, "NUV Winsock Error",
-            MB_ICONERROR);
+    showBox(message + "\n\n" + (socketText ? socketText : "") + tail, "NUV Winsock Error", MB_ICONERROR);
 }
 
-} // namespace
+}  // namespace
 
 bool ErrorReporter::errorBox(const char* format, ...) const
 {
@@ -92,8 +91,7 @@ bool ErrorReporter::debugLog(const char* format, ...) const
     GetLocalTime(&now);
     char time[16];
     std::snprintf(time, sizeof time, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
-    std::string line = std::string("[") + time + "] " + message + " - [" +
-                       systemErrorText(lastError) + "]\n";
+    std::string line = std::string("[") + time + "] " + message + " - [" + systemErrorText(lastError) + "]\n";
     OutputDebugStringA(line.c_str());
     return false;
 }

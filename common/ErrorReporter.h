@@ -5,7 +5,7 @@
 #include <cstdio>
 
 // Lets the compiler check every format against its arguments.
-#define NUV_PRINTF(formatIndex, firstArgument) \
+#define NUV_PRINTF(formatIndex, firstArgument)                                                                         \
     __attribute__((format(__MINGW_PRINTF_FORMAT, formatIndex, firstArgument)))
 
 class ErrorReporter {

@@ -113,7 +113,7 @@ struct Library {
     static void close(Handle handle) { FreeLibrary(handle); }
 };
 
-} // namespace owned_traits
+}  // namespace owned_traits
 
 template <typename H>
 using GdiObject = Owned<owned_traits::Gdi<H>>;

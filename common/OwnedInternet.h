@@ -16,6 +16,6 @@ struct Internet {
     static void close(Handle handle) { InternetCloseHandle(handle); }
 };
 
-} // namespace owned_traits
+}  // namespace owned_traits
 
 using OwnedInternet = Owned<owned_traits::Internet>;

@@ -15,6 +15,6 @@ struct Socket {
     static void close(Handle handle) { closesocket(handle); }
 };
 
-} // namespace owned_traits
+}  // namespace owned_traits
 
 using OwnedSocket = Owned<owned_traits::Socket>;

@@ -20,15 +20,13 @@ std::string currentDirectory()
     return directory;
 }
 
-} // namespace
+}  // namespace
 
-SettingsFile::SettingsFile(const char* baseName)
-    : path_(currentDirectory() + "\\" + baseName + ".ini")
+SettingsFile::SettingsFile(const char* baseName) : path_(currentDirectory() + "\\" + baseName + ".ini")
 {
 }
 
-bool SettingsFile::read(const char* section, const char* key, char* buffer,
-                        unsigned long size) const
+bool SettingsFile::read(const char* section, const char* key, char* buffer, unsigned long size) const
 {
     if (GetPrivateProfileStringA(section, key, missing, buffer, size, path()) == 0)
         return reporter_.errorBox("Cannot read setting from INI file. (%s)", path());

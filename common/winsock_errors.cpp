@@ -62,7 +62,7 @@ const WinsockError ERRORS[] = {
     {11004, "WSANO_DATA (Valid name, no data record of requested type.)"},
 };
 
-} // namespace
+}  // namespace
 
 const char* WinsockErrorText(int code)
 {

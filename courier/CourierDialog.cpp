@@ -7,7 +7,10 @@ namespace {
 
 // The class procedures do the work; a dialog procedure is only there so
 // that the dialog manager sends WM_INITDIALOG.
-INT_PTR CALLBACK PassiveDialogProcedure(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+INT_PTR CALLBACK PassiveDialogProcedure(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
 
 void RegisterOnce(const char* className)
 {
@@ -16,13 +19,13 @@ void RegisterOnce(const char* className)
         DW_CreateDlgClass(CourierModule(), className, DialogBase::ClassProc<WM_INITDIALOG>);
 }
 
-} // namespace
+}  // namespace
 
 HWND OpenDialog(int templateId, const char* className, DialogBase* dialog)
 {
     RegisterOnce(className);
-    HWND window = CreateDialogParamA(CourierModule(), MAKEINTRESOURCEA(templateId), nullptr,
-                                     PassiveDialogProcedure, reinterpret_cast<LPARAM>(dialog));
+    HWND window = CreateDialogParamA(CourierModule(), MAKEINTRESOURCEA(templateId), nullptr, PassiveDialogProcedure,
+                                     reinterpret_cast<LPARAM>(dialog));
     if (!window)
         return nullptr;
     DW_Center(window, true);

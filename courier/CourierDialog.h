@@ -12,7 +12,10 @@
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-inline HINSTANCE CourierModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+inline HINSTANCE CourierModule()
+{
+    return reinterpret_cast<HINSTANCE>(&__ImageBase);
+}
 
 // Creates the dialog of `templateId`, whose template names `className`,
 // with `dialog` as its WM_INITDIALOG parameter; centres and shows it. The

@@ -16,7 +16,7 @@ void LogOutgoing(const USER_INFO_STRUCT& addressee, const std::string& text)
 {
     if (!g_hooks.logMsg)
         return;
-    std::string copy = text; // the call takes a writable buffer
+    std::string copy = text;  // the call takes a writable buffer
     g_hooks.logMsg(addressee, &copy[0], static_cast<int>(copy.size() + 1), true);
 }
 

@@ -30,7 +30,7 @@ uint32_t GetU32(const char* at)
     return GetU16(at) | static_cast<uint32_t>(GetU16(at + 2)) << 16;
 }
 
-} // namespace
+}  // namespace
 
 std::string BuildMessageBlock(uint32_t sender, FILETIME_RAW stamp, const std::string& text)
 {
@@ -47,8 +47,7 @@ std::string BuildMessageBlock(uint32_t sender, FILETIME_RAW stamp, const std::st
     return block;
 }
 
-std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, FILETIME_RAW stamp,
-                              const std::string& text)
+std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, FILETIME_RAW stamp, const std::string& text)
 {
     const std::string block = BuildMessageBlock(sender, stamp, text);
     if (block.empty())

@@ -21,8 +21,7 @@ std::string BuildMessageBlock(uint32_t sender, FILETIME_RAW stamp, const std::st
 
 // Payload of SERVER_RELAY: the addressee's number, then the message's event
 // block. Empty when the text does not fit one event.
-std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, FILETIME_RAW stamp,
-                              const std::string& text);
+std::string BuildRelayRequest(uint32_t addressee, uint32_t sender, FILETIME_RAW stamp, const std::string& text);
 
 // A stamp for the next message: the sending time (UTC, 100 ns ticks), made
 // later than `last` when the clock has not moved on or went back, so that
@@ -33,7 +32,7 @@ struct ReceivedMessage {
     uint16_t type = 0;
     uint32_t sender = 0;
     FILETIME_RAW time = {};
-    bool readable = false; // false when there is no block or its length is impossible
+    bool readable = false;  // false when there is no block or its length is impossible
     std::string text;
 };
 

@@ -13,7 +13,7 @@ OwnedSocket ConnectedSocket(WPARAM code, LPARAM socket)
     return OwnedSocket(code >= DS_CONNECTED ? static_cast<SOCKET>(socket) : INVALID_SOCKET);
 }
 
-} // namespace
+}  // namespace
 
 PeerAttempt::PeerAttempt(HWND window, const std::string& block)
     : link_(window, DS_MSG_RESULT, DS_MSG_EVENT), block_(block)
@@ -73,7 +73,7 @@ PeerAttempt::Outcome PeerAttempt::ReadReply(bool closed)
         }
         if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK && !closed)
             return Outcome::Pending;
-        break; // ended, or broke: nothing more will come
+        break;  // ended, or broke: nothing more will come
     }
     return reply_.Answered() ? Outcome::Delivered : Outcome::Unreachable;
 }

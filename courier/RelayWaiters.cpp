@@ -17,7 +17,7 @@ std::deque<Waiter>& Waiters()
     return waiters;
 }
 
-} // namespace
+}  // namespace
 
 void AwaitRelayAnswer(HWND window, uint32_t addressee)
 {
@@ -28,16 +28,16 @@ void AwaitRelayAnswer(HWND window, uint32_t addressee)
 void ForgetRelayWaiter(HWND window)
 {
     auto& waiters = Waiters();
-    waiters.erase(std::remove_if(waiters.begin(), waiters.end(),
-                                 [window](const Waiter& w) { return w.window == window; }),
-                  waiters.end());
+    waiters.erase(
+        std::remove_if(waiters.begin(), waiters.end(), [window](const Waiter& w) { return w.window == window; }),
+        waiters.end());
 }
 
 HWND TakeRelayWaiter(uint32_t addressee)
 {
     auto& waiters = Waiters();
-    const auto found = std::find_if(waiters.begin(), waiters.end(),
-                                    [addressee](const Waiter& w) { return w.addressee == addressee; });
+    const auto found =
+        std::find_if(waiters.begin(), waiters.end(), [addressee](const Waiter& w) { return w.addressee == addressee; });
     if (found == waiters.end())
         return nullptr;
     const HWND window = found->window;

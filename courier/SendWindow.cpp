@@ -29,9 +29,9 @@ struct ComposeState {
     explicit ComposeState(const SendRequest& request) : request(request), addressee(request.user) {}
 
     SendRequest request;
-    USER_INFO_STRUCT addressee; // the record, or one made from the typed NUV#
-    std::string text;           // what is being delivered
-    FILETIME_RAW stamp = {};    // its sending time, the same on both roads
+    USER_INFO_STRUCT addressee;  // the record, or one made from the typed NUV#
+    std::string text;            // what is being delivered
+    FILETIME_RAW stamp = {};     // its sending time, the same on both roads
     std::unique_ptr<PeerAttempt> attempt;
 };
 
@@ -91,8 +91,7 @@ bool TakeAddressee(HWND window, ComposeState& state)
     }
     state.addressee = USER_INFO_STRUCT{};
     state.addressee.userNumber = number;
-    snprintf(state.addressee.nickname, sizeof state.addressee.nickname, "%lu",
-             static_cast<unsigned long>(number));
+    snprintf(state.addressee.nickname, sizeof state.addressee.nickname, "%lu", static_cast<unsigned long>(number));
     return true;
 }
 
@@ -121,13 +120,13 @@ void FinishSent(HWND window, ComposeState& state)
 void ShowNotSent(HWND window, ComposeState& state, RelayResult result)
 {
     const std::string name = NameOf(state.addressee);
-    const char* why = result == RelayResult::NotConnected
-                          ? "you are not connected to the NUV server"
-                          : "the connection to the NUV server failed";
+    const char* why = result == RelayResult::NotConnected ? "you are not connected to the NUV server"
+                                                          : "the connection to the NUV server failed";
     DW_Info("(NUV) Message Not Sent",
             Printf("%s could not be reached directly, and %s.\r\n\r\n"
                    "Your message is still in its window; send it again later.",
-                   name.c_str(), why).c_str(),
+                   name.c_str(), why)
+                .c_str(),
             LoadIconA(nullptr, IDI_WARNING));
     SetStatusLine(window, "Not sent.");
     SetEditing(window, true);
@@ -152,7 +151,9 @@ void OnRelayAccepted(HWND window, ComposeState& state)
 {
     DW_Info("(NUV) Message Sent",
             Printf("%s could not be reached directly, so your message was sent through the "
-                   "NUV server, which delivers it.", NameOf(state.addressee).c_str()).c_str(),
+                   "NUV server, which delivers it.",
+                   NameOf(state.addressee).c_str())
+                .c_str(),
             LoadIconA(nullptr, IDI_INFORMATION));
     FinishSent(window, state);
 }
@@ -210,8 +211,7 @@ void Settle(HWND window, ComposeState& state, PeerAttempt::Outcome outcome)
 void StartPeerRoad(HWND window, ComposeState& state)
 {
     SetStatusLine(window, Printf("Sending to %s...", NameOf(state.addressee).c_str()));
-    state.attempt.reset(
-        new PeerAttempt(window, BuildMessageBlock(state.request.ownNumber, state.stamp, state.text)));
+    state.attempt.reset(new PeerAttempt(window, BuildMessageBlock(state.request.ownNumber, state.stamp, state.text)));
     SetTimer(window, kPeerTimer, state.request.peerTimeoutMs, nullptr);
     state.attempt->Start(state.addressee.address, state.request.peerPort);
 }
@@ -219,7 +219,7 @@ void StartPeerRoad(HWND window, ComposeState& state)
 // Each message its own: a text sent again after a refusal is a new one.
 FILETIME_RAW NewMessageStamp()
 {
-    static FILETIME_RAW last = {}; // the windows' thread only
+    static FILETIME_RAW last = {};  // the windows' thread only
     FILETIME now;
     GetSystemTimeAsFileTime(&now);
     last = NextMessageStamp(FILETIME_RAW{now.dwLowDateTime, now.dwHighDateTime}, last);
@@ -330,17 +330,17 @@ bool ComposeWindow::onInit()
     const std::string name = NameOf(user);
     SetDlgItemTextA(window, IDT_SEND_ADDRESSEE,
                     Printf("To: %s (NUV# %lu)", name.c_str(), static_cast<unsigned long>(user.userNumber)).c_str());
-    SetWindowTextA(window, Printf("(NUV) Send Message To: %s (%lu)", name.c_str(),
-                                  static_cast<unsigned long>(user.userNumber)).c_str());
+    SetWindowTextA(
+        window,
+        Printf("(NUV) Send Message To: %s (%lu)", name.c_str(), static_cast<unsigned long>(user.userNumber)).c_str());
     SetFocus(GetDlgItem(window, IDE_SEND_TEXT));
     return false;
 }
 
+}  // namespace
 
-} // namespace
-
-SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status,
-                            unsigned long ownNumber, HWND mainWindow)
+SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status, unsigned long ownNumber,
+                            HWND mainWindow)
 {
     return SendRequest{user, status, ownNumber, mainWindow, PORT_PEER, kPeerTimeoutMs, kServerTimeoutMs};
 }
@@ -359,6 +359,6 @@ HWND OpenSendWindow(const SendRequest& request)
     auto dialog = std::make_unique<ComposeWindow>(request);
     HWND window = OpenDialog(IDD_SEND_MESSAGE, kClassName, dialog.get());
     if (window)
-        dialog.release(); // the window's now, freed when it is destroyed
+        dialog.release();  // the window's now, freed when it is destroyed
     return window;
 }

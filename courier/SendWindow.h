@@ -8,18 +8,18 @@
 #include "records.h"
 
 struct SendRequest {
-    USER_INFO_STRUCT user;    // all zero: the user types the addressee's NUV#
-    unsigned short status;    // the addressee's
+    USER_INFO_STRUCT user;  // all zero: the user types the addressee's NUV#
+    unsigned short status;  // the addressee's
     unsigned long ownNumber;
-    HWND mainWindow;          // answers the server socket question (1037)
+    HWND mainWindow;  // answers the server socket question (1037)
     int peerPort;
-    unsigned peerTimeoutMs;   // after this the server road is taken instead
-    unsigned serverTimeoutMs; // waiting this long for the server's answer, it gives up
+    unsigned peerTimeoutMs;    // after this the server road is taken instead
+    unsigned serverTimeoutMs;  // waiting this long for the server's answer, it gives up
 };
 
 // The request for a compose window as the rest of the client opens it.
-SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status,
-                            unsigned long ownNumber, HWND mainWindow);
+SendRequest MakeSendRequest(const USER_INFO_STRUCT& user, unsigned short status, unsigned long ownNumber,
+                            HWND mainWindow);
 
 // Opens a modeless compose window; null when it could not be created.
 HWND OpenSendWindow(const SendRequest& request);

@@ -5,16 +5,14 @@
 #include "codes.h"
 #include "conduit.h"
 
-RelayResult RelayThroughServer(HWND mainWindow, uint32_t addressee, uint32_t sender,
-                               FILETIME_RAW stamp, const std::string& text)
+RelayResult RelayThroughServer(HWND mainWindow, uint32_t addressee, uint32_t sender, FILETIME_RAW stamp,
+                               const std::string& text)
 {
-    const auto server =
-        static_cast<unsigned>(SendMessageA(mainWindow, WM_NUV_GET_SERVER_SOCKET, 0, 0));
+    const auto server = static_cast<unsigned>(SendMessageA(mainWindow, WM_NUV_GET_SERVER_SOCKET, 0, 0));
     if (!server)
         return RelayResult::NotConnected;
     const std::string request = BuildRelayRequest(addressee, sender, stamp, text);
-    if (request.empty()
-        || !DS_WPacket(server, SERVER_RELAY, request.data(), static_cast<int>(request.size())))
+    if (request.empty() || !DS_WPacket(server, SERVER_RELAY, request.data(), static_cast<int>(request.size())))
         return RelayResult::Failed;
     return RelayResult::Sent;
 }

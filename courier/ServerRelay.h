@@ -12,10 +12,10 @@
 
 enum class RelayResult {
     Sent,
-    NotConnected, // the main window has no server connection
-    Failed,       // the connection would not take the request
+    NotConnected,  // the main window has no server connection
+    Failed,        // the connection would not take the request
 };
 
 // `stamp`: the message's own, the same as on the direct road.
-RelayResult RelayThroughServer(HWND mainWindow, uint32_t addressee, uint32_t sender,
-                               FILETIME_RAW stamp, const std::string& text);
+RelayResult RelayThroughServer(HWND mainWindow, uint32_t addressee, uint32_t sender, FILETIME_RAW stamp,
+                               const std::string& text);

@@ -19,8 +19,11 @@ const char kClassName[] = "NUVGotMsg";
 // is the caller's, and only the event block outlives the call.
 struct ShowState {
     ShowState(const GOT_MSG_INFO_STRUCT& info, void* event)
-        : event(event), sender(info.user), senderStatus(info.userStatus),
-          ownNumber(info.ownNumber), mainWindow(info.mainWindow),
+        : event(event),
+          sender(info.user),
+          senderStatus(info.userStatus),
+          ownNumber(info.ownNumber),
+          mainWindow(info.mainWindow),
           message(ReadMessageBlock(info.eventData))
     {
     }
@@ -36,8 +39,7 @@ struct ShowState {
 std::string CaptionOf(const ShowState& state, const std::string& name)
 {
     const char* kind = state.message.type == EVENT_SYSTEM_MESSAGE ? "System Message" : "Message";
-    return Printf("(NUV) %s from %s (%lu)", kind, name.c_str(),
-                  static_cast<unsigned long>(state.sender.userNumber));
+    return Printf("(NUV) %s from %s (%lu)", kind, name.c_str(), static_cast<unsigned long>(state.sender.userNumber));
 }
 
 std::string TimeOf(const ReceivedMessage& message)
@@ -69,9 +71,9 @@ private:
         if (name.empty())
             name = std::to_string(state_.sender.userNumber);
         SetWindowTextA(window, CaptionOf(state_, name).c_str());
-        SetDlgItemTextA(window, IDT_SHOW_FROM,
-                        Printf("From: %s (NUV# %lu)", name.c_str(),
-                               static_cast<unsigned long>(state_.sender.userNumber)).c_str());
+        SetDlgItemTextA(
+            window, IDT_SHOW_FROM,
+            Printf("From: %s (NUV# %lu)", name.c_str(), static_cast<unsigned long>(state_.sender.userNumber)).c_str());
         SetDlgItemTextA(window, IDT_SHOW_TIME, Printf("Time: %s", TimeOf(state_.message).c_str()).c_str());
         SetDlgItemTextA(window, IDE_SHOW_TEXT, TextOf(state_.message).c_str());
         SetFocus(GetDlgItem(window, IDB_SHOW_REPLY));
@@ -81,8 +83,7 @@ private:
     Reply onCommand(WORD id, WORD, HWND) override
     {
         if (id == IDB_SHOW_REPLY)
-            OpenSendWindow(MakeSendRequest(state_.sender, state_.senderStatus, state_.ownNumber,
-                                           state_.mainWindow));
+            OpenSendWindow(MakeSendRequest(state_.sender, state_.senderStatus, state_.ownNumber, state_.mainWindow));
         else if (id == IDCANCEL)
             close();
         return 0;
@@ -93,7 +94,7 @@ private:
     ShowState state_;
 };
 
-} // namespace
+}  // namespace
 
 HWND OpenShowWindow(const GOT_MSG_INFO_STRUCT* info, void* event)
 {
@@ -104,6 +105,6 @@ HWND OpenShowWindow(const GOT_MSG_INFO_STRUCT* info, void* event)
     auto dialog = std::make_unique<ReceivedMessageWindow>(*info, event);
     HWND window = OpenDialog(IDD_SHOW_MESSAGE, kClassName, dialog.get());
     if (window)
-        dialog.release(); // the window's now, freed when it is destroyed
+        dialog.release();  // the window's now, freed when it is destroyed
     return window;
 }

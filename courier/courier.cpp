@@ -5,8 +5,7 @@
 #include "ShowWindow.h"
 #include "nuv_export.h"
 
-NUV_EXPORT void DM_Send(USER_INFO_STRUCT user, unsigned short status, unsigned long ownNumber,
-                        HWND mainWindow)
+NUV_EXPORT void DM_Send(USER_INFO_STRUCT user, unsigned short status, unsigned long ownNumber, HWND mainWindow)
 {
     OpenSendWindow(MakeSendRequest(user, status, ownNumber, mainWindow));
 }

@@ -92,12 +92,14 @@ LONG_PTR SendRequest(HWND page)
         ShowNote(page, "You must enter information into at least one field.");
         return -1;
     }
-    DS_WPacket(search.socket, SERVER_SEARCH, reinterpret_cast<const char*>(&search.request),
-               sizeof search.request);
+    DS_WPacket(search.socket, SERVER_SEARCH, reinterpret_cast<const char*>(&search.request), sizeof search.request);
     return 0;
 }
 
-void ClearRequest(HWND) { std::memset(&search.request, 0, sizeof search.request); }
+void ClearRequest(HWND)
+{
+    std::memset(&search.request, 0, sizeof search.request);
+}
 
 void OnAskCommand(HWND page, WORD, WORD code)
 {
@@ -106,16 +108,22 @@ void OnAskCommand(HWND page, WORD, WORD code)
 }
 
 // Page 2: the hits as they come, newest on top.
-HWND ResultList(HWND page) { return GetDlgItem(page, IDL_RESULTS_LIST); }
+HWND ResultList(HWND page)
+{
+    return GetDlgItem(page, IDL_RESULTS_LIST);
+}
 
-void SetStatus(HWND page, const char* text) { SetDlgItemTextA(page, IDT_RESULTS_STATUS, text); }
+void SetStatus(HWND page, const char* text)
+{
+    SetDlgItemTextA(page, IDT_RESULTS_STATUS, text);
+}
 
 void InitResults(HWND page)
 {
     search.resultsPage = page;
     HWND list = ResultList(page);
-    ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT
-        | LVS_EX_HEADERDRAGDROP | LVS_EX_ONECLICKACTIVATE);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP |
+                                                LVS_EX_ONECLICKACTIVATE);
     ListView_SetHoverTime(list, 1000);
     for (int i = 0; i < static_cast<int>(sizeof kColumns / sizeof kColumns[0]); ++i) {
         LVCOLUMNA column = {};
@@ -198,18 +206,38 @@ LONG_PTR FinishSearch(HWND)
 const WizardPageRule kPages[] = {
     {IDD_SEARCH_ASK,
      "Welcome to the NUV Search Wizard. Choose a search method to find users to add to your list.",
-     {{IDE_SEARCH_NUMBER, 9}, {IDE_SEARCH_EMAIL, 49}, {IDE_SEARCH_NICK, 19}, {IDE_SEARCH_FIRST, 24},
+     {{IDE_SEARCH_NUMBER, 9},
+      {IDE_SEARCH_EMAIL, 49},
+      {IDE_SEARCH_NICK, 19},
+      {IDE_SEARCH_FIRST, 24},
       {IDE_SEARCH_LAST, 24}},
-     PSWIZB_NEXT, InitAsk, ClearRequest, nullptr,
-     SendRequest, nullptr, nullptr, OnAskCommand, nullptr, nullptr},
+     PSWIZB_NEXT,
+     InitAsk,
+     ClearRequest,
+     nullptr,
+     SendRequest,
+     nullptr,
+     nullptr,
+     OnAskCommand,
+     nullptr,
+     nullptr},
     {IDD_SEARCH_RESULTS,
      "Select the users you would like to add to your contact list and press 'Add'. Press 'Finish' "
      "to exit the wizard.",
-     {}, PSWIZB_DISABLEDFINISH, InitResults, AwaitResults, nullptr,
-     nullptr, nullptr, FinishSearch, OnResultsCommand, TakeReply, nullptr},
+     {},
+     PSWIZB_DISABLEDFINISH,
+     InitResults,
+     AwaitResults,
+     nullptr,
+     nullptr,
+     nullptr,
+     FinishSearch,
+     OnResultsCommand,
+     TakeReply,
+     nullptr},
 };
 
-} // namespace
+}  // namespace
 
 bool RunSearchWizard(HWND parent, SOCKET serverSocket)
 {

@@ -30,15 +30,12 @@ Signup signup = {};
 const char kWelcomeText[] =
     "Welcome to the NUV Registration Wizard. This wizard will quickly and easily help you set up "
     "a new account on NUV. Your #1 source for fun, friends, and firepower.";
-const char kFindMeText[] =
-    "Most of the information the wizard will ask for is voluntary. The following information is "
-    "the most important to make it easier for others to find you online.";
-const char kRequiredText[] =
-    "The following information is required to create your account. Please remember your "
-    "password, it will be linked to the UID# that you will receive at the end of this wizard.";
+const char kFindMeText[] = "Most of the information the wizard will ask for is voluntary. The following information is "
+                           "the most important to make it easier for others to find you online.";
+const char kRequiredText[] = "The following information is required to create your account. Please remember your "
+                             "password, it will be linked to the UID# that you will receive at the end of this wizard.";
 const char kMoreText[] = "More optional information you may enter if you wish.";
-const char kReadyText[] =
-    "The wizard will now attemp to create your account. Press finish to create your account!";
+const char kReadyText[] = "The wizard will now attemp to create your account. Press finish to create your account!";
 const char kSendingText[] = "The wizard is now attempting to create your new NUV account!";
 const char kExistingText[] = "Enter your NUV# and password to use your existing account.";
 const char kSendingStatus[] = "Status: Sending Request...";
@@ -67,9 +64,11 @@ LONG_PTR AcceptFindMe(HWND page)
     if (r.email[0] || r.nickname[0] || r.firstName[0] || r.lastName[0])
         return 0;
     return MessageBoxA(GetParent(page),
-               "If you do not enter any information here, the only way others\n"
-               "can find you is if they know your NUV#.\n\nAre you sure you want to continue?",
-               "NUV", MB_YESNO | MB_ICONQUESTION) == IDYES ? 0 : -1;
+                       "If you do not enter any information here, the only way others\n"
+                       "can find you is if they know your NUV#.\n\nAre you sure you want to continue?",
+                       "NUV", MB_YESNO | MB_ICONQUESTION) == IDYES
+               ? 0
+               : -1;
 }
 
 // Page 3: the password and the numbers an account needs.
@@ -140,8 +139,7 @@ void SendRequest(HWND page, UINT_PTR timer)
     KillTimer(page, kSendTimer);
     ShowSending(page, false);
     signup.record.userNumber = 0;
-    DS_WPacket(signup.socket, SERVER_SIGNUP, reinterpret_cast<const char*>(&signup.record),
-               sizeof signup.record);
+    DS_WPacket(signup.socket, SERVER_SIGNUP, reinterpret_cast<const char*>(&signup.record), sizeof signup.record);
 }
 
 void TakeReply(HWND page, const PACKET_DATA& reply)
@@ -168,7 +166,10 @@ void OnSendingCommand(HWND page, WORD id, WORD code)
 }
 
 // A number that came while the user looked at other pages is kept.
-DWORD SendingButtons(HWND) { return signup.record.userNumber ? PSWIZB_FINISH : PSWIZB_DISABLEDFINISH; }
+DWORD SendingButtons(HWND)
+{
+    return signup.record.userNumber ? PSWIZB_FINISH : PSWIZB_DISABLEDFINISH;
+}
 
 LONG_PTR FinishNew(HWND)
 {
@@ -194,34 +195,111 @@ LONG_PTR AcceptExisting(HWND page)
 
 // Back to the start, never through the sending page: choosing an existing
 // account must not register a new one.
-LONG_PTR BackToWelcome(HWND) { return IDD_SIGNUP_WELCOME; }
+LONG_PTR BackToWelcome(HWND)
+{
+    return IDD_SIGNUP_WELCOME;
+}
 
 const WizardPageRule kPages[] = {
-    {IDD_SIGNUP_WELCOME, kWelcomeText, {}, PSWIZB_NEXT, StartAfresh, nullptr, nullptr,
-     nullptr, nullptr, nullptr, OnWelcomeCommand, nullptr, nullptr},
-    {IDD_SIGNUP_FIND_ME, kFindMeText,
+    {IDD_SIGNUP_WELCOME,
+     kWelcomeText,
+     {},
+     PSWIZB_NEXT,
+     StartAfresh,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     OnWelcomeCommand,
+     nullptr,
+     nullptr},
+    {IDD_SIGNUP_FIND_ME,
+     kFindMeText,
      {{IDE_SIGNUP_EMAIL, 49}, {IDE_SIGNUP_NICK, 19}, {IDE_SIGNUP_FIRST, 24}, {IDE_SIGNUP_LAST, 24}},
-     PSWIZB_BACK | PSWIZB_NEXT, nullptr, nullptr, nullptr,
-     AcceptFindMe, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {IDD_SIGNUP_REQUIRED, kRequiredText, {{IDE_SIGNUP_PASSWORD, 9}, {IDE_SIGNUP_VERIFY, 9}},
-     PSWIZB_BACK | PSWIZB_NEXT, nullptr, nullptr, nullptr,
-     AcceptRequired, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {IDD_SIGNUP_MORE, kMoreText,
-     {{IDE_MORE_CITY, 29}, {IDE_MORE_STATE, 29}, {IDE_MORE_COUNTRY, 29}, {IDE_MORE_PHONE, 19},
-      {IDE_MORE_WEB, 74}, {IDE_MORE_AGE, 3}},
-     PSWIZB_BACK | PSWIZB_NEXT, FillMoreChoices, nullptr, nullptr,
-     AcceptMore, nullptr, nullptr, OnMoreCommand, nullptr, nullptr},
-    {IDD_SIGNUP_READY, kReadyText, {}, PSWIZB_BACK | PSWIZB_NEXT, nullptr, nullptr, nullptr,
-     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {IDD_SIGNUP_SENDING, kSendingText, {}, 0, StartSending, nullptr, SendingButtons,
-     nullptr, nullptr, FinishNew, OnSendingCommand, TakeReply, SendRequest},
-    {IDD_SIGNUP_EXISTING, kExistingText,
+     PSWIZB_BACK | PSWIZB_NEXT,
+     nullptr,
+     nullptr,
+     nullptr,
+     AcceptFindMe,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
+    {IDD_SIGNUP_REQUIRED,
+     kRequiredText,
+     {{IDE_SIGNUP_PASSWORD, 9}, {IDE_SIGNUP_VERIFY, 9}},
+     PSWIZB_BACK | PSWIZB_NEXT,
+     nullptr,
+     nullptr,
+     nullptr,
+     AcceptRequired,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
+    {IDD_SIGNUP_MORE,
+     kMoreText,
+     {{IDE_MORE_CITY, 29},
+      {IDE_MORE_STATE, 29},
+      {IDE_MORE_COUNTRY, 29},
+      {IDE_MORE_PHONE, 19},
+      {IDE_MORE_WEB, 74},
+      {IDE_MORE_AGE, 3}},
+     PSWIZB_BACK | PSWIZB_NEXT,
+     FillMoreChoices,
+     nullptr,
+     nullptr,
+     AcceptMore,
+     nullptr,
+     nullptr,
+     OnMoreCommand,
+     nullptr,
+     nullptr},
+    {IDD_SIGNUP_READY,
+     kReadyText,
+     {},
+     PSWIZB_BACK | PSWIZB_NEXT,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr},
+    {IDD_SIGNUP_SENDING,
+     kSendingText,
+     {},
+     0,
+     StartSending,
+     nullptr,
+     SendingButtons,
+     nullptr,
+     nullptr,
+     FinishNew,
+     OnSendingCommand,
+     TakeReply,
+     SendRequest},
+    {IDD_SIGNUP_EXISTING,
+     kExistingText,
      {{IDE_EXISTING_NUMBER, 9}, {IDE_SIGNUP_PASSWORD, 9}, {IDE_SIGNUP_VERIFY, 9}},
-     PSWIZB_BACK | PSWIZB_FINISH, nullptr, nullptr, nullptr,
-     nullptr, BackToWelcome, AcceptExisting, nullptr, nullptr, nullptr},
+     PSWIZB_BACK | PSWIZB_FINISH,
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     BackToWelcome,
+     AcceptExisting,
+     nullptr,
+     nullptr,
+     nullptr},
 };
 
-} // namespace
+}  // namespace
 
 bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, SOCKET serverSocket)
 {

@@ -24,7 +24,7 @@ void CopyText(char* field, size_t fieldSize, const char* text, size_t limit)
     field[length] = '\0';
 }
 
-} // namespace
+}  // namespace
 
 long ReadDecimal(const char* text, size_t maxChars)
 {
@@ -83,8 +83,8 @@ SEARCH_INFO_STRUCT ReadSearchHit(const PACKET_DATA& packet)
 
 bool IsEmptySearch(const SEARCH_INFO_STRUCT& search)
 {
-    return search.userNumber == 0 && search.email[0] == '\0' && search.nickname[0] == '\0'
-        && search.firstName[0] == '\0' && search.lastName[0] == '\0';
+    return search.userNumber == 0 && search.email[0] == '\0' && search.nickname[0] == '\0' &&
+           search.firstName[0] == '\0' && search.lastName[0] == '\0';
 }
 
 USER_INFO_STRUCT ContactFromRow(const ResultRow& row)
@@ -94,8 +94,7 @@ USER_INFO_STRUCT ContactFromRow(const ResultRow& row)
     if (strnlen(row.nickname, 2) >= 2)
         CopyText(contact.nickname, sizeof contact.nickname, row.nickname, 19);
     else
-        std::snprintf(contact.nickname, sizeof contact.nickname, "%lu",
-                      static_cast<unsigned long>(contact.userNumber));
+        std::snprintf(contact.nickname, sizeof contact.nickname, "%lu", static_cast<unsigned long>(contact.userNumber));
     CopyText(contact.email, sizeof contact.email, row.email, 49);
     CopyText(contact.firstName, sizeof contact.firstName, row.firstName, 24);
     CopyText(contact.lastName, sizeof contact.lastName, row.lastName, 24);

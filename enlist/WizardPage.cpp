@@ -79,11 +79,17 @@ private:
     const WizardPageRule& rule_;
 };
 
-} // namespace
+}  // namespace
 
-void SetEnlistInstance(HINSTANCE instance) { enlistInstance = instance; }
+void SetEnlistInstance(HINSTANCE instance)
+{
+    enlistInstance = instance;
+}
 
-HINSTANCE EnlistInstance() { return enlistInstance; }
+HINSTANCE EnlistInstance()
+{
+    return enlistInstance;
+}
 
 void RunWizard(HWND parent, const WizardPageRule* rules, int count)
 {
@@ -110,11 +116,20 @@ void RunWizard(HWND parent, const WizardPageRule* rules, int count)
     PropertySheetA(&sheet);
 }
 
-void ShowExplanation(HWND page, const char* text) { SetDlgItemTextA(page, IDE_WIZARD_TEXT, text); }
+void ShowExplanation(HWND page, const char* text)
+{
+    SetDlgItemTextA(page, IDE_WIZARD_TEXT, text);
+}
 
-void OfferButtons(HWND page, DWORD buttons) { PropSheet_SetWizButtons(GetParent(page), buttons); }
+void OfferButtons(HWND page, DWORD buttons)
+{
+    PropSheet_SetWizButtons(GetParent(page), buttons);
+}
 
-bool IsCurrentPage(HWND page) { return PropSheet_GetCurrentPageHwnd(GetParent(page)) == page; }
+bool IsCurrentPage(HWND page)
+{
+    return PropSheet_GetCurrentPageHwnd(GetParent(page)) == page;
+}
 
 void ShowNote(HWND page, const char* text)
 {

@@ -28,19 +28,19 @@ struct FieldLimit {
 // What one page does. Unset hooks do nothing; an unset answer goes on.
 struct WizardPageRule {
     int templateId;
-    const char* explanation;      // shown in the explanation box when the page is made
-    FieldLimit limits[6];         // edit boxes' lengths, set when the page is made
-    DWORD buttons;                // offered each time the page is shown
-    void (*made)(HWND page);      // after the explanation and the limits
-    void (*shown)(HWND page);     // each time the page is shown, before its buttons
-    DWORD (*buttonsNow)(HWND page); // buttons that depend on the moment, instead of `buttons`
+    const char* explanation;         // shown in the explanation box when the page is made
+    FieldLimit limits[6];            // edit boxes' lengths, set when the page is made
+    DWORD buttons;                   // offered each time the page is shown
+    void (*made)(HWND page);         // after the explanation and the limits
+    void (*shown)(HWND page);        // each time the page is shown, before its buttons
+    DWORD (*buttonsNow)(HWND page);  // buttons that depend on the moment, instead of `buttons`
     // Answers to the wizard buttons: 0 goes on, -1 stays, a template id
     // jumps there; for Finish, nonzero stays.
     LONG_PTR (*next)(HWND page);
     LONG_PTR (*back)(HWND page);
     LONG_PTR (*finish)(HWND page);
     void (*command)(HWND page, WORD id, WORD code);
-    void (*reply)(HWND page, const PACKET_DATA& packet); // WM_ENLIST_REPLY
+    void (*reply)(HWND page, const PACKET_DATA& packet);  // WM_ENLIST_REPLY
     void (*timer)(HWND page, UINT_PTR id);
 };
 

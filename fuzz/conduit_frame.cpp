@@ -20,8 +20,7 @@ void ReadServerStream(FuzzInput& input)
         if (!ParseFrame(area.data(), &held, got.size(), &out))
             continue;
         // conduit drains every whole frame before the next receive.
-        while (ParseFrame(area.data(), &held, 0, &out)) {
-        }
+        while (ParseFrame(area.data(), &held, 0, &out)) {}
     }
 }
 
@@ -37,7 +36,7 @@ void ReadEventBlock(FuzzInput& input)
     }
 }
 
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -41,7 +41,7 @@ void ReadBlock(FuzzInput& input)
         std::abort();
 }
 
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

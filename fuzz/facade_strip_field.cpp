@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     struct Field {
         char* text;
         int width;
-    } fields[] = {{hit.email, sizeof hit.email}, {hit.nickname, sizeof hit.nickname},
-                  {hit.firstName, sizeof hit.firstName}, {hit.lastName, sizeof hit.lastName}};
+    } fields[] = {{hit.email, sizeof hit.email},
+                  {hit.nickname, sizeof hit.nickname},
+                  {hit.firstName, sizeof hit.firstName},
+                  {hit.lastName, sizeof hit.lastName}};
     for (const Field& field : fields) {
         StripField(field.text, field.width);
         const size_t length = strnlen(field.text, field.width);

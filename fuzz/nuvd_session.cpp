@@ -69,11 +69,11 @@ UniqueFd Connect(uint16_t port)
 {
     static uint32_t nextSource = 0;
     UniqueFd client(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    timeval wait{2, 0}; // a guard against a hung server; the fuzzer reports it as a timeout
+    timeval wait{2, 0};  // a guard against a hung server; the fuzzer reports it as a timeout
     setsockopt(client.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     sockaddr_in from{};
     from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(0x7F010000u | (nextSource++ & 0xFFFFu)); // 127.1.x.y
+    from.sin_addr.s_addr = htonl(0x7F010000u | (nextSource++ & 0xFFFFu));  // 127.1.x.y
     bind(client.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from);
     sockaddr_in where{};
     where.sin_family = AF_INET;
@@ -90,7 +90,7 @@ void SendAll(int fd, const void* bytes, size_t length)
     while (length > 0) {
         ssize_t n = send(fd, at, length, MSG_NOSIGNAL);
         if (n <= 0)
-            return; // the server hung up: a verdict, not a fault
+            return;  // the server hung up: a verdict, not a fault
         at += n;
         length -= static_cast<size_t>(n);
     }
@@ -129,11 +129,10 @@ void LogIn(int fd)
 void DrainUntilClosed(int fd)
 {
     char sink[65536];
-    while (recv(fd, sink, sizeof sink, 0) > 0) {
-    }
+    while (recv(fd, sink, sizeof sink, 0) > 0) {}
 }
 
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

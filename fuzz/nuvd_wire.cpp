@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::abort();
         }
         if (result == FrameReader::Result::Oversize)
-            return 0; // nuvd ends such a session
+            return 0;  // nuvd ends such a session
     }
     return 0;
 }

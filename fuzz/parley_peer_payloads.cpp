@@ -34,7 +34,7 @@ void CheckName(const std::string& name)
         std::abort();
 }
 
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParseErrorPayload(bytes, payload.size(), &code);
         ParseBlockAck(bytes, payload.size(), &code);
         AcceptTakesWindow(bytes, payload.size());
-        CheckName(rest.c_str()); // names arrive as terminated texts
+        CheckName(rest.c_str());  // names arrive as terminated texts
         break;
     }
     }

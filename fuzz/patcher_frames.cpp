@@ -14,12 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PatchFrame frame;
     while (!input.empty()) {
         if (buffer.freeSpace() == 0)
-            std::abort(); // a full area that never yields a message stalls the patcher
+            std::abort();  // a full area that never yields a message stalls the patcher
         const std::string got = input.take(std::min<size_t>(input.byte() * 16 + 1, buffer.freeSpace()));
         std::memcpy(buffer.freeArea(), got.data(), got.size());
         buffer.added(got.size());
-        while (buffer.next(frame)) {
-        }
+        while (buffer.next(frame)) {}
     }
     return 0;
 }

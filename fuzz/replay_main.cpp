@@ -63,7 +63,7 @@ bool Replay(const std::filesystem::path& file)
     return true;
 }
 
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {

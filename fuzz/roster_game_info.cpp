@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (outcome == GameInfoReply::Outcome::Waiting) {
         const uint8_t step = input.byte();
         if (input.empty()) {
-            outcome = reply.received(0); // the peer closed
+            outcome = reply.received(0);  // the peer closed
             break;
         }
         const std::string got = input.take(std::min<size_t>(step + 1, reply.room()));

@@ -14,10 +14,13 @@ HINSTANCE g_module;
 // Longer than any group name; a longer name matches nothing.
 constexpr size_t kMaxName = 32;
 
-bool UpperName(const char* name, char (&out)[kMaxName]) {
-    if (!name) return false;
+bool UpperName(const char* name, char (&out)[kMaxName])
+{
+    if (!name)
+        return false;
     size_t length = strlen(name);
-    if (length == 0 || length >= kMaxName) return false;
+    if (length == 0 || length >= kMaxName)
+        return false;
     for (size_t i = 0; i <= length; ++i) {
         char c = name[i];
         out[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
@@ -27,20 +30,25 @@ bool UpperName(const char* name, char (&out)[kMaxName]) {
 
 }  // namespace
 
-NUV_EXPORT HICON DR_Icon(const char* name) {
+NUV_EXPORT HICON DR_Icon(const char* name)
+{
     char upper[kMaxName];
-    if (!UpperName(name, upper)) return nullptr;
-    return static_cast<HICON>(
-        LoadImageA(g_module, upper, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    if (!UpperName(name, upper))
+        return nullptr;
+    return static_cast<HICON>(LoadImageA(g_module, upper, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
-NUV_EXPORT HANDLE DR_Image(const char* name, unsigned type, int cx, int cy, unsigned flags) {
+NUV_EXPORT HANDLE DR_Image(const char* name, unsigned type, int cx, int cy, unsigned flags)
+{
     char upper[kMaxName];
-    if (!UpperName(name, upper)) return nullptr;
+    if (!UpperName(name, upper))
+        return nullptr;
     return LoadImageA(g_module, upper, type, cx, cy, flags);
 }
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+{
+    if (reason == DLL_PROCESS_ATTACH)
+        g_module = instance;
     return TRUE;
 }

@@ -17,7 +17,10 @@ namespace {
 // One stamp for every chat window of the process.
 HotKeyGate g_hotKeys;
 
-bool Held(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
+bool Held(int virtualKey)
+{
+    return (GetKeyState(virtualKey) & 0x8000) != 0;
+}
 
 bool TryHotKey(ChatSession& session, WPARAM key)
 {
@@ -57,7 +60,7 @@ bool ReadClipboardText(HWND owner, std::string* text)
     return found;
 }
 
-} // namespace
+}  // namespace
 
 void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
 {
@@ -111,9 +114,8 @@ void ShowPeerKey(HWND peerBox, const KeyStroke& key)
 
 bool FilterSendingBoxKey(HWND dialog, UINT message, WPARAM key, int sendButton)
 {
-    const bool ctrlEnter = Held(VK_CONTROL)
-                           && ((message == WM_KEYDOWN && key == VK_RETURN)
-                               || (message == WM_CHAR && (key == '\n' || key == '\r')));
+    const bool ctrlEnter = Held(VK_CONTROL) && ((message == WM_KEYDOWN && key == VK_RETURN) ||
+                                                (message == WM_CHAR && (key == '\n' || key == '\r')));
     const bool tab = (message == WM_KEYDOWN && key == VK_TAB) || (message == WM_CHAR && key == '\t');
     // The character each key-down produces is kept from the box as well.
     if (ctrlEnter && message == WM_KEYDOWN)

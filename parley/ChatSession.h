@@ -14,7 +14,7 @@ struct ChatSession {
     SOCKET socket = 0;
     std::unique_ptr<SocketLink> link;
     HWND window = nullptr;
-    bool sleeping = false; // this user minimised the window with Ctrl+S
+    bool sleeping = false;  // this user minimised the window with Ctrl+S
 
     void Send(int type, const void* data = nullptr, int length = 0) const
     {

@@ -186,7 +186,7 @@ DialogBase::Reply ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-} // namespace
+}  // namespace
 
 HWND OpenChatWindow(const USER_INFO_STRUCT& peer, SOCKET socket)
 {

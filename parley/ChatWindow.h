@@ -11,4 +11,3 @@
 // owns. A socket of 0 (an invitation relayed by the server) leaves the window
 // without a connection.
 HWND OpenChatWindow(const USER_INFO_STRUCT& peer, SOCKET socket);
-

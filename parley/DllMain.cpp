@@ -18,7 +18,7 @@ void RegisterWindowClasses(HINSTANCE instance)
     DW_CreateDlgClass(instance, "NUVFileDone", ParleyWindowProc);
 }
 
-} // namespace
+}  // namespace
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {

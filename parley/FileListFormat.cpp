@@ -8,7 +8,7 @@
 
 namespace {
 const size_t DESCRIPTION_FIELD = QFL_HEADER_SIZE - 4;
-} // namespace
+}  // namespace
 
 bool IsQflName(const std::string& fileName)
 {
@@ -41,7 +41,10 @@ bool ParseQflHeader(const char* bytes, size_t size, std::string* description)
     return true;
 }
 
-std::string ListLine(const std::string& folder, const std::string& name) { return folder + name + "\r\n"; }
+std::string ListLine(const std::string& folder, const std::string& name)
+{
+    return folder + name + "\r\n";
+}
 
 std::vector<std::string> SplitListLines(const std::string& bytes)
 {
@@ -56,7 +59,7 @@ std::vector<std::string> SplitListLines(const std::string& bytes)
         if (c == '\r' && i < bytes.size() && bytes[i] == '\n')
             ++i;
         else if (full)
-            ++i; // the byte after a cut line is lost, as it always was
+            ++i;  // the byte after a cut line is lost, as it always was
         if (c == '\r' || c == '\n' || full) {
             if (!line.empty())
                 lines.push_back(line);

@@ -22,7 +22,10 @@ namespace {
 const char TITLE[] = "(NUV) File Xfer";
 const char FILTER[] = "NUV File List (*.qfl)\0*.qfl\0Text Files (*.txt)\0*.txt\0All Files (*.*)\0*.*\0";
 
-void Notice(const char* text) { ShowNotice(TITLE, text, "File"); }
+void Notice(const char* text)
+{
+    ShowNotice(TITLE, text, "File");
+}
 
 void RememberListFile(const std::string& path)
 {
@@ -91,7 +94,7 @@ int ChooseHowToLoad(HWND dialog, const TransferSession& session)
     return static_cast<int>(choice.runModal(ParleyInstance(), IDD_LOAD_CHOICE, dialog));
 }
 
-} // namespace
+}  // namespace
 
 void SaveFileList(HWND dialog, TransferSession& session)
 {

@@ -21,12 +21,16 @@ struct Column {
     Field field;
 };
 const Column SENDER_COLUMNS[] = {
-    {"Name", 100, NAME_FIELD}, {"In Folder", 100, FOLDER_FIELD}, {"Size", 60, SIZE_FIELD}, {"Type", 100, TYPE_FIELD}, {"Modified", 130, MODIFIED_FIELD},
+    {"Name", 100, NAME_FIELD}, {"In Folder", 100, FOLDER_FIELD},  {"Size", 60, SIZE_FIELD},
+    {"Type", 100, TYPE_FIELD}, {"Modified", 130, MODIFIED_FIELD},
 };
 const Column RECEIVER_COLUMNS[] = {
-    {"Name", 150, NAME_FIELD}, {"Size", 60, SIZE_FIELD}, {"Type", 100, TYPE_FIELD}, {"Modified", 130, MODIFIED_FIELD},
+    {"Name", 150, NAME_FIELD},
+    {"Size", 60, SIZE_FIELD},
+    {"Type", 100, TYPE_FIELD},
+    {"Modified", 130, MODIFIED_FIELD},
 };
-const DWORD EXTENDED_STYLES = 114; // sub-item images, header drag, full row, one-click
+const DWORD EXTENDED_STYLES = 114;  // sub-item images, header drag, full row, one-click
 
 Field FieldOf(int column, bool withFolder)
 {
@@ -72,8 +76,8 @@ int CALLBACK CompareSlots(LPARAM first, LPARAM second, LPARAM data)
 {
     const auto* context = reinterpret_cast<const SortContext*>(data);
     const auto& queue = context->session->queue;
-    if (static_cast<size_t>(first) >= queue.size() || static_cast<size_t>(second) >= queue.size()
-        || !queue[first] || !queue[second])
+    if (static_cast<size_t>(first) >= queue.size() || static_cast<size_t>(second) >= queue.size() || !queue[first] ||
+        !queue[second])
         return 0;
     const FileEntry& a = *queue[first];
     const FileEntry& b = *queue[second];
@@ -83,7 +87,7 @@ int CALLBACK CompareSlots(LPARAM first, LPARAM second, LPARAM data)
     return g_ascending[context->field] ? order : -order;
 }
 
-} // namespace
+}  // namespace
 
 FileListView::FileListView(HWND list, bool withFolder) : list_(list), withFolder_(withFolder)
 {
@@ -121,7 +125,10 @@ void FileListView::insert(int slot, int icon)
     SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-int FileListView::count() const { return ListView_GetItemCount(list_); }
+int FileListView::count() const
+{
+    return ListView_GetItemCount(list_);
+}
 
 void FileListView::removeSelected(std::vector<int>* slots)
 {
@@ -137,9 +144,15 @@ void FileListView::removeSelected(std::vector<int>* slots)
     }
 }
 
-void FileListView::clear() { ListView_DeleteAllItems(list_); }
+void FileListView::clear()
+{
+    ListView_DeleteAllItems(list_);
+}
 
-void FileListView::setVisible(bool visible) { ShowWindow(list_, visible ? SW_SHOW : SW_HIDE); }
+void FileListView::setVisible(bool visible)
+{
+    ShowWindow(list_, visible ? SW_SHOW : SW_HIDE);
+}
 
 void FileListView::onNotify(const NMHDR* header, const TransferSession& session)
 {

@@ -27,7 +27,7 @@ class FileOptionsDialog final : public DialogBase {
     }
 };
 
-} // namespace
+}  // namespace
 
 void ShowFileOptions(HWND owner)
 {

@@ -43,7 +43,7 @@ std::vector<std::string> ChosenPaths(const char* buffer, std::string* folder)
     return paths;
 }
 
-} // namespace
+}  // namespace
 
 void AddQueuePath(TransferSession& session, const std::string& path)
 {
@@ -83,8 +83,8 @@ void AddFromOpenDialog(HWND dialog, TransferSession& session)
     request.nMaxFile = NAME_BUFFER_SIZE;
     request.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
     request.lpstrTitle = title;
-    request.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY
-                    | OFN_NODEREFERENCELINKS;
+    request.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY |
+                    OFN_NODEREFERENCELINKS;
     if (!GetOpenFileNameA(&request))
         return;
     std::string folder;

@@ -44,7 +44,7 @@ std::string ColumnSize(uint32_t bytes)
     std::snprintf(digits, sizeof digits, "%.0f", bytes / 1024.0);
     return WithThousands(digits) + "KB";
 }
-} // namespace
+}  // namespace
 
 std::string FormatSize(uint32_t bytes, SizeMode mode)
 {

@@ -6,8 +6,8 @@
 #include <string>
 
 enum class SizeMode {
-    Plain,  // totals and transfer figures: "1.50KB"
-    Column, // the Size column: whole KB with thousands commas
+    Plain,   // totals and transfer figures: "1.50KB"
+    Column,  // the Size column: whole KB with thousands commas
 };
 
 std::string FormatSize(uint32_t bytes, SizeMode mode);

@@ -27,4 +27,7 @@ void ShowFileErrorText(const std::string& text)
     MessageBoxA(GetActiveWindow(), text.c_str(), "NUV Error", MB_OK);
 }
 
-void ShowFileError(const char* format, const std::string& path) { ShowFileErrorText(FileErrorText(format, path)); }
+void ShowFileError(const char* format, const std::string& path)
+{
+    ShowFileErrorText(FileErrorText(format, path));
+}

@@ -9,9 +9,12 @@ namespace {
 
 const UINT_PTR START_TIMER = 10;
 
-} // namespace
+}  // namespace
 
-void FileWindow::startSoon() { SetTimer(window(), START_TIMER, 1, nullptr); }
+void FileWindow::startSoon()
+{
+    SetTimer(window(), START_TIMER, 1, nullptr);
+}
 
 bool FileWindow::onTimer(UINT_PTR id)
 {
@@ -26,8 +29,8 @@ bool FileWindow::handOverToTransfer()
 {
     if (!OpenTransferWindow(session_.get()))
         return false;
-    session_->view.reset(); // the list view goes with this window
-    session_.release();     // the session is the transfer window's now
+    session_->view.reset();  // the list view goes with this window
+    session_.release();      // the session is the transfer window's now
     return true;
 }
 
@@ -36,7 +39,7 @@ void FileWindow::onDestroy()
     KillTimer(window(), START_TIMER);
     if (session_) {
         RemoveAllFiles(*session_);
-        session_.reset(); // closes its file and any connection it still holds
+        session_.reset();  // closes its file and any connection it still holds
     }
     DW_CloseDlg(window());
 }

@@ -27,5 +27,5 @@ protected:
 
     bool onTimer(UINT_PTR id) override;
 
-    std::unique_ptr<TransferSession> session_; // null once handed over
+    std::unique_ptr<TransferSession> session_;  // null once handed over
 };

@@ -22,7 +22,7 @@ std::string NumberPayload(uint32_t value)
         payload[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
     return payload;
 }
-} // namespace
+}  // namespace
 
 uint32_t ReadLe32(const char* bytes)
 {
@@ -36,8 +36,7 @@ void WriteLe32(char* bytes, uint32_t value)
         bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
-std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description,
-                              bool offerWindow)
+std::string BuildOfferPayload(uint32_t totalBytes, uint32_t fileCount, const std::string& description, bool offerWindow)
 {
     std::string payload(OFFER_NUMBERS, '\0');
     WriteLe32(&payload[0], totalBytes);
@@ -62,14 +61,20 @@ bool OfferAsksWindow(const char* block, size_t blockSize)
     return trailer[-1] == '\0' && ReadLe32(trailer) == WINDOW_MARK;
 }
 
-std::string BuildWindowAccept() { return NumberPayload(WINDOW_MARK); }
+std::string BuildWindowAccept()
+{
+    return NumberPayload(WINDOW_MARK);
+}
 
 bool AcceptTakesWindow(const char* payload, size_t length)
 {
     return length == 4 && ReadLe32(payload) == WINDOW_MARK;
 }
 
-std::string BuildBlockAck(uint32_t fileBytesWritten) { return NumberPayload(fileBytesWritten); }
+std::string BuildBlockAck(uint32_t fileBytesWritten)
+{
+    return NumberPayload(fileBytesWritten);
+}
 
 bool ParseBlockAck(const char* payload, size_t length, uint32_t* fileBytesWritten)
 {
@@ -110,7 +115,10 @@ std::string FindDataName(const FindData& data)
     return TextUpToNul(data.bytes + FIND_NAME_OFFSET, FIND_NAME_SIZE);
 }
 
-uint32_t FindDataSizeLow(const FindData& data) { return ReadLe32(data.bytes + FIND_SIZE_LOW_OFFSET); }
+uint32_t FindDataSizeLow(const FindData& data)
+{
+    return ReadLe32(data.bytes + FIND_SIZE_LOW_OFFSET);
+}
 
 std::string BuildStartPayload(uint32_t totalBytes, uint32_t fileCount, const FindData& first)
 {
@@ -120,8 +128,7 @@ std::string BuildStartPayload(uint32_t totalBytes, uint32_t fileCount, const Fin
     return payload.append(first.bytes, FIND_DATA_SIZE);
 }
 
-bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes, uint32_t* fileCount,
-                       FindData* first)
+bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes, uint32_t* fileCount, FindData* first)
 {
     if (length < START_PAYLOAD_SIZE)
         return false;
@@ -130,7 +137,10 @@ bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes,
     return ParseFindData(payload + OFFER_NUMBERS, length - OFFER_NUMBERS, first);
 }
 
-std::string BuildErrorPayload(uint32_t code) { return NumberPayload(code); }
+std::string BuildErrorPayload(uint32_t code)
+{
+    return NumberPayload(code);
+}
 
 bool ParseErrorPayload(const char* payload, size_t length, uint32_t* code)
 {

@@ -57,7 +57,7 @@ uint32_t FindDataSizeLow(const FindData& data);
 // four bytes (a sender that does not know them reads no payload there), and
 // the receiver then acknowledges blocks now and then with the bytes of the
 // current file written so far instead of one empty answer per block.
-const uint32_t WINDOW_MARK = 0x7756554E; // "NUVw" on the wire
+const uint32_t WINDOW_MARK = 0x7756554E;  // "NUVw" on the wire
 // True when the offer's idle bytes carry the mark behind the description's
 // NUL.
 bool OfferAsksWindow(const char* block, size_t blockSize);
@@ -68,8 +68,7 @@ std::string BuildBlockAck(uint32_t fileBytesWritten);
 bool ParseBlockAck(const char* payload, size_t length, uint32_t* fileBytesWritten);
 
 std::string BuildStartPayload(uint32_t totalBytes, uint32_t fileCount, const FindData& first);
-bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes, uint32_t* fileCount,
-                       FindData* first);
+bool ParseStartPayload(const char* payload, size_t length, uint32_t* totalBytes, uint32_t* fileCount, FindData* first);
 
 std::string BuildErrorPayload(uint32_t code);
 // False when the payload is too short to hold a code.

@@ -36,7 +36,7 @@ private:
     const std::string folder_;
 };
 
-} // namespace
+}  // namespace
 
 void OpenFinishedDialog(const std::string& saveFolder)
 {

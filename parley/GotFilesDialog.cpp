@@ -122,7 +122,7 @@ void OnRequestList(HWND window, TransferSession& session)
         return;
     EnableWindow(GetDlgItem(window, IDB_GOTF_LIST), FALSE);
     SetDlgItemTextA(window, IDT_FILES_STATUS, "Retrieving file list...");
-    session.stamp = GetTickCount() | 1; // never 0 once asked
+    session.stamp = GetTickCount() | 1;  // never 0 once asked
     session.send(PEER_LIST_REQUEST);
 }
 
@@ -131,8 +131,8 @@ void OnRequestList(HWND window, TransferSession& session)
 void OnListEntry(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
     FindData data;
-    if (session.stamp == 0 || session.queue.size() >= session.offeredCount
-        || !ParseFindData(message.data, message.length, &data))
+    if (session.stamp == 0 || session.queue.size() >= session.offeredCount ||
+        !ParseFindData(message.data, message.length, &data))
         return;
     auto entry = std::make_unique<FileEntry>();
     std::memcpy(&entry->info, data.bytes, sizeof entry->info);
@@ -223,7 +223,7 @@ void GotFilesDialog::onAccept()
     // The list shown here is not the transfer's queue: the sender announces each file.
     RemoveAllFiles(session);
     void* event = session.event;
-    session.event = nullptr; // released here, whatever becomes of the session
+    session.event = nullptr;  // released here, whatever becomes of the session
     handOverToTransfer();
     ReleaseEvent(event);
     close();
@@ -283,7 +283,7 @@ DialogBase::Reply GotFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM 
         return 0;
     case WM_PARLEY_CLOSE:
         if (session_->modalDepth > 0)
-            session_->closeWanted = true; // Browse's dialog still uses the session
+            session_->closeWanted = true;  // Browse's dialog still uses the session
         else
             close();
         return 0;
@@ -292,7 +292,7 @@ DialogBase::Reply GotFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-} // namespace
+}  // namespace
 
 void OpenGotFilesDialog(const GOT_CHAT_INFO_STRUCT& info, void* event)
 {

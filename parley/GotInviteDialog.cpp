@@ -65,7 +65,6 @@ private:
         return 0;
     }
 
-
     void onDestroy() override
     {
         ReleaseEvent(invite_.event);
@@ -97,7 +96,7 @@ void GotInviteDialog::onDecline()
     close();
 }
 
-} // namespace
+}  // namespace
 
 void OpenGotInviteDialog(const GOT_CHAT_INFO_STRUCT& info, void* event)
 {

@@ -9,4 +9,3 @@
 // Copies `info`; the event block it points to stays the caller's until the
 // dialog releases `event` on closing.
 void OpenGotInviteDialog(const GOT_CHAT_INFO_STRUCT& info, void* event);
-

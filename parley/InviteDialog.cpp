@@ -49,7 +49,7 @@ private:
     const USER_INFO_STRUCT peer_;
     const unsigned long ownNumber_;
     const HWND mainWindow_;
-    std::unique_ptr<SocketLink> link_; // null until Invite is pressed; closes the connection it holds
+    std::unique_ptr<SocketLink> link_;  // null until Invite is pressed; closes the connection it holds
 };
 
 bool InviteDialog::onInit()
@@ -109,7 +109,7 @@ void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
 
 void InviteDialog::onAccepted()
 {
-    OpenChatWindow(peer_, link_->release()); // the chat window takes the connection over
+    OpenChatWindow(peer_, link_->release());  // the chat window takes the connection over
     close();
 }
 
@@ -161,7 +161,7 @@ DialogBase::Reply InviteDialog::onMessage(UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-} // namespace
+}  // namespace
 
 void OpenInviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow)
 {

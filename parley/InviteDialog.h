@@ -7,4 +7,3 @@
 #include "records.h"
 
 void OpenInviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow);
-

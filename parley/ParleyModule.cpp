@@ -6,11 +6,17 @@
 
 namespace {
 HINSTANCE g_instance = nullptr;
-} // namespace
+}  // namespace
 
-HINSTANCE ParleyInstance() { return g_instance; }
+HINSTANCE ParleyInstance()
+{
+    return g_instance;
+}
 
-void SetParleyInstance(HINSTANCE instance) { g_instance = instance; }
+void SetParleyInstance(HINSTANCE instance)
+{
+    g_instance = instance;
+}
 
 HWND OpenParleyDialog(int templateId, DialogBase* dialog)
 {

@@ -21,7 +21,7 @@ bool ReceiveAll(HWND window, SocketLink* link)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 LRESULT PeerDispatch(HWND window, const PACKET_DATA& message)
 {
@@ -32,8 +32,7 @@ LRESULT PeerDispatch(HWND window, const PACKET_DATA& message)
     case PeerRoute::Reply:
         // Replies are empty but for a windowed file accept; an empty one
         // keeps lParam 0.
-        return SendMessageA(window, WM_COMMAND, copy.type,
-                            copy.length > 0 ? reinterpret_cast<LPARAM>(copy.data) : 0);
+        return SendMessageA(window, WM_COMMAND, copy.type, copy.length > 0 ? reinterpret_cast<LPARAM>(copy.data) : 0);
     case PeerRoute::Notice:
         SendMessageA(window, WM_COMMAND, copy.type, reinterpret_cast<LPARAM>(copy.data));
         return 0;

@@ -8,7 +8,7 @@
 namespace {
 const size_t COUNT_SIZE = 4;
 const size_t TRAILER_SIZE = 4;
-} // namespace
+}  // namespace
 
 PeerRoute RouteOf(uint16_t type)
 {

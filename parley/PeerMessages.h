@@ -13,16 +13,16 @@ const int MAX_KEY_TEXT = 2031;
 
 // What a window is told about a received peer message.
 enum class PeerRoute {
-    Reply,    // WM_COMMAND with the type; the window's answer ends the receive loop
-    Notice,   // WM_COMMAND with the type and the payload's address
-    Transfer, // the peer message 1031 with the whole held message
-    Drop,     // not ours: no effect
+    Reply,     // WM_COMMAND with the type; the window's answer ends the receive loop
+    Notice,    // WM_COMMAND with the type and the payload's address
+    Transfer,  // the peer message 1031 with the whole held message
+    Drop,      // not ours: no effect
 };
 
 PeerRoute RouteOf(uint16_t type);
 
 struct KeyStroke {
-    uint32_t count; // characters the sender's key translated to: 0, 1 or 2
+    uint32_t count;  // characters the sender's key translated to: 0, 1 or 2
     std::string text;
 };
 

@@ -21,9 +21,12 @@ std::string Upper(std::string text)
     return text;
 }
 
-bool SameText(const std::string& a, const char* b) { return Upper(a) == Upper(b); }
+bool SameText(const std::string& a, const char* b)
+{
+    return Upper(a) == Upper(b);
+}
 
-} // namespace
+}  // namespace
 
 bool IsDeviceName(const std::string& name)
 {
@@ -34,8 +37,8 @@ bool IsDeviceName(const std::string& name)
     for (const char* device : fixed)
         if (stem == device)
             return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0)
-           && stem[3] >= '0' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '0' &&
+           stem[3] <= '9';
 }
 
 NameVerdict CleanReceivedName(const std::string& name, std::string* cleaned)

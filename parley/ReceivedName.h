@@ -7,9 +7,9 @@
 #include <string>
 
 enum class NameVerdict {
-    Safe,    // used as sent
-    Cleaned, // folder parts dropped; the cleaned name is safe
-    Refused, // nothing safe is left: the file is not saved
+    Safe,     // used as sent
+    Cleaned,  // folder parts dropped; the cleaned name is safe
+    Refused,  // nothing safe is left: the file is not saved
 };
 
 // Keeps what follows the last "\", "/" or ":"; refuses what is left when

@@ -5,7 +5,7 @@
 namespace {
 const COLORREF BLACK = RGB(0, 0, 0);
 const COLORREF GREEN = RGB(0, 255, 0);
-} // namespace
+}  // namespace
 
 void SetUpRichBox(HWND box, int twips, bool watchKeys)
 {
@@ -44,7 +44,7 @@ void PlaceCaretAtEnd(HWND box)
         SendMessageA(box, EM_SETSEL, end, end);
 }
 
-} // namespace
+}  // namespace
 
 void MoveCaretToEnd(HWND box)
 {

@@ -20,7 +20,7 @@ bool FullPath(const std::string& path, std::string* full)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool LiesDirectlyIn(const std::string& folder, const std::string& path)
 {
@@ -29,9 +29,9 @@ bool LiesDirectlyIn(const std::string& folder, const std::string& path)
         return false;
     if (base.empty() || base.back() != '\\')
         base += '\\';
-    if (full.size() <= base.size() || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full.data(),
-                                                     static_cast<int>(base.size()), base.data(),
-                                                     static_cast<int>(base.size())) != CSTR_EQUAL)
+    if (full.size() <= base.size() ||
+        CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, full.data(), static_cast<int>(base.size()), base.data(),
+                       static_cast<int>(base.size())) != CSTR_EQUAL)
         return false;
     return full.find_first_of("\\/", base.size()) == std::string::npos;
 }

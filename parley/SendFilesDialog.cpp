@@ -32,10 +32,13 @@ const int DESCRIPTION_LIMIT = 1498;
 const size_t OFFER_BUFFER = 1700;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) File Xfer";
-const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SEND_ADD, IDB_SEND_DELETE,
-                                    IDB_SEND_LOAD, IDB_SEND_SAVE, IDL_FILES_QUEUE, IDB_SEND_OPTIONS};
+const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SEND_ADD,    IDB_SEND_DELETE,
+                                    IDB_SEND_LOAD,         IDB_SEND_SAVE, IDL_FILES_QUEUE, IDB_SEND_OPTIONS};
 
-void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_FILES_STATUS, text); }
+void SetStatus(HWND window, const char* text)
+{
+    SetDlgItemTextA(window, IDT_FILES_STATUS, text);
+}
 
 // Once the window is up: the last list, and the file chooser, as the
 // options say.
@@ -151,8 +154,7 @@ void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
     const std::string payload = BuildOfferPayload(session.queuedBytes(), session.queuedCount(),
                                                   description.substr(0, OFFER_BUFFER - 13), session.offeredWindow);
     SetStatus(window(), "Sent File Info. Waiting for Reply...");
-    session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()),
-                            session.ownNumber, 0);
+    session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()), session.ownNumber, 0);
 }
 
 void SendFilesDialog::onAccepted(const PACKET_DATA* accept)
@@ -242,7 +244,7 @@ DialogBase::Reply SendFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM
     }
 }
 
-} // namespace
+}  // namespace
 
 void OpenSendFilesDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow)
 {

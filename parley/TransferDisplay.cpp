@@ -32,7 +32,7 @@ void ShowRate(HWND window, const TransferSession& session)
     SetDlgItemTextA(window, IDT_XFER_RATE, rate);
 }
 
-} // namespace
+}  // namespace
 
 void RefreshTransferDisplay(HWND window, const TransferSession& session)
 {

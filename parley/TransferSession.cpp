@@ -14,11 +14,16 @@ FindData FileEntry::wire() const
     return data;
 }
 
-TransferSession::TransferSession() : peer(), current() {}
+TransferSession::TransferSession() : peer(), current()
+{
+}
 
 TransferSession::~TransferSession() = default;
 
-std::string TransferSession::nick() const { return NickOf(peer); }
+std::string TransferSession::nick() const
+{
+    return NickOf(peer);
+}
 
 void TransferSession::send(int type, const void* data, int length) const
 {
@@ -31,13 +36,16 @@ void TransferSession::send(int type, const std::string& payload) const
     send(type, payload.data(), static_cast<int>(payload.size()));
 }
 
-void TransferSession::append(std::unique_ptr<FileEntry> entry) { queue.push_back(std::move(entry)); }
+void TransferSession::append(std::unique_ptr<FileEntry> entry)
+{
+    queue.push_back(std::move(entry));
+}
 
 bool TransferSession::isQueued(const std::string& entryFolder, const std::string& name) const
 {
     for (const auto& entry : queue)
-        if (entry && lstrcmpiA(entry->folder.c_str(), entryFolder.c_str()) == 0
-            && lstrcmpiA(entry->info.cFileName, name.c_str()) == 0)
+        if (entry && lstrcmpiA(entry->folder.c_str(), entryFolder.c_str()) == 0 &&
+            lstrcmpiA(entry->info.cFileName, name.c_str()) == 0)
             return true;
     return false;
 }

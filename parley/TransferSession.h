@@ -17,7 +17,7 @@
 class FileListView;
 
 struct FileEntry {
-    std::string folder; // ends in a backslash
+    std::string folder;  // ends in a backslash
     std::string typeName;
     WIN32_FIND_DATAA info;
 
@@ -32,7 +32,7 @@ struct TransferSession {
     TransferSession(const TransferSession&) = delete;
     TransferSession& operator=(const TransferSession&) = delete;
 
-    void* event = nullptr; // receiver: handed back to the contact list
+    void* event = nullptr;  // receiver: handed back to the contact list
     USER_INFO_STRUCT peer;
     unsigned long ownNumber = 0;
     HWND mainWindow = nullptr;
@@ -40,28 +40,28 @@ struct TransferSession {
     std::unique_ptr<FileListView> view;
     // Slots in order of adding; a deleted entry leaves an empty slot.
     std::vector<std::unique_ptr<FileEntry>> queue;
-    std::string offer; // the received offer block; its presence makes the receiver
+    std::string offer;  // the received offer block; its presence makes the receiver
     SOCKET acceptedSocket = 0;
     FindData current;
     DWORD fileDone = 0;
     BinaryFile file;
-    DWORD stamp = 0; // when the list was asked for; during the transfer its start
+    DWORD stamp = 0;  // when the list was asked for; during the transfer its start
     DWORD totalBytes = 0;
     DWORD fileCount = 0;
-    DWORD fileNumber = 0; // 1-based during the transfer; next list slot while listing
+    DWORD fileNumber = 0;  // 1-based during the transfer; next list slot while listing
     DWORD allDone = 0;
-    std::string folder; // receiver: save folder; sender: the current file's
+    std::string folder;  // receiver: save folder; sender: the current file's
 
     // What the receiver accepted: the transfer may bring no more files and
     // no more bytes, whatever the sender announces later.
     DWORD offeredBytes = 0;
     DWORD offeredCount = 0;
-    DWORD announcedBytes = 0; // sizes of the files announced so far
+    DWORD announcedBytes = 0;  // sizes of the files announced so far
     DWORD announcedCount = 0;
     std::string currentPath;  // the file being written or read
     bool stopped = false;     // after an error or a broken offer nothing more moves
     bool allSent = false;
-    bool noticeShown = false; // a peer gets one notice window per transfer
+    bool noticeShown = false;  // a peer gets one notice window per transfer
     // Both sides agreed on the windowed exchange (the sender offered it, the
     // receiver took it up); otherwise one block per round trip.
     bool offeredWindow = false;
@@ -74,7 +74,7 @@ struct TransferSession {
     std::string readAhead;
     size_t readAt = 0;
     std::string gathered;
-    std::string pendingError; // shown from a posted message, never inside socket dispatch
+    std::string pendingError;  // shown from a posted message, never inside socket dispatch
     // A modal loop of this window on the stack: a close waits for its end.
     int modalDepth = 0;
     bool closeWanted = false;

@@ -21,7 +21,10 @@ namespace {
 
 const char TITLE[] = "(NUV) File Xfer";
 
-void ShowLeave(HWND window) { SetDlgItemTextA(window, IDCANCEL, "Leave"); }
+void ShowLeave(HWND window)
+{
+    SetDlgItemTextA(window, IDCANCEL, "Leave");
+}
 
 // Whatever the peer makes happen, it gets one notice window per transfer;
 // later news goes to the status line only.
@@ -66,8 +69,8 @@ void StopTransfer(HWND window, TransferSession& session, const std::string& why,
 void BrokenOffer(HWND window, TransferSession& session, const char* what)
 {
     char text[300];
-    std::snprintf(text, sizeof text, "%s sent %s than you accepted. The transfer is stopped.",
-                  session.nick().c_str(), what);
+    std::snprintf(text, sizeof text, "%s sent %s than you accepted. The transfer is stopped.", session.nick().c_str(),
+                  what);
     StopTransfer(window, session, text, true);
 }
 
@@ -145,8 +148,8 @@ const size_t MOST_WAITING_IN_LINK = 64 * 1024;
 
 bool MaySendMore(const TransferSession& session)
 {
-    return session.file.isOpen() && session.sendWindow.mayRunAhead() && session.link
-           && session.link->queued() < MOST_WAITING_IN_LINK;
+    return session.file.isOpen() && session.sendWindow.mayRunAhead() && session.link &&
+           session.link->queued() < MOST_WAITING_IN_LINK;
 }
 
 // The blocks go to the socket in batches, a few large sends instead of one
@@ -200,8 +203,8 @@ void OnBlockAck(HWND window, TransferSession& session, const PACKET_DATA& messag
     }
     uint32_t written = 0;
     const bool believable = message.length == 0 ? session.sendWindow.acknowledgeOneBlock(FILE_BLOCK_SIZE)
-                                                : ParseBlockAck(message.data, message.length, &written)
-                                                      && session.sendWindow.acknowledge(written);
+                                                : ParseBlockAck(message.data, message.length, &written) &&
+                                                      session.sendWindow.acknowledge(written);
     if (!believable) {
         BrokenExchange(window, session, "acknowledged data that was never sent");
         return;
@@ -251,12 +254,12 @@ std::string SafeName(HWND window, TransferSession& session)
         break;
     case NameVerdict::Cleaned:
         std::snprintf(text, sizeof text, "%s sent a file name with a folder in it (%s). It is saved as %s in %s.",
-                 session.nick().c_str(), sent.c_str(), kept.c_str(), session.folder.c_str());
+                      session.nick().c_str(), sent.c_str(), kept.c_str(), session.folder.c_str());
         Tell(window, session, text);
         break;
     case NameVerdict::Refused:
         std::snprintf(text, sizeof text, "%s sent a file name that cannot be saved safely (%s). The file is skipped.",
-                 session.nick().c_str(), sent.c_str());
+                      session.nick().c_str(), sent.c_str());
         Tell(window, session, text);
         break;
     }
@@ -403,7 +406,7 @@ void OnAllSent(HWND window, TransferSession& session)
     OpenFinishedDialog(session.folder);
 }
 
-} // namespace
+}  // namespace
 
 void StartSending(HWND window, TransferSession& session)
 {

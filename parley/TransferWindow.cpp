@@ -71,10 +71,7 @@ void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& mes
 // The transfer itself; the window owns the session from the init message on.
 class TransferWindow final : public FileWindow {
 public:
-    explicit TransferWindow(TransferSession* session)
-        : FileWindow(std::unique_ptr<TransferSession>(session))
-    {
-    }
+    explicit TransferWindow(TransferSession* session) : FileWindow(std::unique_ptr<TransferSession>(session)) {}
     // For a window that could not be made: the session goes back to its giver.
     TransferSession* giveBack() { return session_.release(); }
 
@@ -103,7 +100,8 @@ bool TransferWindow::onInit()
     if (session->link)
         session->link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
     char text[96];
-    std::snprintf(text, sizeof text, session->receiving() ? "[NUV] Recieving files from %s" : "[NUV] Sending files to %s",
+    std::snprintf(text, sizeof text,
+                  session->receiving() ? "[NUV] Recieving files from %s" : "[NUV] Sending files to %s",
                   session->nick().c_str());
     SetWindowTextA(window, text);
     SetForegroundWindow(window);
@@ -139,7 +137,7 @@ void TransferWindow::onSocketEvent(LPARAM lParam)
 void TransferWindow::closeWhenFree()
 {
     if (session_->modalDepth > 0) {
-        session_->closeWanted = true; // the box on the stack still uses the session
+        session_->closeWanted = true;  // the box on the stack still uses the session
         return;
     }
     close();
@@ -226,14 +224,14 @@ DialogBase::Reply TransferWindow::onMessage(UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-} // namespace
+}  // namespace
 
 HWND OpenTransferWindow(TransferSession* session)
 {
     auto* transfer = new TransferWindow(session);
     HWND window = OpenParleyDialog(IDD_TRANSFER, transfer);
     if (!window) {
-        transfer->giveBack(); // the caller keeps its session
+        transfer->giveBack();  // the caller keeps its session
         delete transfer;
     }
     return window;

@@ -8,8 +8,11 @@ namespace {
 const char SECTION[] = "Xfer";
 
 // Made on each use: the file lives in the directory current at that moment.
-SettingsFile Settings() { return SettingsFile("NUV"); }
-} // namespace
+SettingsFile Settings()
+{
+    return SettingsFile("NUV");
+}
+}  // namespace
 
 std::string ReadXfer(const char* key)
 {
@@ -17,10 +20,22 @@ std::string ReadXfer(const char* key)
     return Settings().read(SECTION, key, value, sizeof value) ? value : std::string();
 }
 
-int ReadXferInt(const char* key) { return Settings().readInt(SECTION, key); }
+int ReadXferInt(const char* key)
+{
+    return Settings().readInt(SECTION, key);
+}
 
-void WriteXfer(const char* key, const std::string& value) { Settings().write(SECTION, key, value.c_str()); }
+void WriteXfer(const char* key, const std::string& value)
+{
+    Settings().write(SECTION, key, value.c_str());
+}
 
-void WriteXferInt(const char* key, long value) { Settings().writeInt(SECTION, key, value); }
+void WriteXferInt(const char* key, long value)
+{
+    Settings().writeInt(SECTION, key, value);
+}
 
-bool WindowedTransfersAllowed() { return ReadXferInt("Window") != 0; }
+bool WindowedTransfersAllowed()
+{
+    return ReadXferInt("Window") != 0;
+}

@@ -29,8 +29,8 @@ bool copyBody(HINTERNET request, HANDLE file)
 {
     DWORD announced = 0;
     DWORD size = sizeof announced;
-    const bool knowsLength = HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced,
-                                            &size, nullptr);
+    const bool knowsLength =
+        HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &announced, &size, nullptr);
     char piece[kPieceSize];
     DWORD total = 0;
     for (;;) {
@@ -57,12 +57,12 @@ ListResult downloadServerList(const char* webHost, int webPort)
         return ListResult::noInternet;
     char url[300];
     std::snprintf(url, sizeof url, "http://%s:%d/Servers.txt", webHost, webPort);
-    OwnedInternet request(InternetOpenUrlA(internet.get(), url, nullptr, 0,
-                                           INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
+    OwnedInternet request(
+        InternetOpenUrlA(internet.get(), url, nullptr, 0, INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE, 0));
     if (!request || !answeredOk(request.get()))
         return ListResult::noList;
-    OwnedFile file(CreateFileA(kListFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedFile file(
+        CreateFileA(kListFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
         return ListResult::noList;
     if (!copyBody(request.get(), file.get())) {

@@ -39,7 +39,8 @@ bool PatchSocket::sendAll(const std::vector<uint8_t>& bytes)
             socketErrorReport("Timeout on send().");
             return false;
         }
-        int count = send(socket_.get(), reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
+        int count =
+            send(socket_.get(), reinterpret_cast<const char*>(bytes.data() + sent), int(bytes.size() - sent), 0);
         if (count == SOCKET_ERROR || count == 0) {
             socketErrorReport(sendFailureText(count));
             return false;

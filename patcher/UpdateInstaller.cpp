@@ -105,8 +105,8 @@ bool stage(AceLibrary& library, const char* archivePath, const std::vector<std::
 
 }  // namespace
 
-bool acceptDownloadedUpdate(const char* path, const std::string& publicKeyPem, UpdateKind kind,
-                            uint32_t installedBuild, SignedUpdate& update, std::string& status)
+bool acceptDownloadedUpdate(const char* path, const std::string& publicKeyPem, UpdateKind kind, uint32_t installedBuild,
+                            SignedUpdate& update, std::string& status)
 {
     std::vector<uint8_t> bytes;
     ReadWholeFile(path, &bytes);

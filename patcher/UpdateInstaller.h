@@ -10,8 +10,8 @@
 // Reads the downloaded file at `path` and checks its signature, kind and
 // build (UpdateSignature.h). When accepted, the file is cut down to the bare
 // archive for unace.dll; otherwise it is deleted and `status` says why.
-bool acceptDownloadedUpdate(const char* path, const std::string& publicKeyPem, UpdateKind kind,
-                            uint32_t installedBuild, SignedUpdate& update, std::string& status);
+bool acceptDownloadedUpdate(const char* path, const std::string& publicKeyPem, UpdateKind kind, uint32_t installedBuild,
+                            SignedUpdate& update, std::string& status);
 
 // Every name is checked and every entry tested before any file is written;
 // the files are then unpacked into a staging folder, flushed to the disk,

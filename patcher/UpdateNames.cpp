@@ -28,8 +28,8 @@ bool isDeviceName(const std::string& component)
     for (const char* device : kDevices)
         if (stem == device)
             return true;
-    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) &&
-           stem[3] >= '1' && stem[3] <= '9';
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
 }
 
 bool componentIsSafe(const std::string& component)
@@ -71,7 +71,7 @@ bool updateNameIsSafe(const std::string& name)
         return false;
     std::vector<std::string> parts = components(name);
     if (parts.size() > 1 && parts.back().empty())
-        parts.pop_back();   // a folder entry
+        parts.pop_back();  // a folder entry
     for (const std::string& part : parts)
         if (!componentIsSafe(part))
             return false;

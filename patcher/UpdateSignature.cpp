@@ -52,9 +52,8 @@ using DecodedKeyInfo = Owned<DecodedKeyInfoTraits>;
 CryptProvider acquireProvider()
 {
     HCRYPTPROV provider = 0;
-    return CryptProvider(CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT)
-                             ? provider
-                             : 0);
+    return CryptProvider(CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_AES, CRYPT_VERIFYCONTEXT) ? provider
+                                                                                                              : 0);
 }
 
 CryptHash createHash(HCRYPTPROV provider, ALG_ID algorithm)
@@ -131,8 +130,8 @@ bool signatureVerifies(HCRYPTPROV provider, HCRYPTKEY key, const uint8_t* bytes,
 
 }  // namespace
 
-UpdateVerdict checkSignedUpdate(const std::string& publicKeyPem, const uint8_t* bytes, size_t size,
-                                UpdateKind expected, uint32_t installedBuild, SignedUpdate& update)
+UpdateVerdict checkSignedUpdate(const std::string& publicKeyPem, const uint8_t* bytes, size_t size, UpdateKind expected,
+                                uint32_t installedBuild, SignedUpdate& update)
 {
     if (size < kTailSize || std::memcmp(bytes + size - sizeof kMagic, kMagic, sizeof kMagic) != 0)
         return UpdateVerdict::notSigned;

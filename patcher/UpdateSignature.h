@@ -28,8 +28,8 @@ enum class UpdateVerdict { accepted, notSigned, forged, wrongKind, notNewer, bad
 // Accepted only when the signature verifies with `publicKeyPem` (a PEM
 // "PUBLIC KEY"), the kind is `expected` and the build is above
 // `installedBuild`. `update` describes the block once it could be read.
-UpdateVerdict checkSignedUpdate(const std::string& publicKeyPem, const uint8_t* bytes, size_t size,
-                                UpdateKind expected, uint32_t installedBuild, SignedUpdate& update);
+UpdateVerdict checkSignedUpdate(const std::string& publicKeyPem, const uint8_t* bytes, size_t size, UpdateKind expected,
+                                uint32_t installedBuild, SignedUpdate& update);
 
 // The status line for a refused update.
 std::string refusalText(UpdateVerdict verdict, const SignedUpdate& update, uint32_t installedBuild);

@@ -110,8 +110,8 @@ SwapOutcome swapInStagedFiles(const std::string& install, const std::string& sta
             continue;
         outcome.error = GetLastError();
         outcome.name = name;
-        outcome.result = undo(install, backup, steps, createdFolders) ? SwapOutcome::rolledBack
-                                                                      : SwapOutcome::rollbackFailed;
+        outcome.result =
+            undo(install, backup, steps, createdFolders) ? SwapOutcome::rolledBack : SwapOutcome::rollbackFailed;
         if (outcome.result == SwapOutcome::rolledBack)
             removeTree(backup);
         return outcome;

@@ -17,7 +17,7 @@ struct SwapOutcome {
         rollbackFailed,  // a step failed and an old file could not be put back
     };
     Result result = swapped;
-    std::string name;   // the file that failed
+    std::string name;  // the file that failed
     DWORD error = 0;
 };
 

@@ -27,7 +27,7 @@ void StripField(char* field, int width)
         return;
     size_t length = strnlen(field, width);
     if (length == static_cast<size_t>(width))
-        length = width - 1; // unterminated: lose the last byte
+        length = width - 1;  // unterminated: lose the last byte
     for (size_t i = 0; i < length; ++i)
         if (static_cast<unsigned char>(field[i]) < 0x20)
             field[i] = ' ';

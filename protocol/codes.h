@@ -18,8 +18,14 @@ enum StatusCode : uint16_t {
     STATUS_FIRETEAM = 630,
 };
 
-inline bool IsConnectedStatus(unsigned status) { return status >= STATUS_ONLINE; }
-inline bool IsPlayingStatus(unsigned status) { return status >= STATUS_QUAKE2; }
+inline bool IsConnectedStatus(unsigned status)
+{
+    return status >= STATUS_ONLINE;
+}
+inline bool IsPlayingStatus(unsigned status)
+{
+    return status >= STATUS_QUAKE2;
+}
 
 // Central server, TCP 2600.
 enum ServerCode : uint16_t {
@@ -56,12 +62,12 @@ enum ServerCode : uint16_t {
 
 // Patcher to patch server, TCP 2670.
 enum PatchCode : uint16_t {
-    PATCH_VERSION = 1065,     // patcher -> server: the patcher's build
+    PATCH_VERSION = 1065,  // patcher -> server: the patcher's build
     PATCH_CLIENT_UPDATE = 1070,
     PATCH_SELF_UPDATE = 1075,
-    PATCH_ACK = 1080,         // patcher -> server: answer to 1070 or 1075
-    PATCH_SIZE = 1090,        // server -> patcher: archive size
-    PATCH_READY = 1100,       // patcher -> server: the raw archive may follow
+    PATCH_ACK = 1080,    // patcher -> server: answer to 1070 or 1075
+    PATCH_SIZE = 1090,   // server -> patcher: archive size
+    PATCH_READY = 1100,  // patcher -> server: the raw archive may follow
 };
 
 // Client to client, TCP 2655.

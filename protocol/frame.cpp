@@ -23,7 +23,7 @@ void WriteU32(char* p, uint32_t v)
     WriteU16(p + 2, static_cast<uint16_t>(v >> 16));
 }
 
-} // namespace
+}  // namespace
 
 FrameScan ScanFrame(const char* bytes, size_t held, uint16_t* type, uint16_t* length)
 {
@@ -121,8 +121,7 @@ FrameReader::Result FrameReader::Next(Frame& frame)
     return Result::Frame;
 }
 
-size_t EncodeEventBlock(uint16_t type, const char* data, int length,
-                        uint32_t extra1, uint32_t extra2, char* wire)
+size_t EncodeEventBlock(uint16_t type, const char* data, int length, uint32_t extra1, uint32_t extra2, char* wire)
 {
     if (length < 0 || length > EVENT_MAX_PAYLOAD || (length > 0 && !data))
         return 0;

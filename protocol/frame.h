@@ -73,8 +73,7 @@ private:
 // event header {type, payload length, sender = extra1, time = {extra2, 0}}
 // followed by the payload. `wire` needs EVENT_HEADER_SIZE + length bytes;
 // returns the bytes written, or 0 when the length is out of range.
-size_t EncodeEventBlock(uint16_t type, const char* data, int length,
-                        uint32_t extra1, uint32_t extra2, char* wire);
+size_t EncodeEventBlock(uint16_t type, const char* data, int length, uint32_t extra1, uint32_t extra2, char* wire);
 
 // Collects the first message of a peer connection from reads of any size,
 // never asking for a byte beyond the block so that later messages stay in

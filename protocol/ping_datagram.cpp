@@ -21,7 +21,7 @@ void WriteLE(char* p, uint32_t v, int bytes)
         p[i] = static_cast<char>(v & 0xFF);
 }
 
-} // namespace
+}  // namespace
 
 void EncodePing(const PingDatagram& ping, char* wire)
 {
@@ -37,8 +37,7 @@ void EncodePing(const PingDatagram& ping, char* wire)
 
 bool DecodePing(const char* wire, size_t size, PingDatagram* ping)
 {
-    if (size != PING_DATAGRAM_SIZE || ReadLE(wire, 4) != PING_MAGIC
-        || ReadLE(wire + 4, 2) != PING_VERSION)
+    if (size != PING_DATAGRAM_SIZE || ReadLE(wire, 4) != PING_MAGIC || ReadLE(wire + 4, 2) != PING_VERSION)
         return false;
     ping->code = static_cast<uint16_t>(ReadLE(wire + 6, 2));
     ping->status = static_cast<uint16_t>(ReadLE(wire + 8, 2));

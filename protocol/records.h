@@ -16,7 +16,7 @@ struct FILETIME_RAW {
 };
 
 struct USER_INFO_STRUCT {
-    uint32_t userNumber;   // 0 while an account is being registered
+    uint32_t userNumber;  // 0 while an account is being registered
     char email[51];
     char nickname[21];
     char firstName[26];
@@ -30,10 +30,10 @@ struct USER_INFO_STRUCT {
     char country[31];
     char phone[21];
     char webPage[76];
-    int16_t gender;        // 0 not specified, 1 male, 2 female
+    int16_t gender;  // 0 not specified, 1 male, 2 female
     int16_t age;
-    uint32_t address;      // IPv4, network byte order (in_addr)
-    uint8_t reserved[260]; // carried unchanged, zero in records we build
+    uint32_t address;       // IPv4, network byte order (in_addr)
+    uint8_t reserved[260];  // carried unchanged, zero in records we build
 };
 
 // The public front of USER_INFO_STRUCT: search request and results, user info.
@@ -47,16 +47,16 @@ struct SEARCH_INFO_STRUCT {
 
 struct IP_INFO_STRUCT {
     uint32_t userNumber;
-    uint32_t address;      // in_addr
+    uint32_t address;  // in_addr
 };
 
 struct GAME_INFO {
-    uint32_t serverAddress; // in_addr, network byte order
-    int32_t serverPort;     // host byte order
+    uint32_t serverAddress;  // in_addr, network byte order
+    int32_t serverPort;      // host byte order
     char serverName[100];
     char mapName[100];
     char gameName[100];
-    int32_t ping;           // 9999 when the server did not answer
+    int32_t ping;  // 9999 when the server did not answer
     int32_t maxPlayers;
     int32_t players;
 };
@@ -64,7 +64,7 @@ struct GAME_INFO {
 // Starts every event block; the payload follows directly.
 struct EventHeader {
     uint16_t type;
-    uint16_t length;        // payload bytes; the block is length + 16 long
+    uint16_t length;  // payload bytes; the block is length + 16 long
     uint32_t sender;
     FILETIME_RAW time;
 };
@@ -77,7 +77,7 @@ struct PacketHeader {
 
 enum : int {
     PACKET_MAX_PAYLOAD = 2048,
-    EVENT_MAX_STORED_PAYLOAD = 2000, // a stored block claiming more is corrupt
+    EVENT_MAX_STORED_PAYLOAD = 2000,  // a stored block claiming more is corrupt
 };
 
 struct PACKET_DATA {

@@ -60,7 +60,7 @@ private:
     const unsigned status_;
 };
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT int DU_EditAway(unsigned short status)
 {

@@ -30,10 +30,9 @@ uint32_t EndOfWholeRecords(BinaryFile& log)
     const uint32_t size = log.size();
     uint32_t end = 0;
     uint32_t textLength = 0;
-    while (size - end >= RECORD_HEAD && log.seek(end)
-           && log.read(&textLength, sizeof textLength) == sizeof textLength
-           && textLength <= COMM_LOG_MAX_TEXT
-           && size - end >= RECORD_HEAD + textLength + RECORD_TAIL)
+    while (size - end >= RECORD_HEAD && log.seek(end) &&
+           log.read(&textLength, sizeof textLength) == sizeof textLength && textLength <= COMM_LOG_MAX_TEXT &&
+           size - end >= RECORD_HEAD + textLength + RECORD_TAIL)
         end += RECORD_HEAD + textLength + RECORD_TAIL;
     return end;
 }
@@ -47,7 +46,7 @@ bool FirstAppendSinceLoad(uint32_t number)
     return walked.insert(number).second;
 }
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT void DU_LogMsg(USER_INFO_STRUCT user, char* text, int length, bool outgoing)
 {

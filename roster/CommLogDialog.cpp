@@ -111,10 +111,9 @@ void Remove(const LogDialog& dialog, const std::vector<size_t>& slots)
 
 HWND CreateTabs(HWND window)
 {
-    HWND tabs = CreateWindowExA(0, WC_TABCONTROLA, "",
-                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_BOTTOM | TCS_HOTTRACK,
-                                0, 0, 0, 0, window, reinterpret_cast<HMENU>(IDC_LOG_TABS),
-                                Roster().instance, nullptr);
+    HWND tabs =
+        CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TCS_BOTTOM | TCS_HOTTRACK, 0,
+                        0, 0, 0, window, reinterpret_cast<HMENU>(IDC_LOG_TABS), Roster().instance, nullptr);
     SendMessageA(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(ListFont()), FALSE);
     int index = 0;
     for (const char* title : TAB_TITLES) {
@@ -144,8 +143,8 @@ void Layout(const LogDialog& dialog)
         int fromRight;
     } buttons[] = {{IDB_LOG_CLEAR, 205}, {IDB_LOG_DELETE, 135}, {IDCANCEL, 65}};
     for (const auto& button : buttons)
-        MoveWindow(GetDlgItem(dialog.window, button.id), width - button.fromRight,
-                   height - 21, BUTTON_WIDTH, BUTTON_HEIGHT, TRUE);
+        MoveWindow(GetDlgItem(dialog.window, button.id), width - button.fromRight, height - 21, BUTTON_WIDTH,
+                   BUTTON_HEIGHT, TRUE);
 }
 
 void OnLogChanged(const LogDialog& dialog, WPARAM what)
@@ -197,8 +196,7 @@ void OnDoubleClick(const LogDialog& dialog)
     if (!entry)
         return;
     const std::string block = MessageBlock(dialog.number, entry->loggedAt, entry->text);
-    auto event = std::make_unique<PendingEvent>(block.data(), static_cast<uint32_t>(block.size()),
-                                                UtcNow(), 0);
+    auto event = std::make_unique<PendingEvent>(block.data(), static_cast<uint32_t>(block.size()), UtcNow(), 0);
     const ContactCopy contact = CopyContact(dialog.number);
     ShowMessageEvent(contact.info, contact.status, std::move(event));
 }
@@ -239,8 +237,8 @@ private:
         ShowTab(dialog, TAB_INCOMING);
         Layout(dialog);
         char caption[128];
-        std::snprintf(caption, sizeof caption, "(NUV) Comm Log: %s (%ld)",
-                      Nickname(CopyContact(number_).info).c_str(), static_cast<long>(number_));
+        std::snprintf(caption, sizeof caption, "(NUV) Comm Log: %s (%ld)", Nickname(CopyContact(number_).info).c_str(),
+                      static_cast<long>(number_));
         SetWindowTextA(window, caption);
         return true;
     }
@@ -256,10 +254,7 @@ private:
         return 0;
     }
 
-    Reply onNotify(NMHDR& header) override
-    {
-        return OnNotify(state(), header);
-    }
+    Reply onNotify(NMHDR& header) override { return OnNotify(state(), header); }
 
     void onDestroy() override
     {
@@ -287,7 +282,7 @@ private:
     LogEntryTable entries_;
 };
 
-} // namespace
+}  // namespace
 
 void OpenCommLogDialog(uint32_t number)
 {

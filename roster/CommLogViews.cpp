@@ -59,7 +59,7 @@ LRESULT ColourRow(NMLVCUSTOMDRAW& draw, const LogEntryTable& entries)
     return CDRF_NEWFONT;
 }
 
-} // namespace
+}  // namespace
 
 CommLogViews::CommLogViews(HWND dialog)
     : outgoing_(GetDlgItem(dialog, IDL_LOG_OUTGOING)),
@@ -81,8 +81,7 @@ CommLogViews::~CommLogViews()
 void CommLogViews::setUp(HWND list)
 {
     SendMessageA(list, WM_SETFONT, reinterpret_cast<WPARAM>(ListFont()), FALSE);
-    ListView_SetExtendedListViewStyle(
-        list, LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_HEADERDRAGDROP);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_ONECLICKACTIVATE | LVS_EX_HEADERDRAGDROP);
     ListView_SetImageList(list, icons_, LVSIL_SMALL);
     ListView_SetBkColor(list, LOG_BACKGROUND);
     ListView_SetTextBkColor(list, LOG_BACKGROUND);

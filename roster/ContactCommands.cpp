@@ -56,8 +56,7 @@ bool FindSelection(Selection* out)
     RosterState& roster = Roster();
     CriticalSectionGuard guard(roster.lock);
     const ContactTable& table = roster.table;
-    for (size_t slot = FirstVisibleSlot(table, roster.view, roster.scrollOffset);
-         slot < table.slotCount(); ++slot) {
+    for (size_t slot = FirstVisibleSlot(table, roster.view, roster.scrollOffset); slot < table.slotCount(); ++slot) {
         Contact* contact = table.at(slot);
         if (contact && contact->selected && PassesView(*contact, roster.view)) {
             *out = {contact, contact->info, contact->status};
@@ -134,8 +133,7 @@ void SendEmail(const Selection& selection)
         return;
     }
     const std::string target = "mailto:" + address;
-    const HINSTANCE result =
-        ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    const HINSTANCE result = ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= SHELL_FAILED_AT_MOST)
         ShowNote("There was an error launching email program to send email to: %s", address);
 }
@@ -160,13 +158,15 @@ const struct {
     unsigned short command;
     void (*run)(const Selection&);
 } COMMANDS[] = {
-    {CMD_MESSAGE, SendMessageTo}, {CMD_DELETE, DeleteSelected}, {CMD_PING, PingOnAddress},
-    {CMD_ADD_TO_LIST, AddToList}, {CMD_CHAT, InviteToChat},     {CMD_SEND_EMAIL, SendEmail},
-    {CMD_FILE, OfferFiles},       {CMD_COMM_LOG, ShowCommLog},     {CMD_QUAKE2_INFO, ShowGameInfo},
-    {CMD_SUBSPACE_INFO, ShowGameInfo}, {CMD_USER_INFO, ShowUserInfo},
+    {CMD_MESSAGE, SendMessageTo},    {CMD_DELETE, DeleteSelected},
+    {CMD_PING, PingOnAddress},       {CMD_ADD_TO_LIST, AddToList},
+    {CMD_CHAT, InviteToChat},        {CMD_SEND_EMAIL, SendEmail},
+    {CMD_FILE, OfferFiles},          {CMD_COMM_LOG, ShowCommLog},
+    {CMD_QUAKE2_INFO, ShowGameInfo}, {CMD_SUBSPACE_INFO, ShowGameInfo},
+    {CMD_USER_INFO, ShowUserInfo},
 };
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT void DU_RCommand(unsigned short command)
 {

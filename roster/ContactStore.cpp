@@ -31,13 +31,10 @@ Contact* FindForQuery(unsigned long number, bool fromFirstVisibleRow)
     RosterState& roster = Roster();
     if (number)
         return roster.table.find(number);
-    const size_t first = fromFirstVisibleRow
-                             ? FirstVisibleSlot(roster.table, roster.view, roster.scrollOffset)
-                             : 0;
+    const size_t first = fromFirstVisibleRow ? FirstVisibleSlot(roster.table, roster.view, roster.scrollOffset) : 0;
     for (size_t slot = first; slot < roster.table.slotCount(); ++slot) {
         Contact* contact = roster.table.at(slot);
-        if (contact && contact->selected
-            && (!fromFirstVisibleRow || PassesView(*contact, roster.view)))
+        if (contact && contact->selected && (!fromFirstVisibleRow || PassesView(*contact, roster.view)))
             return contact;
     }
     return nullptr;
@@ -56,7 +53,7 @@ void RestoreMessages(Contact& contact)
     StoreMessages(contact);
 }
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<Contact> CreateContact(const USER_INFO_STRUCT& info)
 {
@@ -69,8 +66,7 @@ bool StoreMessages(const Contact& contact)
 {
     const std::string path = MessageFilePath(contact.number());
     const std::string bytes = SerializeMessageFile(contact);
-    const bool stored = bytes.empty() ? DeleteDataFile(path.c_str())
-                                      : ReplaceFileContents(path.c_str(), bytes);
+    const bool stored = bytes.empty() ? DeleteDataFile(path.c_str()) : ReplaceFileContents(path.c_str(), bytes);
     if (!stored)
         ReportFailedSave(path.c_str());
     return stored;
@@ -250,8 +246,7 @@ NUV_EXPORT void DU_RefreshIP(unsigned serverSocket)
                 numbers.push_back(contact->number());
     }
     for (uint32_t number : numbers)
-        DS_WPacket(serverSocket, SERVER_ADDRESS_REQUEST, reinterpret_cast<const char*>(&number),
-                   sizeof number);
+        DS_WPacket(serverSocket, SERVER_ADDRESS_REQUEST, reinterpret_cast<const char*>(&number), sizeof number);
 }
 
 // Every change of the own status is told to each contact at once, with the

@@ -12,7 +12,6 @@ namespace {
 
 const char DATA_FOLDER[] = ".\\data";
 
-
 // The data folder of a fresh install may not exist yet.
 void EnsureDataFolder(const char* path)
 {
@@ -34,11 +33,11 @@ std::string LowerCaseName(const std::string& path)
 bool WriteNewFile(const char* path, const std::string& bytes)
 {
     BinaryFile file;
-    return file.open(path, BinaryFile::Mode::CreateAlways)
-           && file.write(bytes.data(), static_cast<DWORD>(bytes.size())) && file.flush();
+    return file.open(path, BinaryFile::Mode::CreateAlways) &&
+           file.write(bytes.data(), static_cast<DWORD>(bytes.size())) && file.flush();
 }
 
-} // namespace
+}  // namespace
 
 std::string ReadFileFront(const char* path, size_t limit)
 {
@@ -72,8 +71,7 @@ bool ReplaceFileContents(const char* path, const std::string& bytes)
     return true;
 }
 
-bool AppendRecord(const char* path, const std::string& record,
-                  const std::function<uint32_t(BinaryFile&)>& wholeLength)
+bool AppendRecord(const char* path, const std::string& record, const std::function<uint32_t(BinaryFile&)>& wholeLength)
 {
     EnsureDataFolder(path);
     BinaryFile file;

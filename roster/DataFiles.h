@@ -22,8 +22,7 @@ bool ReplaceFileContents(const char* path, const std::string& bytes);
 // records appended behind it could never be read. A failed write is cut
 // off again. Creates the file when missing; false when it cannot be opened
 // or written.
-bool AppendRecord(const char* path, const std::string& record,
-                  const std::function<uint32_t(BinaryFile&)>& wholeLength);
+bool AppendRecord(const char* path, const std::string& record, const std::function<uint32_t(BinaryFile&)>& wholeLength);
 // True also when there was no such file.
 bool DeleteDataFile(const char* path);
 

@@ -150,8 +150,7 @@ Contact* FirstContact(Test test)
 void InvalidateIconSquare(const ContactRow& row)
 {
     RosterState& roster = Roster();
-    RECT square = {roster.listRect.left, row.top, roster.listRect.left + ICON_SQUARE_WIDTH,
-                   row.bottom};
+    RECT square = {roster.listRect.left, row.top, roster.listRect.left + ICON_SQUARE_WIDTH, row.bottom};
     InvalidateRect(roster.mainWindow, &square, FALSE);
 }
 
@@ -161,8 +160,8 @@ void BlinkRows(bool blinking, bool phase)
 {
     RosterState& roster = Roster();
     CriticalSectionGuard guard(roster.lock);
-    for (const ContactRow& row : LayoutRows(roster.table, roster.view, roster.scrollOffset,
-                                            roster.listRect.top, roster.listRect.bottom)) {
+    for (const ContactRow& row :
+         LayoutRows(roster.table, roster.view, roster.scrollOffset, roster.listRect.top, roster.listRect.bottom)) {
         Contact& contact = *roster.table.at(row.slot);
         if (blinking && !contact.events.empty()) {
             contact.blinkPhase = phase;
@@ -174,10 +173,9 @@ void BlinkRows(bool blinking, bool phase)
     }
 }
 
-} // namespace
+}  // namespace
 
-void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status,
-                      std::unique_ptr<PendingEvent> event)
+void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status, std::unique_ptr<PendingEvent> event)
 {
     GOT_MSG_INFO_STRUCT info = {};
     info.event = event.get();
@@ -189,8 +187,7 @@ void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status,
     DM_Show(&info, event.release());
 }
 
-bool QueueEvent(Contact& contact, const char* block, uint32_t length, OwnedSocket socket,
-                Arrival arrival)
+bool QueueEvent(Contact& contact, const char* block, uint32_t length, OwnedSocket socket, Arrival arrival)
 {
     auto event = std::make_unique<PendingEvent>(block, length, UtcNow(), 0);
     const uint16_t code = event->header().type;
@@ -276,8 +273,7 @@ NUV_EXPORT void DU_NewEvent(char* block, int length, unsigned peerSocket, in_add
         SortAndRepaint();
     }
     if (queued && header.type == EVENT_MESSAGE)
-        DU_LogMsg(contact->info, block + sizeof header, length - static_cast<int>(sizeof header),
-                  false);
+        DU_LogMsg(contact->info, block + sizeof header, length - static_cast<int>(sizeof header), false);
 }
 
 NUV_EXPORT bool DU_DoNextEvent(void)

@@ -19,9 +19,9 @@ enum : size_t {
 
 // How an event reached the queue.
 enum class Arrival {
-    LIVE,     // from a peer, or relayed from a stranger: stamped, answered
-    RELAYED,  // relayed by the server from a contact: keeps its time, no answer
-    RESTORED, // read back from the message file at start: quiet
+    LIVE,      // from a peer, or relayed from a stranger: stamped, answered
+    RELAYED,   // relayed by the server from a contact: keeps its time, no answer
+    RESTORED,  // read back from the message file at start: quiet
 };
 
 // Queues a copy of the block. A live event is stamped with the time of
@@ -32,8 +32,7 @@ enum class Arrival {
 // given is remembered, so that a second copy of it is known. False when
 // a peer's message could not be stored: it is not queued and its connection
 // is closed without an answer. A connection not kept is closed on return.
-bool QueueEvent(Contact& contact, const char* block, uint32_t length, OwnedSocket socket,
-                Arrival arrival);
+bool QueueEvent(Contact& contact, const char* block, uint32_t length, OwnedSocket socket, Arrival arrival);
 
 // Closes the connections still held by the contact's queued events (chat
 // invitations and file offers), before the contact is deleted.
@@ -41,5 +40,4 @@ void CloseQueuedSockets(Contact& contact);
 
 // Hands a message or system message to the message dialog, which releases
 // it with DU_KillEvent.
-void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status,
-                      std::unique_ptr<PendingEvent> event);
+void ShowMessageEvent(const USER_INFO_STRUCT& user, uint16_t status, std::unique_ptr<PendingEvent> event);

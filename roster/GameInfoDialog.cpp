@@ -78,9 +78,15 @@ private:
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_GAME_STATUS, text); }
+void SetStatus(HWND window, const char* text)
+{
+    SetDlgItemTextA(window, IDT_GAME_STATUS, text);
+}
 
-void EnableUpdate(HWND window, bool enable) { EnableWindow(GetDlgItem(window, IDB_GAME_UPDATE), enable); }
+void EnableUpdate(HWND window, bool enable)
+{
+    EnableWindow(GetDlgItem(window, IDB_GAME_UPDATE), enable);
+}
 
 // A copy of the contact's stored game, if any.
 bool StoredGame(uint32_t number, GAME_INFO* out)
@@ -252,7 +258,10 @@ DialogBase::Reply GameQuery::onCommand(WORD id, WORD, HWND)
 }
 
 // Closed with the window: nothing reads the answer any more.
-void GameQuery::onDestroy() { socket.reset(); }
+void GameQuery::onDestroy()
+{
+    socket.reset();
+}
 
 DialogBase::Reply GameQuery::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -274,7 +283,7 @@ const GameDialogKind* KindFor(uint16_t status)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 void OpenGameInfoDialog(uint32_t number)
 {

@@ -14,9 +14,9 @@ const UINT NICKNAME_FORMAT = DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_N
 const int FONT_HEIGHT = 16;
 
 struct ListTools {
-    GdiObject<HFONT> font{CreateFontA(FONT_HEIGHT, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE,
-                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Arial")};
+    GdiObject<HFONT> font{CreateFontA(FONT_HEIGHT, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                      DEFAULT_PITCH | FF_DONTCARE, "Arial")};
     GdiObject<HBRUSH> red{CreateSolidBrush(RGB(255, 0, 0))};
     GdiObject<HBRUSH> yellow{CreateSolidBrush(RGB(255, 255, 0))};
     GdiObject<HBRUSH> green{CreateSolidBrush(RGB(0, 255, 0))};
@@ -99,7 +99,7 @@ void PaintRow(HDC dc, const RowToPaint& row)
     DrawNickname(dc, row.nickname, NicknameBox(row.row));
 }
 
-} // namespace
+}  // namespace
 
 void CreateListTools()
 {

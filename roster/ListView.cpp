@@ -56,8 +56,8 @@ void ForgetPointerOnHiddenContacts(ContactTable& table, const std::vector<Contac
 std::vector<RowToPaint> RowsToPaint(RosterState& roster, const RECT& listRect)
 {
     roster.listRect = listRect;
-    roster.scrollOffset = CorrectScrollOffset(roster.table, roster.view, roster.scrollOffset,
-                                              listRect.top, listRect.bottom);
+    roster.scrollOffset =
+        CorrectScrollOffset(roster.table, roster.view, roster.scrollOffset, listRect.top, listRect.bottom);
     std::vector<RowToPaint> rows;
     for (const ContactRow& row : ShownRows(roster, listRect)) {
         const Contact& contact = *roster.table.at(row.slot);
@@ -68,14 +68,13 @@ std::vector<RowToPaint> RowsToPaint(RosterState& roster, const RECT& listRect)
 
 bool SameRow(const RowToPaint& a, const RowToPaint& b)
 {
-    return a.row.left == b.row.left && a.row.top == b.row.top && a.row.right == b.row.right
-           && a.row.bottom == b.row.bottom && a.nickname == b.nickname && SameLook(a.look, b.look);
+    return a.row.left == b.row.left && a.row.top == b.row.top && a.row.right == b.row.right &&
+           a.row.bottom == b.row.bottom && a.nickname == b.nickname && SameLook(a.look, b.look);
 }
 
 // The reach of each row, old or new, that differs between two paintings;
 // of all of them when the list itself moved.
-std::vector<Box> ChangedRows(const std::vector<RowToPaint>& was, const std::vector<RowToPaint>& now,
-                             bool listMoved)
+std::vector<Box> ChangedRows(const std::vector<RowToPaint>& was, const std::vector<RowToPaint>& now, bool listMoved)
 {
     std::vector<Box> changed;
     for (size_t i = 0; i < std::max(was.size(), now.size()); ++i) {
@@ -96,15 +95,14 @@ std::string BalloonText(const Contact& contact)
     const std::string nickname = Nickname(contact.info);
     const unsigned long number = contact.number();
     if (contact.answeredPing)
-        std::snprintf(text, sizeof text, "%s (NUV#: %lu)\nLast Ping: %lu MS", nickname.c_str(),
-                      number, static_cast<unsigned long>(contact.lastPingMs));
+        std::snprintf(text, sizeof text, "%s (NUV#: %lu)\nLast Ping: %lu MS", nickname.c_str(), number,
+                      static_cast<unsigned long>(contact.lastPingMs));
     else
-        std::snprintf(text, sizeof text, "%s (NUV#: %lu)\nLast Ping: N/A (Offline)",
-                      nickname.c_str(), number);
+        std::snprintf(text, sizeof text, "%s (NUV#: %lu)\nLast Ping: N/A (Offline)", nickname.c_str(), number);
     return text;
 }
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT void DU_Paint(void* dc, RECT listRect)
 {
@@ -125,8 +123,8 @@ NUV_EXPORT bool DU_ListStale(RECT listRect, void* region)
     {
         RosterState& roster = Roster();
         CriticalSectionGuard guard(roster.lock);
-        stale = ChangedRows(roster.paintedRows, RowsToPaint(roster, listRect),
-                            !EqualRect(&listRect, &roster.paintedList));
+        stale =
+            ChangedRows(roster.paintedRows, RowsToPaint(roster, listRect), !EqualRect(&listRect, &roster.paintedList));
     }
     for (const Box& box : stale) {
         HRGN part = CreateRectRgn(box.left, box.top, box.right, box.bottom);
@@ -167,8 +165,8 @@ NUV_EXPORT bool DU_RClick(void)
         Contact* contact = roster.table.at(slot);
         if (!contact)
             continue;
-        contact->selected = slot >= first && PassesView(*contact, roster.view)
-                            && (contact->hover || contact->pressedHover);
+        contact->selected =
+            slot >= first && PassesView(*contact, roster.view) && (contact->hover || contact->pressedHover);
         any = any || contact->selected;
     }
     return any;

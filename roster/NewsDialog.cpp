@@ -29,7 +29,7 @@ private:
         SendDlgItemMessageA(window, IDE_NEWS_TEXT, EM_LIMITTEXT, 0, 0);
         SetDlgItemTextA(window, IDE_NEWS_TEXT, news_.c_str());
         SetFocus(GetDlgItem(window, IDCANCEL));
-        return false; // the focus is set
+        return false;  // the focus is set
     }
 
     Reply onCommand(WORD id, WORD, HWND) override
@@ -45,7 +45,7 @@ private:
     const std::string& news_;
 };
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT void DU_ShowNews(void)
 {

@@ -95,19 +95,19 @@ DWORD WINAPI PingThreadBody(void* stopEvent)
 void InvalidatePingBar(size_t slot)
 {
     RosterState& roster = Roster();
-    for (const ContactRow& row : LayoutRows(roster.table, roster.view, roster.scrollOffset,
-                                            roster.listRect.top, roster.listRect.bottom)) {
+    for (const ContactRow& row :
+         LayoutRows(roster.table, roster.view, roster.scrollOffset, roster.listRect.top, roster.listRect.bottom)) {
         if (row.slot != slot)
             continue;
         // The longest bar the row can show: the old one and the new one lie in it.
-        const Box longest = PingBarBox({roster.listRect.left, row.top, roster.listRect.right, row.bottom},
-                                       PING_BAR_FULL);
+        const Box longest =
+            PingBarBox({roster.listRect.left, row.top, roster.listRect.right, row.bottom}, PING_BAR_FULL);
         RECT bar = {longest.left, longest.top, longest.right, longest.bottom};
         InvalidateRect(roster.mainWindow, &bar, FALSE);
     }
 }
 
-} // namespace
+}  // namespace
 
 void PingContact(uint32_t number)
 {
@@ -175,8 +175,7 @@ NUV_EXPORT void DU_Info(unsigned long number, in_addr address, unsigned short st
         const int slot = Roster().table.slotOf(number);
         if (slot < 0)
             return;
-        news = NotePingNews(*Roster().table.at(slot), address.s_addr, status, answered,
-                            GetTickCount());
+        news = NotePingNews(*Roster().table.at(slot), address.s_addr, status, answered, GetTickCount());
         if (answered && news != PingNews::IGNORED)
             InvalidatePingBar(static_cast<size_t>(slot));
     }

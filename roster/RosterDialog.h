@@ -7,7 +7,7 @@
 
 #include "DialogBase.h"
 
-enum : UINT { MSG_OPEN_DIALOG = 1029 }; // lParam: the window's object
+enum : UINT { MSG_OPEN_DIALOG = 1029 };  // lParam: the window's object
 
 const WNDPROC RosterDialogProc = DialogBase::ClassProc<MSG_OPEN_DIALOG>;
 

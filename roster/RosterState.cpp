@@ -11,9 +11,8 @@ namespace {
 
 enum : DWORD { SAVE_WARNING_SPACING_MS = 60000 };
 
-const char SAVE_FAILED_TEXT[] =
-    "NUV could not save your contact list or your messages.\n\n"
-    "Check that the disk has room and that NUV's folder can be written to.";
+const char SAVE_FAILED_TEXT[] = "NUV could not save your contact list or your messages.\n\n"
+                                "Check that the disk has room and that NUV's folder can be written to.";
 const char SAVE_FAILED_TITLE[] = "NUV Error";
 
 LRESULT AskMainWindow(UINT message)
@@ -27,7 +26,7 @@ void SendNumberRequest(SOCKET socket, uint16_t code, uint32_t number)
     DS_WPacket(socket, code, reinterpret_cast<const char*>(&number), sizeof number);
 }
 
-} // namespace
+}  // namespace
 
 RosterState& Roster()
 {

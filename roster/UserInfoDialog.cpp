@@ -21,7 +21,7 @@
 
 namespace {
 
-enum : UINT { MSG_INFO_CHANGED = 1034 }; // wParam: the slot whose details changed
+enum : UINT { MSG_INFO_CHANGED = 1034 };  // wParam: the slot whose details changed
 
 // A copy of the contact's details; false once the contact is gone.
 bool Details(uint32_t number, USER_INFO_STRUCT* out)
@@ -34,7 +34,10 @@ bool Details(uint32_t number, USER_INFO_STRUCT* out)
     return true;
 }
 
-void SetStatus(HWND window, const char* text) { SetDlgItemTextA(window, IDT_INFO_STATUS, text); }
+void SetStatus(HWND window, const char* text)
+{
+    SetDlgItemTextA(window, IDT_INFO_STATUS, text);
+}
 
 void Fill(HWND window, uint32_t number)
 {
@@ -136,7 +139,7 @@ private:
     const uint32_t number_;
 };
 
-} // namespace
+}  // namespace
 
 void OpenUserInfoDialog(uint32_t number)
 {

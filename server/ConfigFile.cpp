@@ -12,7 +12,7 @@ std::string Trim(const std::string& text)
         return "";
     return text.substr(first, text.find_last_not_of(spaces) - first + 1);
 }
-}
+}  // namespace
 
 ConfigValues ParseConfigText(const std::string& text, const std::string& source)
 {

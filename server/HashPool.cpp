@@ -38,8 +38,7 @@ void HashPool::Submit(HashJob job)
 std::vector<HashResult> HashPool::TakeResults()
 {
     uint64_t count;
-    while (read(notify_.Get(), &count, sizeof count) > 0) {
-    }
+    while (read(notify_.Get(), &count, sizeof count) > 0) {}
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<HashResult> taken;
     taken.swap(results_);

@@ -15,11 +15,11 @@
 
 struct HashJob {
     enum class Kind { Verify, Create };
-    uint64_t ticket = 0; // tells the caller whose job it was
-    uint32_t address = 0; // the client's, whose share of the pool it takes
+    uint64_t ticket = 0;   // tells the caller whose job it was
+    uint32_t address = 0;  // the client's, whose share of the pool it takes
     Kind kind = Kind::Verify;
     std::string password;
-    std::string encodedHash; // Verify: the stored hash
+    std::string encodedHash;  // Verify: the stored hash
 };
 
 struct HashResult {

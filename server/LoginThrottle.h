@@ -19,9 +19,9 @@ public:
     LoginThrottle(int maxGuesses, Clock::duration window, Clock::duration penalty);
 
     enum class Guess {
-        Counted, // go ahead; Resolve it when its password has been checked
-        Wait,    // ask again when one of the address's guesses is resolved
-        Refused, // the address is held
+        Counted,  // go ahead; Resolve it when its password has been checked
+        Wait,     // ask again when one of the address's guesses is resolved
+        Refused,  // the address is held
     };
     Guess TryGuess(uint32_t address, Clock::time_point now);
     // A counted guess proved right (given back) or wrong.
@@ -31,8 +31,8 @@ public:
 
 private:
     struct Record {
-        int guesses = 0;  // counted in the current window
-        int checking = 0; // counted and not yet resolved
+        int guesses = 0;   // counted in the current window
+        int checking = 0;  // counted and not yet resolved
         Clock::time_point windowStart;
         Clock::time_point blockedUntil;
     };

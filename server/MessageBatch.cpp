@@ -12,7 +12,7 @@ size_t CountOf(const Counts& counts, Key key)
     auto found = counts.find(key);
     return found == counts.end() ? 0 : found->second;
 }
-}
+}  // namespace
 
 void MessageBatch::Add(uint64_t senderSession, const StoredMessage& message)
 {

@@ -22,4 +22,4 @@ bool Verify(const std::string& encodedHash, const std::string& password)
     return crypto_pwhash_str_verify(encodedHash.c_str(), password.data(), password.size()) == 0;
 }
 
-}
+}  // namespace PasswordHasher

@@ -20,4 +20,4 @@ bool Ready();
 std::string Hash(const std::string& password);
 bool Verify(const std::string& encodedHash, const std::string& password);
 
-}
+}  // namespace PasswordHasher

@@ -86,7 +86,7 @@ void PatchService::Run(int listener)
         UniqueFd connection(accept(listener, reinterpret_cast<sockaddr*>(&peer), &length));
         if (!connection.Valid()) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));   // let connections end
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));  // let connections end
             continue;
         }
         in_addr_t address = peer.sin_addr.s_addr;

@@ -23,7 +23,7 @@ PgResult Checked(PGconn* conn, PGresult* raw)
         throw std::runtime_error("postgresql: " + ErrorText(conn));
     return result;
 }
-}
+}  // namespace
 
 PgParam::PgParam(int64_t number) : value(8, '\0'), type(kInt8)
 {
@@ -51,7 +51,7 @@ int64_t PgResult::Int(int row, int column) const
         return static_cast<int64_t>(be64toh(wire));
     }
     default:
-        return 0; // NULL
+        return 0;  // NULL
     }
 }
 

@@ -60,8 +60,7 @@ constexpr int64_t kSchemaLock = 0x6e757664'0001;
 constexpr int64_t kNumberingLock = 0x6e757664'0002;
 const char kChannel[] = "nuvd";
 
-const char kAccountColumns[] =
-    "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
+const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
 std::string Key(const std::string& text)
 {
@@ -77,7 +76,7 @@ std::string Query(const char* tail)
 {
     return std::string(kAccountColumns) + tail;
 }
-}
+}  // namespace
 
 PostgresStore::PostgresStore(const std::string& conninfo, const std::string& node, int nodeTimeoutSeconds)
     : db_(conninfo), listener_(conninfo), node_(node), nodeTimeoutSeconds_(nodeTimeoutSeconds)
@@ -157,10 +156,11 @@ std::vector<Account> PostgresStore::Search(const SearchCriteria& criteria, size_
             db_.Run(Query("WHERE email_key = $1 ORDER BY number LIMIT $2").c_str(), {Key(criteria.email), most}));
     if (criteria.nickname.empty() && criteria.firstName.empty() && criteria.lastName.empty())
         return {};
-    return Accounts(db_.Run(Query("WHERE (length($1) = 0 OR nickname_key = $1) AND (length($2) = 0 OR first_name_key = $2)"
-                                  " AND (length($3) = 0 OR last_name_key = $3) ORDER BY number LIMIT $4")
-                                .c_str(),
-                            {Key(criteria.nickname), Key(criteria.firstName), Key(criteria.lastName), most}));
+    return Accounts(
+        db_.Run(Query("WHERE (length($1) = 0 OR nickname_key = $1) AND (length($2) = 0 OR first_name_key = $2)"
+                      " AND (length($3) = 0 OR last_name_key = $3) ORDER BY number LIMIT $4")
+                    .c_str(),
+                {Key(criteria.nickname), Key(criteria.firstName), Key(criteria.lastName), most}));
 }
 
 std::vector<Account> PostgresStore::All()
@@ -196,9 +196,10 @@ void PostgresStore::SetMinimumBuild(uint32_t build)
 
 int64_t PostgresStore::StoreMessage(const StoredMessage& message)
 {
-    return db_.Run("SELECT nuvd_store_message($1, $2, $3, $4, $5, $6)",
-                   {message.addressee, message.sender, static_cast<int64_t>(message.type),
-                    static_cast<int64_t>(message.time), message.payload, PgParam::Text(node_)})
+    return db_
+        .Run("SELECT nuvd_store_message($1, $2, $3, $4, $5, $6)",
+             {message.addressee, message.sender, static_cast<int64_t>(message.type), static_cast<int64_t>(message.time),
+              message.payload, PgParam::Text(node_)})
         .Int(0, 0);
 }
 
@@ -323,7 +324,7 @@ std::vector<NodeSignal> PostgresStore::TakeSignals()
         LogLine("postgresql listener lost: %s", PQerrorMessage(conn));
         PQreset(conn);
         if (PQstatus(conn) != CONNECTION_OK)
-            return signals; // tried again on the next tick
+            return signals;  // tried again on the next tick
         listener_.Execute("LISTEN nuvd");
         signals.push_back(NodeSignal{NodeSignal::Kind::Resync, 0});
         return signals;

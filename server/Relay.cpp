@@ -38,7 +38,7 @@ constexpr size_t kMessageName = 4;
 
 // How far the sender's clock may be from the server's for its stamp to be
 // kept: the addressee shows it as the time of sending.
-constexpr uint64_t kSenderClockSlack = 60ull * 60 * 10000000; // an hour, in 100 ns ticks
+constexpr uint64_t kSenderClockSlack = 60ull * 60 * 10000000;  // an hour, in 100 ns ticks
 
 bool PlausibleStamp(uint64_t stamp, uint64_t now)
 {
@@ -51,7 +51,7 @@ bool RelayableEvent(const EventHeader& header, const uint8_t* payload, size_t le
     return textType && header.length == length && length >= 1 && length <= EVENT_MAX_STORED_PAYLOAD &&
            payload[length - 1] == 0;
 }
-}
+}  // namespace
 
 namespace {
 // Why a relay request was refused, for the sender's user to read.
@@ -75,7 +75,7 @@ std::string RefusalText(RelayStatus status, uint32_t addressee)
         return "The NUV server cannot relay this message.";
     }
 }
-}
+}  // namespace
 
 void Server::OnRelay(Session& session, const Frame& frame)
 {
@@ -150,11 +150,11 @@ void Server::OnEventReceived(Session& session, const Frame& frame)
     }
     auto found = session.unacknowledged.find(ReadU32(frame.data));
     if (found == session.unacknowledged.end())
-        return; // a copy acknowledged twice, or a number never sent: nothing to forget
+        return;  // a copy acknowledged twice, or a number never sent: nothing to forget
     delivered_.push_back(found->second);
     session.unacknowledged.erase(found);
     if (session.unacknowledged.empty())
-        decltype(session.unacknowledged)().swap(session.unacknowledged); // its buckets too
+        decltype(session.unacknowledged)().swap(session.unacknowledged);  // its buckets too
 }
 
 // A message of the round, now stored, goes to its addressee if it is here.

@@ -30,11 +30,11 @@ bool SignupRecordValid(const USER_INFO_STRUCT& info)
         const char* text;
         size_t width;
     } fields[] = {
-        {info.email, sizeof info.email},       {info.nickname, sizeof info.nickname},
+        {info.email, sizeof info.email},         {info.nickname, sizeof info.nickname},
         {info.firstName, sizeof info.firstName}, {info.lastName, sizeof info.lastName},
-        {info.password, sizeof info.password}, {info.city, sizeof info.city},
-        {info.state, sizeof info.state},       {info.country, sizeof info.country},
-        {info.phone, sizeof info.phone},       {info.webPage, sizeof info.webPage},
+        {info.password, sizeof info.password},   {info.city, sizeof info.city},
+        {info.state, sizeof info.state},         {info.country, sizeof info.country},
+        {info.phone, sizeof info.phone},         {info.webPage, sizeof info.webPage},
     };
     for (const Field& field : fields) {
         if (!IsTerminatedText(field.text, field.width))
@@ -53,7 +53,7 @@ SEARCH_INFO_STRUCT PublicRecord(const Account& account)
     SetFieldText(record.lastName, sizeof record.lastName, account.lastName);
     return record;
 }
-}
+}  // namespace
 
 bool Server::NeedsLogin(uint16_t type) const
 {
@@ -134,7 +134,7 @@ void Server::OnLogin(Session& session, const Frame& frame)
         return;
     }
     if (session.user != 0)
-        return; // already in; the client never asks twice
+        return;  // already in; the client never asks twice
     if (!session.versionAccepted) {
         RefuseLogin(session);
         return;
@@ -225,7 +225,7 @@ void Server::ServeWaiting(uint32_t address)
                 break;
             }
             if (!session->awaitingHash)
-                ProcessInput(*session); // answered at once: go on with its input
+                ProcessInput(*session);  // answered at once: go on with its input
         }
         waiting.pop_front();
     }
@@ -282,7 +282,7 @@ void Server::OnHashResults()
         freed.push_back(result.address);
         Session* session = FindSession(result.ticket);
         if (!session)
-            continue; // gone while hashing: nothing to answer, nothing created
+            continue;  // gone while hashing: nothing to answer, nothing created
         session->awaitingHash = false;
         try {
             if (result.kind == HashJob::Kind::Verify)
@@ -353,7 +353,7 @@ void Server::OnAddressRequest(Session& session, const Frame& frame)
     if (Session* owner = OnlineSession(info.userNumber))
         info.address = owner->address;
     else
-        info.address = store_.OnlineAddress(info.userNumber); // on another node
+        info.address = store_.OnlineAddress(info.userNumber);  // on another node
     session.output.AppendFrame(SERVER_ADDRESS_INFO, &info, sizeof info);
 }
 

@@ -25,7 +25,7 @@ constexpr uint64_t kNodeSignalKey = 4;
 constexpr uint64_t kFirstSession = 16;
 
 constexpr size_t kReadChunk = 16 * 1024;
-constexpr int kReadsPerEvent = 4; // then let other clients have a turn
+constexpr int kReadsPerEvent = 4;  // then let other clients have a turn
 constexpr int kTicksPerAlive = 5;  // how often a node tells the others it lives
 
 UniqueFd OpenListener(const std::string& address, uint16_t port)
@@ -87,7 +87,7 @@ unsigned HashWorkers()
     unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : cores;
 }
-}
+}  // namespace
 
 Server::Server(const ServerConfig& config)
     : config_(config),
@@ -280,7 +280,7 @@ void Server::AcceptAll()
         if (epoll_ctl(epoll_.Get(), EPOLL_CTL_ADD, fd, &event) != 0) {
             LogLine("cannot watch a new connection: %s", std::strerror(errno));
             connectionsFrom_.Give(session->address);
-            continue; // the session's destructor closes the socket
+            continue;  // the session's destructor closes the socket
         }
         sessions_.emplace(session->id, std::move(session));
     }
@@ -349,7 +349,7 @@ void Server::ReadFrom(Session& session)
         session.input.Feed(chunk, static_cast<size_t>(n));
         ProcessInput(session);
         if (static_cast<size_t>(n) < sizeof chunk)
-            break; // the socket is empty: no need to ask again
+            break;  // the socket is empty: no need to ask again
     }
 }
 
@@ -366,7 +366,7 @@ void Server::ProcessInput(Session& session)
         }
         Dispatch(session, frame);
         if (session.output.Pending() > ServerLimits::kOutputCap)
-            EndRound(); // sends what it can, hangs up if still over the cap
+            EndRound();  // sends what it can, hangs up if still over the cap
     }
     if (!session.closing)
         Flush(session);
@@ -442,7 +442,8 @@ void Server::Send(Session& session)
 
 void Server::UpdateInterest(Session& session)
 {
-    uint32_t wanted = (session.awaitingHash ? 0u : uint32_t(EPOLLIN)) | (session.output.Pending() ? uint32_t(EPOLLOUT) : 0u);
+    uint32_t wanted =
+        (session.awaitingHash ? 0u : uint32_t(EPOLLIN)) | (session.output.Pending() ? uint32_t(EPOLLOUT) : 0u);
     if (wanted == session.watchedEvents)
         return;
     epoll_event event{};
@@ -458,7 +459,7 @@ void Server::Close(Session& session, const char* reason)
         return;
     session.closing = true;
     connectionsFrom_.Give(session.address);
-    EndLogin(session); // a password still waiting for its check is wiped
+    EndLogin(session);  // a password still waiting for its check is wiped
     if (session.user != 0) {
         auto found = online_.find(session.user);
         if (found != online_.end() && found->second == session.id) {
@@ -504,7 +505,7 @@ void Server::OnTick(Clock::time_point now)
     throttle_.Prune(now);
     signupsFrom_.Prune(now);
     relaysBy_.Prune(now);
-    OnNodeSignals(); // also retries a lost connection to the other nodes
+    OnNodeSignals();  // also retries a lost connection to the other nodes
     if (++ticksSinceAlive_ >= kTicksPerAlive) {
         ticksSinceAlive_ = 0;
         try {

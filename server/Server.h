@@ -21,26 +21,26 @@
 
 struct ServerConfig {
     std::string listenAddress = "0.0.0.0";
-    uint16_t port = PORT_SERVER;     // 0 picks a free port (tests)
-    StorageOptions storage;          // storage.node: "" names the node after host and port
+    uint16_t port = PORT_SERVER;  // 0 picks a free port (tests)
+    StorageOptions storage;       // storage.node: "" names the node after host and port
     std::string motd;
     int idleTimeoutSeconds = 180;
     int loginTimeoutSeconds = 30;
 
     // What one client address may do (docs/operator.md, "Limits against abuse").
-    int connectionsPerAddress = 32;      // open connections at once
-    int hashesPerAddress = 4;            // logins and signups whose password is being checked
-    int signupsPerAddressHour = 10;      // accounts created per hour
+    int connectionsPerAddress = 32;  // open connections at once
+    int hashesPerAddress = 4;        // logins and signups whose password is being checked
+    int signupsPerAddressHour = 10;  // accounts created per hour
     // What one account may send through the server, and what waits for one.
-    int relaysPerMinute = 60;            // relay requests per sender and minute
-    int mailboxCap = 1000;               // undelivered messages per addressee
-    int mailboxCapPerSender = 100;       // of those, from any one sender
+    int relaysPerMinute = 60;       // relay requests per sender and minute
+    int mailboxCap = 1000;          // undelivered messages per addressee
+    int mailboxCapPerSender = 100;  // of those, from any one sender
 };
 
 // Limits a client meets; docs/protocol.md lists them too.
 struct ServerLimits {
-    static constexpr size_t kOutputCap = 256 * 1024;       // unread output before we hang up
-    static constexpr size_t kBacklogRefill = 64 * 1024;    // stored messages queue below this
+    static constexpr size_t kOutputCap = 256 * 1024;     // unread output before we hang up
+    static constexpr size_t kBacklogRefill = 64 * 1024;  // stored messages queue below this
     static constexpr size_t kBacklogBatch = 32;
     static constexpr size_t kSearchHits = 100;
     static constexpr int kLoginGuesses = 5;
@@ -146,9 +146,9 @@ private:
     std::vector<uint64_t> closed_;
     // Logins and signups waiting for their address's password checks, in order.
     std::unordered_map<uint32_t, std::deque<uint64_t>> waitingTurn_;
-    std::vector<int64_t> delivered_; // acknowledged by their addressee: to delete
-    MessageBatch batch_;             // accepted this round, stored at its end
-    std::vector<uint64_t> toSend_;   // sessions with output for the end of the round
+    std::vector<int64_t> delivered_;  // acknowledged by their addressee: to delete
+    MessageBatch batch_;              // accepted this round, stored at its end
+    std::vector<uint64_t> toSend_;    // sessions with output for the end of the round
     uint64_t lastStoredTime_ = 0;
     Clock::time_point nextTick_;
 };

@@ -15,25 +15,25 @@
 struct Session {
     using Clock = std::chrono::steady_clock;
 
-    uint64_t id = 0;               // never reused, so late hash results find no stranger
+    uint64_t id = 0;  // never reused, so late hash results find no stranger
     UniqueFd socket;
-    uint32_t address = 0;          // peer IPv4, network byte order
+    uint32_t address = 0;  // peer IPv4, network byte order
     FrameReader input;
     OutputQueue output;
     Clock::time_point connectedAt;
     Clock::time_point lastHeard;
-    uint32_t watchedEvents = 0;    // what epoll currently reports for it
+    uint32_t watchedEvents = 0;  // what epoll currently reports for it
     bool closing = false;
-    bool sendQueued = false;       // in the list of what the round's end sends
+    bool sendQueued = false;  // in the list of what the round's end sends
 
     bool versionAccepted = false;
-    uint32_t user = 0;             // the logged-in account, 0 before login
+    uint32_t user = 0;  // the logged-in account, 0 before login
 
     // A password job is out, or waits for room among its address's: input
     // waits so requests keep their order.
     bool awaitingHash = false;
     uint32_t pendingLogin = 0;
-    std::string pendingPassword;   // until its check starts
+    std::string pendingPassword;  // until its check starts
     bool pendingPasswordValid = false;
     std::unique_ptr<USER_INFO_STRUCT> pendingSignup;
 

@@ -7,7 +7,7 @@ namespace {
 {
     throw std::runtime_error(std::string(what) + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
-}
+}  // namespace
 
 SqliteDatabase::SqliteDatabase(const std::string& path)
 {

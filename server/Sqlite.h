@@ -36,7 +36,10 @@ public:
     SqliteStatement& BindBlob(int index, const void* data, size_t size);
     // True while a row is available; false when done.
     bool Step();
-    void Run() { while (Step()) {} }
+    void Run()
+    {
+        while (Step()) {}
+    }
 
     int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string Text(int column) const;

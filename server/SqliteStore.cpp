@@ -6,31 +6,30 @@
 #include "Wire.h"
 
 namespace {
-const char kSchema[] =
-    "CREATE TABLE IF NOT EXISTS accounts ("
-    " number INTEGER PRIMARY KEY,"
-    " password_hash TEXT NOT NULL,"
-    " email TEXT NOT NULL COLLATE NOCASE,"
-    " nickname TEXT NOT NULL COLLATE NOCASE,"
-    " first_name TEXT NOT NULL COLLATE NOCASE,"
-    " last_name TEXT NOT NULL COLLATE NOCASE,"
-    " profile BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS accounts_email ON accounts(email);"
-    "CREATE INDEX IF NOT EXISTS accounts_nickname ON accounts(nickname);"
-    "CREATE INDEX IF NOT EXISTS accounts_last_name ON accounts(last_name);"
-    "CREATE TABLE IF NOT EXISTS messages ("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-    " addressee INTEGER NOT NULL,"
-    " sender INTEGER NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " time INTEGER NOT NULL,"
-    " payload BLOB NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS messages_addressee ON messages(addressee, id);"
-    "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
-    // A table of its own, so that a database made before the flag needs no change.
-    "CREATE TABLE IF NOT EXISTS operators (number INTEGER PRIMARY KEY);"
-    // Who is logged in now; one node, so no node column.
-    "CREATE TABLE IF NOT EXISTS presence (number INTEGER PRIMARY KEY, address INTEGER NOT NULL);";
+const char kSchema[] = "CREATE TABLE IF NOT EXISTS accounts ("
+                       " number INTEGER PRIMARY KEY,"
+                       " password_hash TEXT NOT NULL,"
+                       " email TEXT NOT NULL COLLATE NOCASE,"
+                       " nickname TEXT NOT NULL COLLATE NOCASE,"
+                       " first_name TEXT NOT NULL COLLATE NOCASE,"
+                       " last_name TEXT NOT NULL COLLATE NOCASE,"
+                       " profile BLOB NOT NULL);"
+                       "CREATE INDEX IF NOT EXISTS accounts_email ON accounts(email);"
+                       "CREATE INDEX IF NOT EXISTS accounts_nickname ON accounts(nickname);"
+                       "CREATE INDEX IF NOT EXISTS accounts_last_name ON accounts(last_name);"
+                       "CREATE TABLE IF NOT EXISTS messages ("
+                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " addressee INTEGER NOT NULL,"
+                       " sender INTEGER NOT NULL,"
+                       " type INTEGER NOT NULL,"
+                       " time INTEGER NOT NULL,"
+                       " payload BLOB NOT NULL);"
+                       "CREATE INDEX IF NOT EXISTS messages_addressee ON messages(addressee, id);"
+                       "CREATE TABLE IF NOT EXISTS settings (name TEXT PRIMARY KEY, value INTEGER NOT NULL);"
+                       // A table of its own, so that a database made before the flag needs no change.
+                       "CREATE TABLE IF NOT EXISTS operators (number INTEGER PRIMARY KEY);"
+                       // Who is logged in now; one node, so no node column.
+                       "CREATE TABLE IF NOT EXISTS presence (number INTEGER PRIMARY KEY, address INTEGER NOT NULL);";
 
 const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
@@ -47,7 +46,7 @@ std::string Query(const char* tail)
 {
     return std::string(kAccountColumns) + tail;
 }
-}
+}  // namespace
 
 SqliteStore::SqliteStore(const std::string& path)
     : db_(path),
@@ -58,7 +57,8 @@ SqliteStore::SqliteStore(const std::string& path)
       nextNumber_(db_, "SELECT MAX(number) FROM accounts"),
       byEmail_(db_, Query("WHERE email = ?1 ORDER BY number LIMIT ?2").c_str()),
       byNames_(db_, Query("WHERE (?1 = '' OR nickname = ?1) AND (?2 = '' OR first_name = ?2)"
-                          " AND (?3 = '' OR last_name = ?3) ORDER BY number LIMIT ?4").c_str()),
+                          " AND (?3 = '' OR last_name = ?3) ORDER BY number LIMIT ?4")
+                        .c_str()),
       all_(db_, Query("ORDER BY number").c_str()),
       getSetting_(db_, "SELECT value FROM settings WHERE name = ?1"),
       putSetting_(db_, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)"),

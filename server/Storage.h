@@ -43,9 +43,9 @@ struct StoredMessage {
 // What another node sharing the storage tells this one.
 struct NodeSignal {
     enum class Kind {
-        MessageStored, // a message for `user` was stored: deliver it if the user is here
-        SessionTaken,  // `user` logged in on another node: end the session here
-        Resync,        // signals may have been missed: look at every session
+        MessageStored,  // a message for `user` was stored: deliver it if the user is here
+        SessionTaken,   // `user` logged in on another node: end the session here
+        Resync,         // signals may have been missed: look at every session
     };
     Kind kind;
     uint32_t user = 0;

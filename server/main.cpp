@@ -24,31 +24,39 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage:\n"
-    "  nuvd serve [--config FILE] [--listen ADDR] [--port N] [--db FILE] [--motd TEXT]\n"
-    "             [--idle-timeout SECONDS] [--login-timeout SECONDS]\n"
-    "             [--storage sqlite|postgresql] [--node NAME] [--node-timeout SECONDS]\n"
-    "             [--connections-per-address N] [--hashes-per-address N]\n"
-    "             [--signups-per-hour N] [--relays-per-minute N]\n"
-    "             [--mailbox-cap N] [--mailbox-cap-per-sender N]\n"
-    "  nuvd add-account --db FILE --password PW [--number N] [--nick NICK]\n"
-    "             [--email E] [--first F] [--last L]\n"
-    "  nuvd list-accounts --db FILE\n"
-    "  nuvd set-min-build --db FILE N\n"
-    "  nuvd set-operator --db FILE N yes|no\n"
-    "With --storage postgresql, --db is a PostgreSQL connection string, and\n"
-    "several nodes, each with a --node name of its own, may share the database.\n"
-    "Every command takes --config FILE: \"name = value\" lines named like the\n"
-    "options of serve; an option on the command line wins over the file.\n";
+const char kUsage[] = "usage:\n"
+                      "  nuvd serve [--config FILE] [--listen ADDR] [--port N] [--db FILE] [--motd TEXT]\n"
+                      "             [--idle-timeout SECONDS] [--login-timeout SECONDS]\n"
+                      "             [--storage sqlite|postgresql] [--node NAME] [--node-timeout SECONDS]\n"
+                      "             [--connections-per-address N] [--hashes-per-address N]\n"
+                      "             [--signups-per-hour N] [--relays-per-minute N]\n"
+                      "             [--mailbox-cap N] [--mailbox-cap-per-sender N]\n"
+                      "  nuvd add-account --db FILE --password PW [--number N] [--nick NICK]\n"
+                      "             [--email E] [--first F] [--last L]\n"
+                      "  nuvd list-accounts --db FILE\n"
+                      "  nuvd set-min-build --db FILE N\n"
+                      "  nuvd set-operator --db FILE N yes|no\n"
+                      "With --storage postgresql, --db is a PostgreSQL connection string, and\n"
+                      "several nodes, each with a --node name of its own, may share the database.\n"
+                      "Every command takes --config FILE: \"name = value\" lines named like the\n"
+                      "options of serve; an option on the command line wins over the file.\n";
 
 // The options of serve, which are also the settings of the configuration file.
-const std::vector<std::string> kServeOptions = {
-    "listen",       "port",           "db",
-    "motd",         "idle-timeout",   "login-timeout",
-    "storage",      "node",           "node-timeout",
-    "connections-per-address", "hashes-per-address", "signups-per-hour",
-    "relays-per-minute", "mailbox-cap", "mailbox-cap-per-sender"};
+const std::vector<std::string> kServeOptions = {"listen",
+                                                "port",
+                                                "db",
+                                                "motd",
+                                                "idle-timeout",
+                                                "login-timeout",
+                                                "storage",
+                                                "node",
+                                                "node-timeout",
+                                                "connections-per-address",
+                                                "hashes-per-address",
+                                                "signups-per-hour",
+                                                "relays-per-minute",
+                                                "mailbox-cap",
+                                                "mailbox-cap-per-sender"};
 
 bool IsOneOf(const std::string& name, const std::vector<std::string>& names)
 {
@@ -152,8 +160,7 @@ StorageOptions StorageFrom(const Arguments& args, bool needsDatabase)
     storage.node = args.Get("node", "");
     if (!storage.node.empty() && !NodeNameValid(storage.node))
         throw UsageError("--node takes up to 63 letters, digits and . - _ :");
-    storage.nodeTimeoutSeconds =
-        static_cast<int>(ParseNumber(args.Get("node-timeout", "30"), "node timeout", 1, 3600));
+    storage.nodeTimeoutSeconds = static_cast<int>(ParseNumber(args.Get("node-timeout", "30"), "node timeout", 1, 3600));
     return storage;
 }
 
@@ -186,8 +193,10 @@ int Serve(const Arguments& args)
     config.motd = args.Get("motd", "");
     if (config.motd.size() + 1 > PACKET_MAX_PAYLOAD)
         throw UsageError("--motd is longer than 2047 bytes");
-    config.idleTimeoutSeconds = static_cast<int>(ParseNumber(args.Get("idle-timeout", "180"), "idle timeout", 1, 86400));
-    config.loginTimeoutSeconds = static_cast<int>(ParseNumber(args.Get("login-timeout", "30"), "login timeout", 1, 86400));
+    config.idleTimeoutSeconds =
+        static_cast<int>(ParseNumber(args.Get("idle-timeout", "180"), "idle timeout", 1, 86400));
+    config.loginTimeoutSeconds =
+        static_cast<int>(ParseNumber(args.Get("login-timeout", "30"), "login timeout", 1, 86400));
     auto limit = [&](const char* name, int fallback, const char* what) {
         return static_cast<int>(ParseNumber(args.Get(name, std::to_string(fallback)), what, 1, 1000000));
     };
@@ -276,8 +285,7 @@ int RunCommand(int argc, char** argv)
     if (command == "serve")
         return Serve(Parse(argc, argv, kServeOptions));
     if (command == "add-account")
-        return AddAccount(
-            Parse(argc, argv, {"db", "storage", "password", "number", "nick", "email", "first", "last"}));
+        return AddAccount(Parse(argc, argv, {"db", "storage", "password", "number", "nick", "email", "first", "last"}));
     if (command == "list-accounts")
         return ListAccounts(Parse(argc, argv, {"db", "storage"}));
     if (command == "set-min-build")
@@ -287,7 +295,7 @@ int RunCommand(int argc, char** argv)
     throw UsageError("unknown command " + command);
 }
 
-}
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -24,19 +24,18 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: nuvpatchd --archive FILE [--size N] [--patcher-build N]\n"
-    "                 [--listen ADDR] [--port N] [--max-connections N]\n"
-    "                 [--max-per-address N] [--timeout SECONDS]\n"
-    "       nuvpatchd keygen --private FILE --public FILE [--bits N]\n"
-    "       nuvpatchd sign --key PRIVATE --build N --archive ZIP --out FILE\n"
-    "                 [--kind client|patcher]\n"
-    "       nuvpatchd verify --key PUBLIC --archive FILE\n"
-    "  --size             the size announced to patchers (default: the archive's)\n"
-    "  --patcher-build    patchers below this build are told to update themselves\n"
-    "  --max-connections  patchers served at once (64); more are refused\n"
-    "  --max-per-address  of these from one address (4)\n"
-    "  --timeout          a patcher silent this long is dropped (30)\n";
+const char kUsage[] = "usage: nuvpatchd --archive FILE [--size N] [--patcher-build N]\n"
+                      "                 [--listen ADDR] [--port N] [--max-connections N]\n"
+                      "                 [--max-per-address N] [--timeout SECONDS]\n"
+                      "       nuvpatchd keygen --private FILE --public FILE [--bits N]\n"
+                      "       nuvpatchd sign --key PRIVATE --build N --archive ZIP --out FILE\n"
+                      "                 [--kind client|patcher]\n"
+                      "       nuvpatchd verify --key PUBLIC --archive FILE\n"
+                      "  --size             the size announced to patchers (default: the archive's)\n"
+                      "  --patcher-build    patchers below this build are told to update themselves\n"
+                      "  --max-connections  patchers served at once (64); more are refused\n"
+                      "  --max-per-address  of these from one address (4)\n"
+                      "  --timeout          a patcher silent this long is dropped (30)\n";
 
 using Options = std::map<std::string, std::string>;
 
@@ -150,7 +149,9 @@ int VerifyCommand(const Options& options)
     if (!VerifyPatch(options.at("key"), signedUpdate, block, why))
         return Fail(options.at("archive") + ": " + why);
     std::printf("%s update, build %u, archive of %zu bytes: signature verifies\n",
-                block.kind == PatchKind::client ? "client" : block.kind == PatchKind::patcher ? "patcher" : "unknown",
+                block.kind == PatchKind::client    ? "client"
+                : block.kind == PatchKind::patcher ? "patcher"
+                                                   : "unknown",
                 block.build, block.archiveSize);
     return 0;
 }
@@ -164,8 +165,7 @@ UniqueFd Listen(const std::string& address, int port)
     where.sin_family = AF_INET;
     where.sin_port = htons(uint16_t(port));
     if (inet_pton(AF_INET, address.c_str(), &where.sin_addr) != 1 ||
-        bind(listener.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        listen(listener.Get(), 16) != 0)
+        bind(listener.Get(), reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 || listen(listener.Get(), 16) != 0)
         return UniqueFd();
     return listener;
 }

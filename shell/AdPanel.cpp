@@ -12,8 +12,7 @@ namespace {
 constexpr int kLastAdNumber = 999;
 }
 
-AdPanel::AdPanel(HWND window, const BuiltInAd* builtIn, size_t count)
-    : window_(window), rect_(MainLayout::kAdPanel)
+AdPanel::AdPanel(HWND window, const BuiltInAd* builtIn, size_t count) : window_(window), rect_(MainLayout::kAdPanel)
 {
     GetCurrentDirectoryA(sizeof folder_, folder_);
     for (size_t i = 0; i < count; ++i) {

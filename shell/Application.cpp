@@ -25,7 +25,7 @@ BOOL CALLBACK DestroyScanner(HWND window, LPARAM)
         DestroyWindow(window);
     return TRUE;
 }
-} // namespace
+}  // namespace
 
 Application::Application(HINSTANCE instance) : instance_(instance)
 {

@@ -34,8 +34,8 @@ bool CBitmap::paint(HDC dc, int x, int y) const
         errors.debugLog("CBitmap::Paint() SelectObject(0x%x,0x%x)", (unsigned)(UINT_PTR)memory,
                         (unsigned)(UINT_PTR)bitmap_.get());
     else if (!StretchBlt(dc, x, y, width_, height_, memory, 0, 0, width_, height_, SRCCOPY))
-        errors.debugLog("CBitmap::Paint() StretchBlt(0x%x,%d,%d,%d,%d,0x%x)", (unsigned)(UINT_PTR)dc, x, y,
-                        width_, height_, (unsigned)(UINT_PTR)memory);
+        errors.debugLog("CBitmap::Paint() StretchBlt(0x%x,%d,%d,%d,%d,0x%x)", (unsigned)(UINT_PTR)dc, x, y, width_,
+                        height_, (unsigned)(UINT_PTR)memory);
     if (old)
         SelectObject(memory, old);
     return true;

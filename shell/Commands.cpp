@@ -13,8 +13,7 @@
 bool IsContactCommand(unsigned command)
 {
     return (command >= CMD_MESSAGE && command <= CMD_CHAT) || command == CMD_QUAKE2_INFO ||
-           (command >= CMD_SUBSPACE_INFO && command <= CMD_FILE) || command == CMD_INFO ||
-           command == CMD_COMM_LOG;
+           (command >= CMD_SUBSPACE_INFO && command <= CMD_FILE) || command == CMD_INFO || command == CMD_COMM_LOG;
 }
 
 bool IsUnbuiltGameCommand(unsigned command)
@@ -26,8 +25,7 @@ void ToggleOnTop(HWND window)
 {
     const int onTop = Program::settings().readInt("Window", "OnTop") <= 0 ? 1 : 0;
     Program::settings().writeInt("Window", "OnTop", onTop);
-    SetWindowPos(window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(window, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void SetView(int view)
@@ -40,7 +38,7 @@ void ShowAbout()
 {
     char text[1024];
     std::snprintf(text, sizeof text, "%s %s (v%s) (Preview)\r\nBuild %ld [%s]\r\n\r\n%s\r\nInternet: %s",
-                  Network::kProductName, Network::kLongName, Network::kVersion, Network::kBuild,
-                  Network::kBuildDate, Network::kOwnership, Network::kWebAddress);
+                  Network::kProductName, Network::kLongName, Network::kVersion, Network::kBuild, Network::kBuildDate,
+                  Network::kOwnership, Network::kWebAddress);
     DW_Info("About NUV", text, DR_Icon("On"));
 }

@@ -12,7 +12,7 @@ APPBARDATA barData(HWND window)
     data.hWnd = window;
     return data;
 }
-} // namespace
+}  // namespace
 
 DockBar::DockBar(HWND window, Edge edge) : window_(window), edge_(edge)
 {

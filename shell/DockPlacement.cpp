@@ -6,9 +6,12 @@ namespace {
 constexpr int kSnapPixels = 10;
 constexpr int kFrameOverlap = 4;
 constexpr int kRightOverlap = 5;
-} // namespace
+}  // namespace
 
-int DockedHeight(const RECT& work) { return work.bottom - work.top + kFrameOverlap; }
+int DockedHeight(const RECT& work)
+{
+    return work.bottom - work.top + kFrameOverlap;
+}
 
 WindowPlace DockedPlace(int edge, const RECT& work, int width)
 {

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 struct WindowPlace {
-    int edge; // DockBar::Edge: 0 free, 10 left, 20 right
+    int edge;  // DockBar::Edge: 0 free, 10 left, 20 right
     int x;
     int y;
     int width;

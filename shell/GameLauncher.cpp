@@ -14,19 +14,16 @@
 namespace {
 
 constexpr GameRow kGames[] = {
-    {"Quake", STATUS_QUAKE, 39, 40, "Quake"},
-    {"Subspace", STATUS_SUBSPACE, 41, 42, "Subspace"},
-    {"Unreal", STATUS_UNREAL, 43, 44, "Unreal"},
-    {"Tanarus", STATUS_TANARUS, 45, 46, "Tanarus"},
-    {"Quake II", STATUS_QUAKE2, 47, 48, "Quake2"},
-    {"Fireteam", STATUS_FIRETEAM, 58, 59, "Fireteam"},
+    {"Quake", STATUS_QUAKE, 39, 40, "Quake"},      {"Subspace", STATUS_SUBSPACE, 41, 42, "Subspace"},
+    {"Unreal", STATUS_UNREAL, 43, 44, "Unreal"},   {"Tanarus", STATUS_TANARUS, 45, 46, "Tanarus"},
+    {"Quake II", STATUS_QUAKE2, 47, 48, "Quake2"}, {"Fireteam", STATUS_FIRETEAM, 58, 59, "Fireteam"},
 };
 
 constexpr char kExeFilter[] = "EXE Files (*.exe)\0*.exe\0All Files (*.*)\0*.*\0";
 constexpr DWORD kLocationFlags =
     OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NODEREFERENCELINKS;
 
-} // namespace
+}  // namespace
 
 const GameRow* FindGame(unsigned number)
 {

@@ -12,7 +12,7 @@
 class ServerClient;
 
 struct GameRow {
-    const char* section; // settings section and display name
+    const char* section;  // settings section and display name
     unsigned status;
     unsigned launchCommand;
     unsigned locationCommand;

@@ -24,8 +24,7 @@ public:
     bool read(uintptr_t address, void* out, size_t length) const
     {
         SIZE_T got = 0;
-        return ReadProcessMemory(handle_.get(), reinterpret_cast<LPCVOID>(address), out, length, &got) &&
-               got == length;
+        return ReadProcessMemory(handle_.get(), reinterpret_cast<LPCVOID>(address), out, length, &got) && got == length;
     }
 
 private:
@@ -43,7 +42,7 @@ void MarkTitle(HWND window)
     SetWindowTextA(window, marked);
 }
 
-} // namespace
+}  // namespace
 
 bool GameWatchDue(unsigned status, DWORD launchTick, DWORD now)
 {

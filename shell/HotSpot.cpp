@@ -18,8 +18,8 @@ bool HotSpot::update(POINT point, bool leftButtonDown, int clientHeight)
     bool& tracked = leftButtonDown ? pressed_ : hovered_;
     bool changed = cleared;
     cleared = false;
-    const bool inside = point.x >= effective_.left && point.x <= effective_.right &&
-                        point.y >= effective_.top && point.y <= effective_.bottom;
+    const bool inside = point.x >= effective_.left && point.x <= effective_.right && point.y >= effective_.top &&
+                        point.y <= effective_.bottom;
     changed = changed || tracked != inside;
     tracked = inside;
     return changed;

@@ -28,4 +28,4 @@ inline RECT ContactList(int clientHeight)
     return {kListLeft, kListTop, kListRight, clientHeight - kListBottomMargin};
 }
 
-} // namespace MainLayout
+}  // namespace MainLayout

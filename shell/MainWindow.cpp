@@ -23,19 +23,18 @@ bool g_menuOrDragActive = false;
 namespace {
 
 constexpr UINT kTimerPeriodsMs[][2] = {
-    {MainWindow::TIMER_APPLY_DOCK, 1},
-    {MainWindow::TIMER_BALLOON, 250},
-    {MainWindow::TIMER_AD, 25000},
-    {ServerClient::TIMER_KEEPALIVE, 60000},
-    {MainWindow::TIMER_BLINK, 500},
-    {MainWindow::TIMER_GAME_WATCH, 5000},
+    {MainWindow::TIMER_APPLY_DOCK, 1},      {MainWindow::TIMER_BALLOON, 250}, {MainWindow::TIMER_AD, 25000},
+    {ServerClient::TIMER_KEEPALIVE, 60000}, {MainWindow::TIMER_BLINK, 500},   {MainWindow::TIMER_GAME_WATCH, 5000},
 };
 
 constexpr UINT kGameInfoDataId = 1000;
 
-} // namespace
+}  // namespace
 
-MainWindow::MainWindow() : server_(tray_) { painter_.selectStartSkin(); }
+MainWindow::MainWindow() : server_(tray_)
+{
+    painter_.selectStartSkin();
+}
 
 MainWindow::~MainWindow()
 {
@@ -77,7 +76,7 @@ bool RestoredRect(HWND window, RECT& rect)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // Minimised, the window lies far off the screen; what is kept is where it
 // is restored to.
@@ -93,8 +92,7 @@ LRESULT MainWindow::onSize(WPARAM, LPARAM)
 {
     RECT client;
     GetClientRect(window_, &client);
-    HRGN region = CreateRoundRectRgn(client.left + 4, client.top + 4, client.right + 2,
-                                     client.bottom + 8, 12, 12);
+    HRGN region = CreateRoundRectRgn(client.left + 4, client.top + 4, client.right + 2, client.bottom + 8, 12, 12);
     // The window owns the region from here on.
     SetWindowRgn(window_, region, TRUE);
     // The list, the bar and the status box sit by the bottom edge: at a new
@@ -109,7 +107,10 @@ LRESULT MainWindow::onActivate(WPARAM state, LPARAM)
     return LOWORD(state) != WA_INACTIVE && painter_.realise(window_);
 }
 
-LRESULT MainWindow::onQueryNewPalette(WPARAM, LPARAM) { return painter_.realise(window_); }
+LRESULT MainWindow::onQueryNewPalette(WPARAM, LPARAM)
+{
+    return painter_.realise(window_);
+}
 
 LRESULT MainWindow::onClose(WPARAM, LPARAM)
 {
@@ -117,7 +118,10 @@ LRESULT MainWindow::onClose(WPARAM, LPARAM)
     return 0;
 }
 
-LRESULT MainWindow::onEraseBackground(WPARAM, LPARAM) { return 1; }
+LRESULT MainWindow::onEraseBackground(WPARAM, LPARAM)
+{
+    return 1;
+}
 
 LRESULT MainWindow::onCopyData(WPARAM, LPARAM data)
 {
@@ -222,8 +226,7 @@ LRESULT MainWindow::onDestroy(WPARAM, LPARAM)
 
 LRESULT MainWindow::onShowBox(WPARAM text, LPARAM title)
 {
-    MessageBoxA(GetActiveWindow(), reinterpret_cast<const char*>(text),
-                reinterpret_cast<const char*>(title), MB_OK);
+    MessageBoxA(GetActiveWindow(), reinterpret_cast<const char*>(text), reinterpret_cast<const char*>(title), MB_OK);
     return 0;
 }
 
@@ -253,11 +256,20 @@ LRESULT MainWindow::onConnectResult(WPARAM code, LPARAM value)
     return 0;
 }
 
-LRESULT MainWindow::onGetStatus(WPARAM, LPARAM) { return server_.status(); }
+LRESULT MainWindow::onGetStatus(WPARAM, LPARAM)
+{
+    return server_.status();
+}
 
-LRESULT MainWindow::onGetOwnNumber(WPARAM, LPARAM) { return server_.ownNumber(); }
+LRESULT MainWindow::onGetOwnNumber(WPARAM, LPARAM)
+{
+    return server_.ownNumber();
+}
 
-LRESULT MainWindow::onGetServerSocket(WPARAM, LPARAM) { return server_.connectedSocket(); }
+LRESULT MainWindow::onGetServerSocket(WPARAM, LPARAM)
+{
+    return server_.connectedSocket();
+}
 
 LRESULT MainWindow::onSendNote(WPARAM, LPARAM)
 {

@@ -45,7 +45,7 @@ void Track(const PopupMenu& menu, HWND window, POINT at, UINT flags)
     menu.track(window, at.x, at.y, flags);
 }
 
-} // namespace
+}  // namespace
 
 LRESULT MainWindow::onCommand(WPARAM wParam, LPARAM lParam)
 {
@@ -131,7 +131,7 @@ void MainWindow::runCommand(unsigned command, const RECT* spot)
         SetView(0);
         break;
     default:
-        break; // scrolling and the rest happen on the hot spots themselves
+        break;  // scrolling and the rest happen on the hot spots themselves
     }
 }
 
@@ -191,7 +191,6 @@ LRESULT MainWindow::onLaunchGame(WPARAM record, LPARAM status)
         return 0;
     std::memcpy(&server_.ownGame(), server, sizeof(GAME_INFO));
     const std::string parameters = status == STATUS_QUAKE2 ? ConnectParameters(server_.ownGame()) : "";
-    LaunchGame(static_cast<unsigned>(status), parameters.empty() ? nullptr : parameters.c_str(), window_,
-               server_);
+    LaunchGame(static_cast<unsigned>(status), parameters.empty() ? nullptr : parameters.c_str(), window_, server_);
     return 0;
 }

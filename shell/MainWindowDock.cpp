@@ -23,7 +23,7 @@ void Place(HWND window, const WindowPlace& place)
     MoveWindow(window, place.x, place.y, place.width, place.height, TRUE);
 }
 
-} // namespace
+}  // namespace
 
 LRESULT MainWindow::onShowWindow(WPARAM shown, LPARAM)
 {
@@ -84,8 +84,7 @@ void MainWindow::beginDrag(POINT pressedAt)
     GetWindowRect(window_, &rect);
     drag_.work = WorkArea();
     drag_.width = rect.right - rect.left;
-    drag_.grab = {pressedAt.x + GetSystemMetrics(SM_CXFRAME) - 1,
-                  pressedAt.y + GetSystemMetrics(SM_CYFRAME) - 1};
+    drag_.grab = {pressedAt.x + GetSystemMetrics(SM_CXFRAME) - 1, pressedAt.y + GetSystemMetrics(SM_CYFRAME) - 1};
     drag_.edge = dockState_;
     held_ = Held::DRAG;
     g_menuOrDragActive = true;

@@ -59,7 +59,7 @@ void AddBoth(HRGN region, const RECT& was, const RECT& now)
     AddRect(region, now);
 }
 
-} // namespace
+}  // namespace
 
 int MainWindow::clientHeight() const
 {
@@ -73,9 +73,15 @@ RECT MainWindow::fromBottom(RECT rect) const
     return MainLayout::FromBottom(rect, clientHeight(), painter_.skin().bottomHeight());
 }
 
-RECT MainWindow::statusRect() const { return fromBottom(MainLayout::kStatusBox); }
+RECT MainWindow::statusRect() const
+{
+    return fromBottom(MainLayout::kStatusBox);
+}
 
-RECT MainWindow::listRect() const { return MainLayout::ContactList(clientHeight()); }
+RECT MainWindow::listRect() const
+{
+    return MainLayout::ContactList(clientHeight());
+}
 
 LRESULT MainWindow::onPaint(WPARAM, LPARAM)
 {

@@ -16,10 +16,16 @@ namespace {
 constexpr DWORD kBalloonRestMs = 501;
 constexpr DWORD kRecentMoveMs = 500;
 
-bool LeftButtonDown() { return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0; }
-bool AnyButtonDown() { return LeftButtonDown() || (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0; }
+bool LeftButtonDown()
+{
+    return (GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0;
+}
+bool AnyButtonDown()
+{
+    return LeftButtonDown() || (GetAsyncKeyState(VK_RBUTTON) & 0x8000) != 0;
+}
 
-} // namespace
+}  // namespace
 
 LRESULT MainWindow::onSetFocus(WPARAM, LPARAM)
 {

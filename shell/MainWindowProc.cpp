@@ -12,7 +12,7 @@ using Handler = LRESULT (MainWindow::*)(WPARAM, LPARAM);
 struct Route {
     UINT message;
     Handler handle;
-    bool thenDefault; // the default handling runs after the handler
+    bool thenDefault;  // the default handling runs after the handler
 };
 
 constexpr Route kRoutes[] = {
@@ -59,9 +59,12 @@ constexpr Route kRoutes[] = {
     {WM_NUV_RELAY_ANSWER, &MainWindow::onRelayAnswer, false},
 };
 
-} // namespace
+}  // namespace
 
-void SetMainWindowController(MainWindow* controller) { g_controller = controller; }
+void SetMainWindowController(MainWindow* controller)
+{
+    g_controller = controller;
+}
 
 LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {

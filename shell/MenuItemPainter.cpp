@@ -39,13 +39,13 @@ constexpr IconChoice kIcons[] = {
     {{CMD_QUAKE2, CMD_QUAKE2_INFO}, "Quake2"},
     {{CMD_SUBSPACE, CMD_SUBSPACE_INFO}, "Subspace"},
     {{CMD_TANARUS}, "Tanarus"},
-    {{CMD_GAME_PREFS, CMD_QUAKE_LOCATION, CMD_SUBSPACE_LOCATION, CMD_UNREAL_LOCATION,
-      CMD_TANARUS_LOCATION, CMD_QUAKE2_LOCATION, CMD_FIRETEAM_LOCATION},
+    {{CMD_GAME_PREFS, CMD_QUAKE_LOCATION, CMD_SUBSPACE_LOCATION, CMD_UNREAL_LOCATION, CMD_TANARUS_LOCATION,
+      CMD_QUAKE2_LOCATION, CMD_FIRETEAM_LOCATION},
      "Prefs"},
     {{CMD_QUAKE2_SCAN}, "Spy"},
     {{CMD_AUTO_SEARCH}, "Search"},
-    {{CMD_QUAKE_LAUNCH, CMD_SUBSPACE_LAUNCH, CMD_UNREAL_LAUNCH, CMD_TANARUS_LAUNCH,
-      CMD_QUAKE2_LAUNCH, CMD_FIRETEAM_LAUNCH},
+    {{CMD_QUAKE_LAUNCH, CMD_SUBSPACE_LAUNCH, CMD_UNREAL_LAUNCH, CMD_TANARUS_LAUNCH, CMD_QUAKE2_LAUNCH,
+      CMD_FIRETEAM_LAUNCH},
      "Launch"},
     {{CMD_EMAIL}, "email"},
     {{CMD_FILE}, "file"},
@@ -54,7 +54,10 @@ constexpr IconChoice kIcons[] = {
     {{CMD_COMM_LOG}, "Log"},
 };
 
-bool IsSkinItem(UINT id, ULONG_PTR data) { return id >= CMD_FIRST_SKIN && data != kSubmenuItemData; }
+bool IsSkinItem(UINT id, ULONG_PTR data)
+{
+    return id >= CMD_FIRST_SKIN && data != kSubmenuItemData;
+}
 
 HICON LoadItemIcon(const char* name)
 {
@@ -82,7 +85,7 @@ COLORREF TextColour(bool selected, bool submenuEntry)
     return submenuEntry ? RGB(0, 255, 0) : RGB(255, 255, 0);
 }
 
-} // namespace
+}  // namespace
 
 std::string MenuItemText(UINT id, ULONG_PTR data)
 {
@@ -138,8 +141,7 @@ void DrawMenuItem(const DRAWITEMSTRUCT& item, const MenuLook& look)
 
     PaintBackground(dc, area, selected, look.selectionBrush);
     if (HICON icon = LoadItemIcon(MenuItemIcon(item.itemID, item.itemData, look.skinName)))
-        DrawIconEx(dc, area.left + kIconLeft, area.top + kIconTop, icon, kIconSize, kIconSize, 0,
-                   nullptr, DI_NORMAL);
+        DrawIconEx(dc, area.left + kIconLeft, area.top + kIconTop, icon, kIconSize, kIconSize, 0, nullptr, DI_NORMAL);
 
     const std::string text = MenuItemText(item.itemID, item.itemData);
     RECT textArea = area;

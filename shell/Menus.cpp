@@ -17,7 +17,10 @@ struct Line {
     PopupMenu* submenu = nullptr;
 };
 
-ULONG_PTR Checked(bool on) { return on ? kCheckedItemData : 0; }
+ULONG_PTR Checked(bool on)
+{
+    return on ? kCheckedItemData : 0;
+}
 
 // Items go in at the top: insert from the bottom line up.
 void Fill(PopupMenu& menu, std::initializer_list<Line> topToBottom)
@@ -51,7 +54,7 @@ PopupMenu GameMenu(UINT location, UINT launch)
     return Menu({{location}, {launch}});
 }
 
-} // namespace
+}  // namespace
 
 PopupMenu BuildMainMenu(const SettingsFile& settings, const std::vector<std::string>& skinNames)
 {

@@ -6,7 +6,7 @@ namespace {
 
 constexpr int kMenuWidthAllowance = 150;
 
-} // namespace
+}  // namespace
 
 MenuPlacement PlaceMenu(POINT screenPoint, int screenWidth)
 {
@@ -15,7 +15,9 @@ MenuPlacement PlaceMenu(POINT screenPoint, int screenWidth)
     return {screenPoint.x, screenPoint.y, 0};
 }
 
-PopupMenu::PopupMenu() : menu_(CreatePopupMenu()) {}
+PopupMenu::PopupMenu() : menu_(CreatePopupMenu())
+{
+}
 
 PopupMenu::~PopupMenu()
 {
@@ -71,8 +73,8 @@ void PopupMenu::track(HWND owner, int x, int y, UINT flags) const
 
     SetForegroundWindow(owner);
     g_menuOrDragActive = true;
-    TrackPopupMenu(menu_, flags | place.alignment | TPM_VERTICAL | TPM_RIGHTBUTTON, place.x, place.y,
-                   0, owner, nullptr);
+    TrackPopupMenu(menu_, flags | place.alignment | TPM_VERTICAL | TPM_RIGHTBUTTON, place.x, place.y, 0, owner,
+                   nullptr);
     g_menuOrDragActive = false;
     SetForegroundWindow(owner);
 }

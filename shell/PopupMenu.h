@@ -15,7 +15,7 @@ constexpr ULONG_PTR kCheckedItemData = 1;
 struct MenuPlacement {
     int x;
     int y;
-    UINT alignment; // 0 or TPM_RIGHTALIGN
+    UINT alignment;  // 0 or TPM_RIGHTALIGN
 };
 MenuPlacement PlaceMenu(POINT screenPoint, int screenWidth);
 

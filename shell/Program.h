@@ -20,4 +20,4 @@ void setMainWindow(HWND window);
 void setSettings(SettingsFile* settings);
 void setErrors(ErrorReporter* errors);
 
-} // namespace Program
+}  // namespace Program

@@ -7,7 +7,7 @@ namespace {
 constexpr size_t kNumbers = 8;
 constexpr uint32_t kDelivering = 0;
 constexpr uint32_t kStored = 1;
-}
+}  // namespace
 
 RelayAnswer ReadRelayAnswer(const char* payload, size_t length)
 {

@@ -10,7 +10,7 @@
 #include <string>
 
 struct RelayAnswer {
-    bool readable = false; // false when the payload is shorter than the two numbers
+    bool readable = false;  // false when the payload is shorter than the two numbers
     uint32_t addressee = 0;
     uint32_t status = 0;
     bool accepted = false;

@@ -5,7 +5,7 @@
 #include "records.h"
 
 namespace {
-const size_t kSkipped = 4; // the message's name, not part of the block
+const size_t kSkipped = 4;  // the message's name, not part of the block
 }
 
 std::string UnpackRelayedEvent(const char* payload, size_t length)

@@ -30,13 +30,12 @@ constexpr UINT kReconnectPeriodMs = 20000;
 constexpr UINT kKeepAlivePeriodMs = 60000;
 constexpr uint32_t kClientBuild = Network::kBuild;
 constexpr int kPasswordField = 12;
-constexpr int kPasswordChars = 10; // read buffer: at most 9 characters
+constexpr int kPasswordChars = 10;  // read buffer: at most 9 characters
 
-} // namespace
+}  // namespace
 
 // The link posts to the main window the messages its procedure takes for it.
-ServerClient::ServerClient(TrayIcon& tray)
-    : tray_(tray), link_(nullptr, WM_NUV_CONNECT_RESULT, WM_NUV_SOCKET_EVENT)
+ServerClient::ServerClient(TrayIcon& tray) : tray_(tray), link_(nullptr, WM_NUV_CONNECT_RESULT, WM_NUV_SOCKET_EVENT)
 {
     ownNumber_ = Program::settings().readInt("User", "ID");
     if (!Program::settings().read("Server", "1", serverHost_, sizeof serverHost_)) {
@@ -98,11 +97,20 @@ void ServerClient::disarmReconnect()
     reconnect_ = false;
 }
 
-void ServerClient::onReconnectTimer() { connect(); }
+void ServerClient::onReconnectTimer()
+{
+    connect();
+}
 
-void ServerClient::onKeepAliveTimer() { link_.send(SERVER_KEEPALIVE, nullptr, 0); }
+void ServerClient::onKeepAliveTimer()
+{
+    link_.send(SERVER_KEEPALIVE, nullptr, 0);
+}
 
-void ServerClient::sendNote() { link_.send(SERVER_NOTE, nullptr, 0); }
+void ServerClient::sendNote()
+{
+    link_.send(SERVER_NOTE, nullptr, 0);
+}
 
 void ServerClient::onConnectResult(WPARAM code, LPARAM value)
 {
@@ -251,11 +259,11 @@ void ServerClient::loginRefused()
 {
     statusCommand(COMMAND_OFFLINE);
     int answer = MessageBoxA(GetActiveWindow(),
-        "Your login information could not be verified on the server.\n"
-        "Your account may have been deleted due to inactivity or you may have specified an "
-        "incorrect password.\n\nWould you like to create a new account or try a different NUV# "
-        "and password?",
-        "Login Error", MB_YESNO | MB_ICONQUESTION);
+                             "Your login information could not be verified on the server.\n"
+                             "Your account may have been deleted due to inactivity or you may have specified an "
+                             "incorrect password.\n\nWould you like to create a new account or try a different NUV# "
+                             "and password?",
+                             "Login Error", MB_YESNO | MB_ICONQUESTION);
     if (answer == IDYES) {
         ownNumber_ = 0;
         connect();
@@ -281,8 +289,7 @@ bool ServerClient::runUpdatePrompt()
               "product.\n\nWould you like to have it automatically updated at this time?\n\nThe "
               "latest version is also always available at (%s).",
               Network::kProductName, Network::kWebAddress);
-    if (MessageBoxA(GetActiveWindow(), question, "Out-dated version.", MB_YESNO | MB_ICONQUESTION) !=
-        IDYES)
+    if (MessageBoxA(GetActiveWindow(), question, "Out-dated version.", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     ShellExecuteA(mainWindow_, "open", "NUVPatch.exe", nullptr, nullptr, SW_SHOWNORMAL);
     PostQuitMessage(0);

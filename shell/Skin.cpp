@@ -32,9 +32,12 @@ private:
 
 constexpr size_t kMaxNameLength = 99;
 
-} // namespace
+}  // namespace
 
-Skin::Skin() { GetCurrentDirectoryA(sizeof folder_, folder_); }
+Skin::Skin()
+{
+    GetCurrentDirectoryA(sizeof folder_, folder_);
+}
 
 bool Skin::load(const char* name)
 {

@@ -40,7 +40,7 @@ int DisplayBitsPerPixel(HWND window)
     return GetDeviceCaps(dc.get(), BITSPIXEL);
 }
 
-} // namespace
+}  // namespace
 
 SkinPainter::SkinPainter()
     : skin_(std::make_unique<Skin>()),

@@ -15,7 +15,7 @@ namespace {
 NOTIFYICONDATAA iconData(HWND window, UINT id)
 {
     NOTIFYICONDATAA data = {};
-    data.cbSize = NOTIFYICONDATAA_V1_SIZE; // the 88-byte record every shell knows
+    data.cbSize = NOTIFYICONDATAA_V1_SIZE;  // the 88-byte record every shell knows
     data.hWnd = window;
     data.uID = id;
     return data;
@@ -41,7 +41,7 @@ constexpr StatusLook kStatusLooks[] = {
     {STATUS_FIRETEAM, "Fireteam", "NUV (Fireteam) [%ld]"},
 };
 
-} // namespace
+}  // namespace
 
 bool TrayLookFor(unsigned status, long ownNumber, TrayLook& look)
 {

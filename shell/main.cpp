@@ -11,7 +11,10 @@ constexpr const char* kStartupErrorTitle = "NUV Startup Error";
 // The mutex that marks the running copy; released when the program ends.
 class InstanceMutex {
 public:
-    InstanceMutex() : handle_(CreateMutexA(nullptr, TRUE, "NUV1")), alreadyRunning_(GetLastError() == ERROR_ALREADY_EXISTS) {}
+    InstanceMutex()
+        : handle_(CreateMutexA(nullptr, TRUE, "NUV1")), alreadyRunning_(GetLastError() == ERROR_ALREADY_EXISTS)
+    {
+    }
 
     bool created() const { return handle_.valid(); }
     bool alreadyRunning() const { return alreadyRunning_; }
@@ -25,15 +28,15 @@ void ActivateRunningCopy()
 {
     HWND running = FindWindowA("NUV1", nullptr);
     if (!running) {
-        MessageBoxA(nullptr, "NUV is already loaded but can't find window to set active.",
-                    kStartupErrorTitle, MB_OK | MB_ICONERROR);
+        MessageBoxA(nullptr, "NUV is already loaded but can't find window to set active.", kStartupErrorTitle,
+                    MB_OK | MB_ICONERROR);
         return;
     }
     ShowWindow(running, IsIconic(running) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(running);
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {

@@ -27,19 +27,25 @@ struct QueryThreadStart {
     ScanSettings settings;
 };
 
-void makeMessageQueue() {
+void makeMessageQueue()
+{
     MSG msg;
     PeekMessageA(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
 }
 
-bool stopPending(HWND window) { return SendMessageA(window, SCAN_STOP_PENDING, 0, 0) != 0; }
+bool stopPending(HWND window)
+{
+    return SendMessageA(window, SCAN_STOP_PENDING, 0, 0) != 0;
+}
 
-HANDLE startThread(LPTHREAD_START_ROUTINE routine, void* start, DWORD* id) {
+HANDLE startThread(LPTHREAD_START_ROUTINE routine, void* start, DWORD* id)
+{
     return CreateThread(nullptr, 0, routine, start, 0, id);
 }
 
 // Handles one query; false when a stop was seen and the thread must end.
-bool queryServer(const QueryThreadStart& start, ServerQuery* query) {
+bool queryServer(const QueryThreadStart& start, ServerQuery* query)
+{
     if (!query->resolve()) {
         delete query;
         return true;
@@ -57,7 +63,8 @@ bool queryServer(const QueryThreadStart& start, ServerQuery* query) {
     return true;
 }
 
-DWORD WINAPI queryThread(void* parameter) {
+DWORD WINAPI queryThread(void* parameter)
+{
     QueryThreadStart start = *static_cast<QueryThreadStart*>(parameter);
     delete static_cast<QueryThreadStart*>(parameter);
     makeMessageQueue();
@@ -78,7 +85,8 @@ DWORD WINAPI queryThread(void* parameter) {
 }
 
 // The whole list is read at once; a missing file is an empty list.
-std::string readServerList() {
+std::string readServerList()
+{
     BinaryFile file;
     std::string bytes;
     if (!file.open(kServerListFile, BinaryFile::Mode::ReadExisting))
@@ -95,7 +103,8 @@ struct QueryThreads {
     std::vector<OwnedThread> handles;
 };
 
-QueryThreads startQueryThreads(const CoordinatorStart& start) {
+QueryThreads startQueryThreads(const CoordinatorStart& start)
+{
     QueryThreads threads;
     for (int i = 0; i < start.settings.queryThreads; ++i) {
         QueryThreadStart* query = new QueryThreadStart{start.window, GetCurrentThreadId(), start.settings};
@@ -111,7 +120,8 @@ QueryThreads startQueryThreads(const CoordinatorStart& start) {
     return threads;
 }
 
-void handOutWork(const CoordinatorStart& start, ServerListReader& list, DWORD asker) {
+void handOutWork(const CoordinatorStart& start, ServerListReader& list, DWORD asker)
+{
     ServerEntry entry;
     if (list.next(entry) && !stopPending(start.window)) {
         ServerQuery* query = new ServerQuery(entry.address.c_str(), entry.port);
@@ -122,12 +132,14 @@ void handOutWork(const CoordinatorStart& start, ServerListReader& list, DWORD as
     PostThreadMessageA(asker, SCAN_FINISH, 0, 0);
 }
 
-void finishAll(const std::vector<DWORD>& ids) {
+void finishAll(const std::vector<DWORD>& ids)
+{
     for (DWORD id : ids)
         PostThreadMessageA(id, SCAN_FINISH, 0, 0);
 }
 
-DWORD WINAPI coordinatorThread(void* parameter) {
+DWORD WINAPI coordinatorThread(void* parameter)
+{
     CoordinatorStart start = *static_cast<CoordinatorStart*>(parameter);
     delete static_cast<CoordinatorStart*>(parameter);
     makeMessageQueue();
@@ -158,13 +170,15 @@ DWORD WINAPI coordinatorThread(void* parameter) {
 
 }  // namespace
 
-ScanSettings LoadScanSettings() {
+ScanSettings LoadScanSettings()
+{
     SettingsFile settings("NUV");
     return scanSettingsFrom(settings.readInt("Spy", "pto"), settings.readInt("Spy", "prq"),
                             settings.readInt("Spy", "psc"));
 }
 
-bool StartScan(HWND window, ScanState& state) {
+bool StartScan(HWND window, ScanState& state)
+{
     state.scanning = true;
     state.stopPending = false;
     CoordinatorStart* start = new CoordinatorStart{window, state.settings};
@@ -181,14 +195,16 @@ bool StartScan(HWND window, ScanState& state) {
 
 // Should the coordinator not have its queue yet, the stop flag alone ends
 // the scan: every further work request is answered with finish.
-void RequestStop(ScanState& state) {
+void RequestStop(ScanState& state)
+{
     state.stopPending = true;
     PostThreadMessageA(state.coordinator, SCAN_STOP, 0, 0);
 }
 
 // The threads send to the window while they end, so the window's thread
 // answers sent messages as it waits.
-void StopScanAndWait(ScanState& state) {
+void StopScanAndWait(ScanState& state)
+{
     if (!state.coordinatorThread)
         return;
     if (state.scanning)

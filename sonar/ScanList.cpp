@@ -4,12 +4,11 @@
 
 #include "iconpack.h"
 
-ScanList::ScanList(HWND list, const ScanColumn* columns, int columnCount, const char* const* icons,
-                   int iconCount, HFONT font)
-    : list_(list), images_(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, iconCount, 1)),
-      columnCount_(columnCount) {
-    ListView_SetExtendedListViewStyle(
-        list_, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_ONECLICKACTIVATE);
+ScanList::ScanList(HWND list, const ScanColumn* columns, int columnCount, const char* const* icons, int iconCount,
+                   HFONT font)
+    : list_(list), images_(ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, iconCount, 1)), columnCount_(columnCount)
+{
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_ONECLICKACTIVATE);
     ListView_SetBkColor(list_, RGB(0, 0, 0));
     ListView_SetTextBkColor(list_, RGB(0, 0, 0));
     ListView_SetTextColor(list_, RGB(0, 255, 0));
@@ -28,12 +27,14 @@ ScanList::ScanList(HWND list, const ScanColumn* columns, int columnCount, const 
     SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-ScanList::~ScanList() {
+ScanList::~ScanList()
+{
     ListView_SetImageList(list_, nullptr, LVSIL_SMALL);
     ImageList_Destroy(images_);
 }
 
-void ScanList::append(LPARAM data, int image) {
+void ScanList::append(LPARAM data, int image)
+{
     LVITEMA item = {};
     item.mask = LVIF_TEXT | LVIF_PARAM | (image >= 0 ? LVIF_IMAGE : 0);
     item.iItem = ListView_GetItemCount(list_);
@@ -43,4 +44,7 @@ void ScanList::append(LPARAM data, int image) {
     SendMessageA(list_, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
 }
 
-void ScanList::clear() { ListView_DeleteAllItems(list_); }
+void ScanList::clear()
+{
+    ListView_DeleteAllItems(list_);
+}

@@ -13,8 +13,8 @@ struct ScanColumn {
 
 class ScanList {
 public:
-    ScanList(HWND list, const ScanColumn* columns, int columnCount, const char* const* icons,
-             int iconCount, HFONT font);
+    ScanList(HWND list, const ScanColumn* columns, int columnCount, const char* const* icons, int iconCount,
+             HFONT font);
     ~ScanList();
     ScanList(const ScanList&) = delete;
     ScanList& operator=(const ScanList&) = delete;

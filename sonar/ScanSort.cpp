@@ -15,7 +15,8 @@ struct SortRun {
     bool ascending;
 };
 
-int CALLBACK CompareServerItems(LPARAM a, LPARAM b, LPARAM run) {
+int CALLBACK CompareServerItems(LPARAM a, LPARAM b, LPARAM run)
+{
     const SortRun& r = *reinterpret_cast<const SortRun*>(run);
     const ServerRow* first = RowAt(r.spy->state, a);
     const ServerRow* second = RowAt(r.spy->state, b);
@@ -25,7 +26,8 @@ int CALLBACK CompareServerItems(LPARAM a, LPARAM b, LPARAM run) {
     return r.ascending ? order : -order;
 }
 
-int CALLBACK ComparePlayerItems(LPARAM a, LPARAM b, LPARAM run) {
+int CALLBACK ComparePlayerItems(LPARAM a, LPARAM b, LPARAM run)
+{
     const SortRun& r = *reinterpret_cast<const SortRun*>(run);
     const ServerRow* row = RowAt(r.spy->state, r.spy->shownRow);
     if (!row || a >= static_cast<LPARAM>(row->players.size()) || b >= static_cast<LPARAM>(row->players.size()))
@@ -34,7 +36,8 @@ int CALLBACK ComparePlayerItems(LPARAM a, LPARAM b, LPARAM run) {
     return r.ascending ? order : -order;
 }
 
-int CALLBACK CompareRuleItems(LPARAM a, LPARAM b, LPARAM run) {
+int CALLBACK CompareRuleItems(LPARAM a, LPARAM b, LPARAM run)
+{
     const SortRun& r = *reinterpret_cast<const SortRun*>(run);
     const ServerRow* row = RowAt(r.spy->state, r.spy->shownRow);
     if (!row || a >= static_cast<LPARAM>(row->rules.size()) || b >= static_cast<LPARAM>(row->rules.size()))
@@ -49,7 +52,8 @@ struct ListOf {
     PFNLVCOMPARE compare;
 };
 
-ListOf ListFor(SpyWindow& spy, HWND list) {
+ListOf ListFor(SpyWindow& spy, HWND list)
+{
     if (list == spy.servers->handle())
         return {spy.servers.get(), &spy.serverSort, CompareServerItems};
     if (list == spy.players->handle())
@@ -59,7 +63,8 @@ ListOf ListFor(SpyWindow& spy, HWND list) {
     return {nullptr, nullptr, nullptr};
 }
 
-void SortList(SpyWindow& spy, const ListOf& list, int column, bool ascending) {
+void SortList(SpyWindow& spy, const ListOf& list, int column, bool ascending)
+{
     if (list.list == spy.servers.get() && !serverColumnSorts(column))
         return;
     SortRun run = {&spy, column, ascending};
@@ -68,7 +73,8 @@ void SortList(SpyWindow& spy, const ListOf& list, int column, bool ascending) {
 
 }  // namespace
 
-void SortAsStored(SpyWindow& spy, HWND handle) {
+void SortAsStored(SpyWindow& spy, HWND handle)
+{
     ListOf list = ListFor(spy, handle);
     if (!list.list)
         return;
@@ -80,7 +86,8 @@ void SortAsStored(SpyWindow& spy, HWND handle) {
         SortList(spy, list, column, ascending);
 }
 
-void OnColumnClick(SpyWindow& spy, HWND list, int column) {
+void OnColumnClick(SpyWindow& spy, HWND list, int column)
+{
     ListOf target = ListFor(spy, list);
     if (!target.list || column < 0 || column >= target.list->columnCount())
         return;

@@ -45,22 +45,26 @@ const int kAnsweredImage = 0;
 const int kNoAnswerImage = 1;
 const UINT kGameInfoDataId = 1000;
 
-void SetStatus(const ScanState& state, int part, const char* text) {
+void SetStatus(const ScanState& state, int part, const char* text)
+{
     SendMessageA(state.statusBar, SB_SETTEXTA, part, reinterpret_cast<LPARAM>(text));
 }
 
-void ShowProgress(const ScanState& state) {
+void ShowProgress(const ScanState& state)
+{
     SendMessageA(state.statusBar, SB_SETTEXTA, 1 | SBT_OWNERDRAW, PROGRESS_PART_DATA);
 }
 
-void ShowCounters(const ScanState& state) {
+void ShowCounters(const ScanState& state)
+{
     char text[64];
     snprintf(text, sizeof text, "%d Updated (%d TimeOut)", state.updated, state.timedOut);
     SetStatus(state, 2, text);
     ShowProgress(state);
 }
 
-void ShowServerDetails(SpyWindow& spy, LPARAM index) {
+void ShowServerDetails(SpyWindow& spy, LPARAM index)
+{
     const ServerRow* row = RowAt(spy.state, index);
     spy.players->clear();
     spy.rules->clear();
@@ -75,7 +79,8 @@ void ShowServerDetails(SpyWindow& spy, LPARAM index) {
     SortAsStored(spy, spy.rules->handle());
 }
 
-void FreeRows(SpyWindow& spy) {
+void FreeRows(SpyWindow& spy)
+{
     spy.servers->clear();
     spy.players->clear();
     spy.rules->clear();
@@ -88,7 +93,8 @@ void FreeRows(SpyWindow& spy) {
     spy.state.rows.clear();
 }
 
-void StartScanning(SpyWindow& spy) {
+void StartScanning(SpyWindow& spy)
+{
     ScanState& state = spy.state;
     state.settings = LoadScanSettings();
     FreeRows(spy);
@@ -101,7 +107,8 @@ void StartScanning(SpyWindow& spy) {
         SetStatus(state, 0, "Ready.");
 }
 
-void OnUpdate(SpyWindow& spy) {
+void OnUpdate(SpyWindow& spy)
+{
     if (!spy.state.scanning) {
         StartScanning(spy);
         return;
@@ -111,14 +118,16 @@ void OnUpdate(SpyWindow& spy) {
         RequestStop(spy.state);
 }
 
-void OnStop(SpyWindow& spy) {
+void OnStop(SpyWindow& spy)
+{
     if (!spy.state.scanning)
         return;
     spy.state.stopReason = STOP_BY_USER;
     RequestStop(spy.state);
 }
 
-void FillGameInfo(const ServerRow& row, GAME_INFO& info) {
+void FillGameInfo(const ServerRow& row, GAME_INFO& info)
+{
     memset(&info, 0, sizeof info);
     info.serverAddress = row.ipAddress;
     info.serverPort = row.port;
@@ -130,12 +139,14 @@ void FillGameInfo(const ServerRow& row, GAME_INFO& info) {
     info.players = row.playerCount;
 }
 
-void ReadOrNone(const SettingsFile& settings, const char* key, char* out, unsigned long size) {
+void ReadOrNone(const SettingsFile& settings, const char* key, char* out, unsigned long size)
+{
     if (!settings.read("Quake II", key, out, size))
         snprintf(out, size, "NONE");
 }
 
-void OnLaunch(SpyWindow& spy) {
+void OnLaunch(SpyWindow& spy)
+{
     int item = ListView_GetNextItem(spy.servers->handle(), -1, LVNI_SELECTED | LVNI_FOCUSED);
     if (item < 0)
         return;
@@ -165,7 +176,8 @@ void OnLaunch(SpyWindow& spy) {
                  reinterpret_cast<LPARAM>(&copy));
 }
 
-void SavePlacement(HWND window) {
+void SavePlacement(HWND window)
+{
     RECT place;
     GetWindowRect(window, &place);
     SettingsFile settings = ScannerSettings();
@@ -175,7 +187,8 @@ void SavePlacement(HWND window) {
     settings.writeInt("Scanner", "h", place.bottom - place.top);
 }
 
-void OnScanEnded(SpyWindow& spy) {
+void OnScanEnded(SpyWindow& spy)
+{
     ScanState& state = spy.state;
     state.scanning = false;
     state.stopPending = false;
@@ -193,7 +206,8 @@ void OnScanEnded(SpyWindow& spy) {
 }
 
 // A new row takes the first empty slot of the table.
-void OnQueryDone(SpyWindow& spy, ServerQuery* query) {
+void OnQueryDone(SpyWindow& spy, ServerQuery* query)
+{
     ScanState& state = spy.state;
     ServerRow* row = new ServerRow(buildServerRow(query->outcome()));
     delete query;
@@ -211,7 +225,8 @@ void OnQueryDone(SpyWindow& spy, ServerQuery* query) {
     ShowCounters(state);
 }
 
-void DrawProgress(const SpyWindow& spy, const DRAWITEMSTRUCT* draw) {
+void DrawProgress(const SpyWindow& spy, const DRAWITEMSTRUCT* draw)
+{
     const ScanState& state = spy.state;
     double done = state.listLines > 0 ? static_cast<double>(state.updated + state.timedOut) / state.listLines : 0.0;
     RECT bar = draw->rcItem;
@@ -228,7 +243,8 @@ void DrawProgress(const SpyWindow& spy, const DRAWITEMSTRUCT* draw) {
     SelectObject(draw->hDC, oldFont);
 }
 
-void Layout(const SpyWindow& spy, int width, int height) {
+void Layout(const SpyWindow& spy, int width, int height)
+{
     const ScanState& state = spy.state;
     SendMessageA(state.toolbar, TB_AUTOSIZE, 0, 0);
     RECT bar;
@@ -249,11 +265,11 @@ void Layout(const SpyWindow& spy, int width, int height) {
     DW_ReRound(state.window);
 }
 
-HWND CreateToolbar(HWND window) {
+HWND CreateToolbar(HWND window)
+{
     HWND toolbar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
-                                   WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP,
-                                   0, 0, 0, 0, window, reinterpret_cast<HMENU>(IDC_TOOLBAR),
-                                   GetModuleHandleA(nullptr), nullptr);
+                                   WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_TOP, 0, 0, 0, 0,
+                                   window, reinterpret_cast<HMENU>(IDC_TOOLBAR), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(toolbar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 7, 1);
     for (const char* name : {"LAUNCH", "CHECK", "PREFS", "DEL", "OFF", "ADD", "DEL"})
@@ -278,7 +294,8 @@ HWND CreateToolbar(HWND window) {
     return toolbar;
 }
 
-void PlaceWindow(HWND window) {
+void PlaceWindow(HWND window)
+{
     SettingsFile settings = ScannerSettings();
     int x = settings.readInt("Scanner", "x");
     int y = settings.readInt("Scanner", "y");
@@ -292,7 +309,8 @@ void PlaceWindow(HWND window) {
     MoveWindow(window, x, y, w, h, TRUE);
 }
 
-int CountListLines() {
+int CountListLines()
+{
     FILE* file = fopen(kServerListFile, "rb");
     if (!file)
         return 0;
@@ -305,10 +323,13 @@ int CountListLines() {
     return countServerLines(bytes.data(), bytes.size());
 }
 
-LRESULT OnNotify(HWND window, SpyWindow& spy, NMHDR* header) {
+LRESULT OnNotify(HWND window, SpyWindow& spy, NMHDR* header)
+{
     bool serverList = header->hwndFrom == spy.servers->handle();
     switch (header->code) {
-    case LVN_GETDISPINFOA: FillItemText(spy, reinterpret_cast<NMLVDISPINFOA*>(header)); return 0;
+    case LVN_GETDISPINFOA:
+        FillItemText(spy, reinterpret_cast<NMLVDISPINFOA*>(header));
+        return 0;
     case LVN_COLUMNCLICK:
         OnColumnClick(spy, header->hwndFrom, reinterpret_cast<NMLISTVIEW*>(header)->iSubItem);
         return 0;
@@ -335,7 +356,8 @@ LRESULT OnNotify(HWND window, SpyWindow& spy, NMHDR* header) {
 // One scanner window; it owns its state and, through it, the scan.
 class ScanWindow final : public DialogBase {
 public:
-    ScanWindow(HWND parent, int game) {
+    ScanWindow(HWND parent, int game)
+    {
         spy_.state.parent = parent;
         spy_.state.game = game;
     }
@@ -352,7 +374,8 @@ private:
     SpyWindow spy_;
 };
 
-bool ScanWindow::onInit() {
+bool ScanWindow::onInit()
+{
     HWND window = this->window();
     SpyWindow* spy = &spy_;
     ScanState& state = spy->state;
@@ -360,8 +383,8 @@ bool ScanWindow::onInit() {
     DW_NewDlg(window, this, nullptr, nullptr);
     state.stopReason = STOP_NONE;
     state.toolbar = CreateToolbar(window);
-    state.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready.", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP,
-                                      0, 0, 0, 0, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+    state.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "Ready.", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0,
+                                      window, nullptr, GetModuleHandleA(nullptr), nullptr);
     state.serverList = GetDlgItem(window, IDC_SERVER_LIST);
     state.playerList = GetDlgItem(window, IDC_PLAYER_LIST);
     state.ruleList = GetDlgItem(window, IDC_RULE_LIST);
@@ -384,7 +407,8 @@ bool ScanWindow::onInit() {
 
 // A scan under way must stop first: the user may ask for that here, and the
 // window then closes when the scan has ended.
-void ScanWindow::closeUnlessScanning() {
+void ScanWindow::closeUnlessScanning()
+{
     if (spy_.state.scanning) {
         if (MessageBoxA(window(),
                         "Scan still in progress! You need to stop the scan before you can exit.\n\nStop scan?",
@@ -400,57 +424,84 @@ void ScanWindow::closeUnlessScanning() {
 
 // Also when destroyed without a close, as the program ends with the window
 // open: the scan's threads must be gone before the library is.
-void ScanWindow::onDestroy() {
+void ScanWindow::onDestroy()
+{
     StopScanAndWait(spy_.state);
     FreeRows(spy_);
     DW_CloseDlg(window());
 }
 
-DialogBase::Reply ScanWindow::onCommand(WORD id, WORD, HWND) {
+DialogBase::Reply ScanWindow::onCommand(WORD id, WORD, HWND)
+{
     switch (id) {
     case IDM_LAUNCH:
-    case IDM_MENU_LAUNCH: OnLaunch(spy_); break;
-    case IDM_UPDATE: OnUpdate(spy_); break;
+    case IDM_MENU_LAUNCH:
+        OnLaunch(spy_);
+        break;
+    case IDM_UPDATE:
+        OnUpdate(spy_);
+        break;
     case IDM_STOP:
-    case IDM_MENU_STOP: OnStop(spy_); break;
+    case IDM_MENU_STOP:
+        OnStop(spy_);
+        break;
     case IDM_EXIT:
     case IDM_MENU_EXIT:
-    case IDCANCEL: closeUnlessScanning(); break;
+    case IDCANCEL:
+        closeUnlessScanning();
+        break;
     case IDM_OPTIONS:
     case IDM_ADD_LIST:
-    case IDM_DELETE_LIST: MessageBoxA(window(), "Not yet implemented", "NUV", MB_OK); break;
+    case IDM_DELETE_LIST:
+        MessageBoxA(window(), "Not yet implemented", "NUV", MB_OK);
+        break;
     }
     return 0;
 }
 
-DialogBase::Reply ScanWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+DialogBase::Reply ScanWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
-    case SCAN_STOP_PENDING: return spy_.state.stopPending;
-    case SCAN_QUERY_DONE: OnQueryDone(spy_, reinterpret_cast<ServerQuery*>(wParam)); return 0;
-    case SCAN_ENDED: OnScanEnded(spy_); return 0;
-    case WM_SIZE: Layout(spy_, LOWORD(lParam), HIWORD(lParam)); return 0;
+    case SCAN_STOP_PENDING:
+        return spy_.state.stopPending;
+    case SCAN_QUERY_DONE:
+        OnQueryDone(spy_, reinterpret_cast<ServerQuery*>(wParam));
+        return 0;
+    case SCAN_ENDED:
+        OnScanEnded(spy_);
+        return 0;
+    case WM_SIZE:
+        Layout(spy_, LOWORD(lParam), HIWORD(lParam));
+        return 0;
     case WM_DRAWITEM:
         if (reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->itemData == PROGRESS_PART_DATA)
             DrawProgress(spy_, reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
         return TRUE;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
 }  // namespace
 
-void SetScanInstance(HINSTANCE instance) { g_instance = instance; }
+void SetScanInstance(HINSTANCE instance)
+{
+    g_instance = instance;
+}
 
-void CreateScanFont() {
+void CreateScanFont()
+{
     g_listFont.reset(CreateFontA(14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial"));
 }
 
-void DeleteScanFont() {
+void DeleteScanFont()
+{
     g_listFont.reset();
 }
 
-void OpenScanWindow(HWND parent, int game) {
+void OpenScanWindow(HWND parent, int game)
+{
     static const BOOL commonControls = [] {
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
         return InitCommonControlsEx(&classes);

@@ -11,16 +11,24 @@ namespace {
 const char kStatusRequest[20] = {'\xff', '\xff', '\xff', '\xff', 's', 't', 'a', 't', 'u', 's', '\n'};
 }
 
-ServerQuery::ServerQuery(const char* address, int port) : port_(port) {
+ServerQuery::ServerQuery(const char* address, int port) : port_(port)
+{
     strncpy(address_, address, sizeof address_ - 1);
     address_[sizeof address_ - 1] = '\0';
 }
 
-ServerQuery::~ServerQuery() { closeSocket(); }
+ServerQuery::~ServerQuery()
+{
+    closeSocket();
+}
 
-void ServerQuery::closeSocket() { socket_.reset(); }
+void ServerQuery::closeSocket()
+{
+    socket_.reset();
+}
 
-bool ServerQuery::resolve() {
+bool ServerQuery::resolve()
+{
     memset(reply_, 0, sizeof reply_);
     received_ = 0;
     if (!DS_Resolve(address_, port_, &socketAddress_)) {
@@ -31,7 +39,8 @@ bool ServerQuery::resolve() {
     return true;
 }
 
-bool ServerQuery::openSocket() {
+bool ServerQuery::openSocket()
+{
     closeSocket();
     socket_.reset(socket(AF_INET, SOCK_DGRAM, 0));
     if (!socket_) {
@@ -46,15 +55,15 @@ bool ServerQuery::openSocket() {
         status_ = QUERY_BIND_FAILED;
         return false;
     }
-    if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&socketAddress_), sizeof socketAddress_) ==
-        SOCKET_ERROR) {
+    if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&socketAddress_), sizeof socketAddress_) == SOCKET_ERROR) {
         status_ = QUERY_CONNECT_FAILED;
         return false;
     }
     return true;
 }
 
-bool ServerQuery::requestOnce(int replySeconds) {
+bool ServerQuery::requestOnce(int replySeconds)
+{
     if (!openSocket())
         return false;
     sentTick_ = GetTickCount();
@@ -73,7 +82,8 @@ bool ServerQuery::requestOnce(int replySeconds) {
     return true;
 }
 
-void ServerQuery::exchange(const ScanSettings& settings) {
+void ServerQuery::exchange(const ScanSettings& settings)
+{
     unsigned long sum = 0;
     unsigned long answered = 0;
     for (int i = 0; i < settings.requestsPerServer; ++i) {
@@ -89,7 +99,8 @@ void ServerQuery::exchange(const ScanSettings& settings) {
     closeSocket();
 }
 
-QueryOutcome ServerQuery::outcome() const {
+QueryOutcome ServerQuery::outcome() const
+{
     QueryOutcome outcome = {address_, port_, ipAddress_, ping_, lost_, reply_, static_cast<size_t>(received_)};
     return outcome;
 }

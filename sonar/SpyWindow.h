@@ -27,10 +27,14 @@ struct SpyWindow {
     int shownRow = -1;  // the row whose players and rules are listed
 };
 
-inline SettingsFile ScannerSettings() { return SettingsFile("NUV"); }
+inline SettingsFile ScannerSettings()
+{
+    return SettingsFile("NUV");
+}
 
 // The row behind a list item's data; null for an empty or unknown slot.
-inline const ServerRow* RowAt(const ScanState& state, LPARAM index) {
+inline const ServerRow* RowAt(const ScanState& state, LPARAM index)
+{
     if (index < 0 || index >= static_cast<LPARAM>(state.rows.size()))
         return nullptr;
     return state.rows[index];

@@ -5,4 +5,7 @@
 #include "ScanWindow.h"
 #include "nuv_export.h"
 
-NUV_EXPORT void DG_StartSpy(HWND mainWindow, int game) { OpenScanWindow(mainWindow, game); }
+NUV_EXPORT void DG_StartSpy(HWND mainWindow, int game)
+{
+    OpenScanWindow(mainWindow, game);
+}

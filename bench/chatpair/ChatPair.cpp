@@ -108,9 +108,8 @@ bool Listen(HWND window, unsigned short port)
     local.sin_family = AF_INET;
     local.sin_port = htons(port);
     local.sin_addr.s_addr = htonl(INADDR_ANY);
-    return g_listener && bind(g_listener.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0
-           && listen(g_listener.get(), 1) == 0
-           && WSAAsyncSelect(g_listener.get(), window, WM_SOCKET, FD_ACCEPT) == 0;
+    return g_listener && bind(g_listener.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
+           listen(g_listener.get(), 1) == 0 && WSAAsyncSelect(g_listener.get(), window, WM_SOCKET, FD_ACCEPT) == 0;
 }
 
 // Blocking: the benchmark starts the listener first and waits for its window.
@@ -127,7 +126,7 @@ bool Connect(HWND window, const char* address, unsigned short port)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -147,8 +146,8 @@ int main(int argc, char** argv)
     RegisterClassA(&windowClass);
     HWND window = CreateWindowA(CLASS_NAME, "chatpair", WS_OVERLAPPEDWINDOW, listening ? 60 : 560, 600, 400, 150,
                                 nullptr, nullptr, instance, nullptr);
-    g_edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 400, 150,
-                           window, reinterpret_cast<HMENU>(EDIT_ID), instance, nullptr);
+    g_edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 400, 150, window,
+                           reinterpret_cast<HMENU>(EDIT_ID), instance, nullptr);
     ShowWindow(window, SW_SHOW);
     SetFocus(g_edit);
     const unsigned short port = static_cast<unsigned short>(std::atoi(argv[listening ? 2 : 3]));

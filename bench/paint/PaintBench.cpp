@@ -61,7 +61,7 @@ double MicrosecondsEach(int rounds, const std::function<void()>& once)
     return spent.count() / rounds;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -97,11 +97,11 @@ int main(int argc, char** argv)
     // shown for reference: no paint of any window costs less.
     g_kept = memory;
     HWND bare = CreateBareWindow(client.right, client.bottom);
-    const double bareUs = MicrosecondsEach(
-        rounds, [&] { RedrawWindow(bare, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
+    const double bareUs =
+        MicrosecondsEach(rounds, [&] { RedrawWindow(bare, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
     DestroyWindow(bare);
-    std::printf("skin %s, client %ldx%ld, %d rounds\n", controller->painter().skinName(), client.right,
-                client.bottom, rounds);
+    std::printf("skin %s, client %ldx%ld, %d rounds\n", controller->painter().skinName(), client.right, client.bottom,
+                rounds);
     std::printf("baseline BitBlt of the window: %.1f us\n", blitUs);
     std::printf("full WM_PAINT of the main window: %.1f us\n", paintUs);
     std::printf("ratio paint / BitBlt: %.2f\n", paintUs / blitUs);

@@ -34,7 +34,7 @@ void FillNickname(Scrambler& random, int index, char (&nickname)[21])
     std::snprintf(nickname + at, sizeof nickname - at, "%d", index);
 }
 
-} // namespace
+}  // namespace
 
 bool WriteContactList(const char* path, int count)
 {
@@ -52,8 +52,8 @@ bool WriteContactList(const char* path, int count)
     if (file == INVALID_HANDLE_VALUE)
         return false;
     DWORD written = 0;
-    const bool whole = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr)
-                       && written == bytes.size();
+    const bool whole =
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
     CloseHandle(file);
     return whole;
 }

@@ -51,8 +51,7 @@ PROCESS_MEMORY_COUNTERS_EX MemoryNow()
 {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof counters;
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
-                         sizeof counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     return counters;
 }
 
@@ -87,8 +86,8 @@ HWND CreateStandInMainWindow()
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "RosterBenchMain";
     RegisterClassA(&wc);
-    return CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, LIST_RECT.right,
-                           LIST_RECT.bottom, nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, LIST_RECT.right, LIST_RECT.bottom, nullptr, nullptr,
+                           wc.hInstance, nullptr);
 }
 
 // A memory bitmap the size of the list: the paint lands here, not on screen.
@@ -135,8 +134,8 @@ bool Find(HMODULE module, const char* name, Function* function)
 
 bool FindExports(HMODULE module, RosterExports* exports)
 {
-    return Find(module, "DU_Init", &exports->init) && Find(module, "DU_View", &exports->view)
-           && Find(module, "DU_Paint", &exports->paint) && Find(module, "DU_Info", &exports->info);
+    return Find(module, "DU_Init", &exports->init) && Find(module, "DU_View", &exports->view) &&
+           Find(module, "DU_Paint", &exports->paint) && Find(module, "DU_Info", &exports->info);
 }
 
 // Statuses are not kept in "list.dat": a tenth of the contacts go online in
@@ -154,7 +153,7 @@ void GiveStatuses(const RosterExports& exports, const std::string& list)
     }
 }
 
-} // namespace
+}  // namespace
 
 bool MeasureRound(RoundFigures* figures)
 {
@@ -206,9 +205,8 @@ bool SaveFigures(const char* path, const RoundFigures& figures)
     FILE* file = std::fopen(path, "w");
     if (!file)
         return false;
-    std::fprintf(file, "%.6f %.6f %.6f %.6f %.6f %.3f %.3f %.3f %d\n", figures.readMs,
-                 figures.loadMs, figures.viewMs, figures.paintMs, figures.statusMs,
-                 figures.workingSetKb, figures.privateKb, figures.virtualKb,
+    std::fprintf(file, "%.6f %.6f %.6f %.6f %.6f %.3f %.3f %.3f %d\n", figures.readMs, figures.loadMs, figures.viewMs,
+                 figures.paintMs, figures.statusMs, figures.workingSetKb, figures.privateKb, figures.virtualKb,
                  figures.privateReported);
     return std::fclose(file) == 0;
 }
@@ -218,10 +216,9 @@ bool LoadFigures(const char* path, RoundFigures* figures)
     FILE* file = std::fopen(path, "r");
     if (!file)
         return false;
-    const int got = std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %d", &figures->readMs,
-                                &figures->loadMs, &figures->viewMs, &figures->paintMs,
-                                &figures->statusMs, &figures->workingSetKb, &figures->privateKb,
-                                &figures->virtualKb, &figures->privateReported);
+    const int got = std::fscanf(file, "%lf %lf %lf %lf %lf %lf %lf %lf %d", &figures->readMs, &figures->loadMs,
+                                &figures->viewMs, &figures->paintMs, &figures->statusMs, &figures->workingSetKb,
+                                &figures->privateKb, &figures->virtualKb, &figures->privateReported);
     std::fclose(file);
     return got == 9;
 }

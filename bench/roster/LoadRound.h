@@ -4,16 +4,16 @@
 #pragma once
 
 struct RoundFigures {
-    double readMs;      // baseline: the bytes of "list.dat" into memory
-    double loadMs;      // LoadLibraryA("roster.dll") and DU_Init: reads and sorts the list
-    double viewMs;      // DU_View: sorts again
-    double paintMs;     // one DU_Paint into a memory bitmap
-    double statusMs;    // DU_Info for a tenth of the contacts, untimed otherwise
+    double readMs;    // baseline: the bytes of "list.dat" into memory
+    double loadMs;    // LoadLibraryA("roster.dll") and DU_Init: reads and sorts the list
+    double viewMs;    // DU_View: sorts again
+    double paintMs;   // one DU_Paint into a memory bitmap
+    double statusMs;  // DU_Info for a tenth of the contacts, untimed otherwise
     // Growth from before the load to after the paint. Some systems report
     // no private bytes at all (0 before and after): privateReported says.
     double workingSetKb;
     double privateKb;
-    double virtualKb;   // address space in use
+    double virtualKb;  // address space in use
     int privateReported;
 };
 

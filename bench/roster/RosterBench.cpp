@@ -44,14 +44,11 @@ RoundFigures MedianOf(const std::vector<RoundFigures>& rounds)
             values.push_back(round.*field);
         return Median(values);
     };
-    const bool privateReported = std::all_of(rounds.begin(), rounds.end(), [](const RoundFigures& r) {
-        return r.privateReported != 0;
-    });
-    return {of(&RoundFigures::readMs),       of(&RoundFigures::loadMs),
-            of(&RoundFigures::viewMs),       of(&RoundFigures::paintMs),
-            of(&RoundFigures::statusMs),     of(&RoundFigures::workingSetKb),
-            of(&RoundFigures::privateKb),    of(&RoundFigures::virtualKb),
-            privateReported};
+    const bool privateReported =
+        std::all_of(rounds.begin(), rounds.end(), [](const RoundFigures& r) { return r.privateReported != 0; });
+    return {of(&RoundFigures::readMs),    of(&RoundFigures::loadMs),    of(&RoundFigures::viewMs),
+            of(&RoundFigures::paintMs),   of(&RoundFigures::statusMs),  of(&RoundFigures::workingSetKb),
+            of(&RoundFigures::privateKb), of(&RoundFigures::virtualKb), privateReported};
 }
 
 // Runs this program again in the folder to measure one round there.
@@ -65,8 +62,7 @@ bool RunChildRound(const std::string& folder, RoundFigures* figures)
     PROCESS_INFORMATION process = {};
     const std::string figuresPath = folder + "\\" + FIGURES_FILE;
     DeleteFileA(figuresPath.c_str());
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                        &startup, &process))
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup, &process))
         return false;
     WaitForSingleObject(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
@@ -84,8 +80,7 @@ bool MeasureSize(int contacts, int rounds, Summary* summary)
     std::vector<RoundFigures> results;
     for (int round = 0; round < rounds; ++round) {
         RoundFigures figures;
-        if (!WriteContactList((folder + "\\list.dat").c_str(), contacts)
-            || !RunChildRound(folder, &figures))
+        if (!WriteContactList((folder + "\\list.dat").c_str(), contacts) || !RunChildRound(folder, &figures))
             return false;
         results.push_back(figures);
     }
@@ -95,8 +90,7 @@ bool MeasureSize(int contacts, int rounds, Summary* summary)
 
 std::string PrivateText(const RoundFigures& m)
 {
-    return m.privateReported ? std::to_string(static_cast<long>(m.privateKb)) + " KB"
-                             : std::string("not reported");
+    return m.privateReported ? std::to_string(static_cast<long>(m.privateKb)) + " KB" : std::string("not reported");
 }
 
 void PrintFixedCost(const Summary& empty)
@@ -105,8 +99,8 @@ void PrintFixedCost(const Summary& empty)
     std::printf("empty list.dat: the fixed cost of loading roster.dll and the libraries it links\n");
     std::printf("  load and start (DU_Init)          %9.3f ms\n", m.loadMs);
     std::printf("  load+sort+paint                   %9.3f ms\n", empty.totalMs());
-    std::printf("  memory growth: working set %.0f KB, private bytes %s, address space %.0f KB\n",
-                m.workingSetKb, PrivateText(m).c_str(), m.virtualKb);
+    std::printf("  memory growth: working set %.0f KB, private bytes %s, address space %.0f KB\n", m.workingSetKb,
+                PrivateText(m).c_str(), m.virtualKb);
 }
 
 void PrintSummary(const Summary& s)
@@ -119,8 +113,8 @@ void PrintSummary(const Summary& s)
     std::printf("  load+sort+paint                   %9.3f ms\n", s.totalMs());
     std::printf("  baseline: read list.dat's bytes   %9.3f ms\n", m.readMs);
     std::printf("  ratio load+sort+paint / baseline  %9.1f\n", s.totalMs() / m.readMs);
-    std::printf("  memory growth: working set %.0f KB, private bytes %s, address space %.0f KB\n",
-                m.workingSetKb, PrivateText(m).c_str(), m.virtualKb);
+    std::printf("  memory growth: working set %.0f KB, private bytes %s, address space %.0f KB\n", m.workingSetKb,
+                PrivateText(m).c_str(), m.virtualKb);
     std::printf("  (not in the total) DU_Info for every 10th contact: %.3f ms\n", m.statusMs);
     std::string figure = "load+sort+paint " + std::to_string(s.contacts) + " contacts";
     PrintBenchRow(figure.c_str(), s.totalMs(), "read list.dat", m.readMs, "ms");
@@ -136,8 +130,7 @@ void PrintRatio(const char* what, double empty, double small, double large)
             std::snprintf(text, sizeof text, "%.2f", over / under);
         return std::string(text);
     };
-    std::printf("  %-20s %8s %14s\n", what, ratio(large, small).c_str(),
-                ratio(large - empty, small - empty).c_str());
+    std::printf("  %-20s %8s %14s\n", what, ratio(large, small).c_str(), ratio(large - empty, small - empty).c_str());
 }
 
 void PrintRatios(const Summary& empty, const Summary& small, const Summary& large)
@@ -160,8 +153,8 @@ void PrintRatios(const Summary& empty, const Summary& small, const Summary& larg
     std::printf("  memory per further contact: working set %.0f bytes, address space %.0f bytes\n",
                 (b.workingSetKb - a.workingSetKb) * 1024 / (large.contacts - small.contacts),
                 (b.virtualKb - a.virtualKb) * 1024 / (large.contacts - small.contacts));
-    std::printf("  DU_Info updates    %8.2f  (%d and %d calls, each sorting the list)\n",
-                b.statusMs / a.statusMs, small.contacts / 10, large.contacts / 10);
+    std::printf("  DU_Info updates    %8.2f  (%d and %d calls, each sorting the list)\n", b.statusMs / a.statusMs,
+                small.contacts / 10, large.contacts / 10);
 }
 
 int MeasureOneRound()
@@ -174,7 +167,7 @@ int MeasureOneRound()
     return SaveFigures(FIGURES_FILE, figures) ? 0 : 1;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

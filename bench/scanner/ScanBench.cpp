@@ -22,7 +22,8 @@ struct BenchWindow {
 
 BenchWindow* g_bench = nullptr;
 
-LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case SCAN_STOP_PENDING:
         return 0;
@@ -42,7 +43,8 @@ LRESULT CALLBACK benchWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     WSADATA data;
     WSAStartup(MAKEWORD(2, 2), &data);
     WNDCLASSA windowClass = {};

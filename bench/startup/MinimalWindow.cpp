@@ -22,7 +22,7 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
 {
@@ -32,9 +32,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.lpszClassName = "NUVBenchMinimal";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, windowClass.lpszClassName, "Minimal",
-                                  WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX, 100, 100, 199, 500,
-                                  nullptr, nullptr, instance, nullptr);
+    HWND window =
+        CreateWindowExA(0, windowClass.lpszClassName, "Minimal", WS_POPUP | WS_THICKFRAME | WS_SYSMENU | WS_MINIMIZEBOX,
+                        100, 100, 199, 500, nullptr, nullptr, instance, nullptr);
     ShowWindow(window, show == SW_HIDE ? SW_SHOW : show);
     UpdateWindow(window);
     MSG message;

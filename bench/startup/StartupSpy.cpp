@@ -70,8 +70,8 @@ double TimeOnce(const Program& program)
     PROCESS_INFORMATION process = {};
     std::string command = "\"" + program.folder + "\\" + program.exe + "\"";
     const double start = Now();
-    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, program.folder.c_str(),
-                        &startup, &process)) {
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, program.folder.c_str(), &startup,
+                        &process)) {
         std::fprintf(stderr, "cannot start %s: error %lu\n", command.c_str(), GetLastError());
         return -1;
     }
@@ -104,7 +104,7 @@ double Median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-} // namespace
+}  // namespace
 
 // Usage: startup_spy ROUNDS NUV_FOLDER MINIMAL_FOLDER
 int main(int argc, char** argv)
@@ -132,10 +132,9 @@ int main(int argc, char** argv)
         }
     }
     const double nuvMs = Median(nuv.ms), minimalMs = Median(minimal.ms);
-    std::printf("median start to first paint: NUV.EXE %.1f ms, minimal window %.1f ms, ratio %.2f\n", nuvMs,
-                minimalMs, nuvMs / minimalMs);
-    PrintBenchRow("start to first paint of the main window, median", nuvMs, "minimal Win32 window", minimalMs,
-                  "ms");
+    std::printf("median start to first paint: NUV.EXE %.1f ms, minimal window %.1f ms, ratio %.2f\n", nuvMs, minimalMs,
+                nuvMs / minimalMs);
+    PrintBenchRow("start to first paint of the main window, median", nuvMs, "minimal Win32 window", minimalMs, "ms");
     // On a busy machine the fastest start is the one the others disturbed
     // least: the closest to what the program itself costs.
     const double nuvFastest = *std::min_element(nuv.ms.begin(), nuv.ms.end());

@@ -21,14 +21,14 @@ void WriteSilence(const char* path, uint32_t milliseconds)
     const uint32_t samples = 8 * milliseconds;
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-    std::string wave = "RIFF" + u32(36 + samples) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) +
-                       u32(8000) + u32(8000) + u16(1) + u16(8) + "data" + u32(samples);
+    std::string wave = "RIFF" + u32(36 + samples) + "WAVE" + "fmt " + u32(16) + u16(1) + u16(1) + u32(8000) +
+                       u32(8000) + u16(1) + u16(8) + "data" + u32(samples);
     wave.append(samples, '\x80');
     std::ofstream(path, std::ios::binary) << wave;
 }
 
-const char kLong[] = "long.wav";   // 30 s
-const char kShort[] = "short.wav"; // 50 ms
+const char kLong[] = "long.wav";    // 30 s
+const char kShort[] = "short.wav";  // 50 ms
 
 // Whether this process plays a sound now. The probe asks to play the short
 // sound without stopping another; it is refused only while one plays.
@@ -47,21 +47,21 @@ protected:
     void TearDown() override { PlaySoundA(nullptr, nullptr, 0); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AsyncSound, ANewSoundLeavesTheOnePlayingToItsEnd)
 {
     PlaySoundFileAsync(kLong);
     ASSERT_TRUE(SoundPlaying()) << "no sound device: the long sound did not start";
     PlaySoundFileAsync(kShort);
-    Sleep(1000); // the short sound, had it cut in, would be over by now
+    Sleep(1000);  // the short sound, had it cut in, would be over by now
     EXPECT_TRUE(SoundPlaying()) << "the long sound was cut off";
 }
 
 TEST_F(AsyncSound, ASoundPlaysOnceNoneIsPlaying)
 {
     PlaySoundFileAsync(kLong);
-    PlaySoundA(nullptr, nullptr, 0); // stops it
+    PlaySoundA(nullptr, nullptr, 0);  // stops it
     PlaySoundFileAsync(kLong);
     EXPECT_TRUE(SoundPlaying());
 }

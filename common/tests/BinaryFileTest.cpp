@@ -28,7 +28,7 @@ std::string contentOf(const char* path)
     return content;
 }
 
-} // namespace
+}  // namespace
 
 TEST(BinaryFile, WriteSeekAndReadBack)
 {
@@ -148,8 +148,8 @@ TEST(BinaryFile, ReadingOnlyOpensFilesThatCannotBeWritten)
         createWith(path, "kept");
         HANDLE writer = INVALID_HANDLE_VALUE;
         if (c.heldByWriter) {
-            writer = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+            writer = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
             ASSERT_NE(writer, INVALID_HANDLE_VALUE);
         }
         if (c.readOnlyAttribute)

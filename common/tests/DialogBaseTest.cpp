@@ -61,18 +61,18 @@ private:
     Reply onCommand(WORD id, WORD code, HWND control) override
     {
         if (control != nullptr)
-            return std::nullopt; // the edit box's own focus notices
+            return std::nullopt;  // the edit box's own focus notices
         journal_.events.push_back("command " + std::to_string(id));
         if (id == IDOK) {
             close(77);
-            return 1; // after close: the window (and, modeless, this) is gone
+            return 1;  // after close: the window (and, modeless, this) is gone
         }
         return std::nullopt;
     }
     Reply onNotify(NMHDR& header) override
     {
         if (static_cast<int>(header.code) < 0)
-            return std::nullopt; // the system's own notices, such as a sheet's
+            return std::nullopt;  // the system's own notices, such as a sheet's
         journal_.events.push_back("notify");
         return static_cast<LRESULT>(header.code) * 2;
     }
@@ -103,7 +103,10 @@ void Pump()
     }
 }
 
-HINSTANCE Module() { return GetModuleHandleA(nullptr); }
+HINSTANCE Module()
+{
+    return GetModuleHandleA(nullptr);
+}
 
 void RegisterTestClass()
 {
@@ -126,7 +129,7 @@ HWND OpenPlain(Probe* probe)
                               reinterpret_cast<LPARAM>(static_cast<DialogBase*>(probe)));
 }
 
-} // namespace
+}  // namespace
 
 TEST(DialogBaseModal, ReturnsTheResultAndLeavesTheObjectToTheCaller)
 {

@@ -33,8 +33,7 @@ public:
     DebugOutputMonitor()
         : bufferReady_(CreateEventA(nullptr, FALSE, FALSE, "DBWIN_BUFFER_READY")),
           dataReady_(CreateEventA(nullptr, FALSE, FALSE, "DBWIN_DATA_READY")),
-          section_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
-                                      "DBWIN_BUFFER")),
+          section_(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, "DBWIN_BUFFER")),
           view_(static_cast<const char*>(MapViewOfFile(section_, FILE_MAP_READ, 0, 0, 4096)))
     {
         SetEvent(bufferReady_);
@@ -64,7 +63,7 @@ private:
     const char* view_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(SystemErrorText, KnownCodeEndsWithCodeOnOneLine)
 {
@@ -91,8 +90,7 @@ TEST(ErrorReporter, EachServiceShowsItsTitleAndReturnsItsFlag)
     } cases[] = {
         {"errorBox", [&] { return reporter.errorBox("e"); }, "NUV Error", false},
         {"winsockBox", [&] { return reporter.winsockBox("w"); }, "NUV Winsock Error", false},
-        {"winsockBoxCode", [&] { return reporter.winsockBoxCode(10060, "w"); },
-         "NUV Winsock Error", false},
+        {"winsockBoxCode", [&] { return reporter.winsockBoxCode(10060, "w"); }, "NUV Winsock Error", false},
         {"noteBox", [&] { return reporter.noteBox("n"); }, "NUV", true},
         {"debugLog", [&] { return reporter.debugLog("d"); }, nullptr, false},
     };
@@ -163,8 +161,7 @@ TEST(ErrorReporter, WinsockBoxesShowTheSocketLayerTextAndCode)
         std::function<void()> call;
         int code;
     } cases[] = {
-        {"code passed in", [&] { reporter.winsockBoxCode(10061, "Connect to %s", "nuv"); },
-         10061},
+        {"code passed in", [&] { reporter.winsockBoxCode(10061, "Connect to %s", "nuv"); }, 10061},
         {"current error",
          [&] {
              WSASetLastError(10054);
@@ -175,8 +172,8 @@ TEST(ErrorReporter, WinsockBoxesShowTheSocketLayerTextAndCode)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         auto boxes = boxesShownBy(c.call);
-        std::string expected = std::string("Connect to nuv\n\n") + WinsockErrorText(c.code) + " (EC: " +
-                               std::to_string(c.code) + ")";
+        std::string expected =
+            std::string("Connect to nuv\n\n") + WinsockErrorText(c.code) + " (EC: " + std::to_string(c.code) + ")";
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, expected);
     }
@@ -196,6 +193,5 @@ TEST(ErrorReporter, DebugLogWritesTimeMessageAndSystemText)
         EXPECT_TRUE(isdigit(static_cast<unsigned char>(line[at]))) << line;
     EXPECT_EQ(line[3], ':');
     EXPECT_EQ(line[6], ':');
-    EXPECT_EQ(line.substr(9),
-              "] Ping thread stopped - [" + systemErrorText(ERROR_FILE_NOT_FOUND) + "]\n");
+    EXPECT_EQ(line.substr(9), "] Ping thread stopped - [" + systemErrorText(ERROR_FILE_NOT_FOUND) + "]\n");
 }

@@ -17,8 +17,8 @@ class Owner {
 public:
     Owner()
     {
-        window_ = CreateWindowExA(0, ObjectWindowClass<Owner>("MenuAtCursorTest"), "", WS_POPUP | WS_VISIBLE, 0,
-                                  0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), this);
+        window_ = CreateWindowExA(0, ObjectWindowClass<Owner>("MenuAtCursorTest"), "", WS_POPUP | WS_VISIBLE, 0, 0, 10,
+                                  10, nullptr, nullptr, GetModuleHandleA(nullptr), this);
     }
     ~Owner() { DestroyWindow(window_); }
     Owner(const Owner&) = delete;
@@ -47,7 +47,7 @@ void CALLBACK PickSecond(HWND window, UINT, UINT_PTR, DWORD)
     HWND popup = FindWindowA("#32768", nullptr);
     if (!popup || !IsWindowVisible(popup)) {
         if (++g_ticks > 100)
-            EndMenu(); // never shown: give up, the test fails on the command
+            EndMenu();  // never shown: give up, the test fails on the command
         return;
     }
     KillTimer(window, PICK_TIMER);
@@ -70,4 +70,4 @@ TEST(MenuAtCursor, TheFirstPopupIsShownAndItsChoiceReachesTheOwner)
     EXPECT_EQ(owner.commands, std::vector<WORD>{302});
 }
 
-} // namespace
+}  // namespace

@@ -15,7 +15,10 @@ bool IsOpen(HANDLE handle)
     return GetHandleInformation(handle, &flags) != 0;
 }
 
-HANDLE NewEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+HANDLE NewEvent()
+{
+    return CreateEventA(nullptr, TRUE, FALSE, nullptr);
+}
 
 TEST(Owned, ResetClosesTheOldReleaseAndMoveHandOnWithoutClosing)
 {
@@ -46,8 +49,8 @@ TEST(Owned, FileAndFindOwnersCountInvalidHandleValueAsNone)
     WIN32_FIND_DATAA found;
     OwnedFind find(FindFirstFileA("no such file here.*", &found));
     EXPECT_FALSE(find);
-    file.reset(CreateFileA("owned_test.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    file.reset(
+        CreateFileA("owned_test.tmp", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     ASSERT_TRUE(file);
     file.reset();
     // Deleted on close: gone once the owner closed it.
@@ -123,8 +126,8 @@ TEST(ThreadJoin, AWindowThreadAnswersWhatTheThreadSendsWhileWaiting)
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "OwnedTestAnswer";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowA("OwnedTestAnswer", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                windowClass.hInstance, nullptr);
+    HWND window =
+        CreateWindowA("OwnedTestAnswer", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, windowClass.hInstance, nullptr);
     ASSERT_NE(window, nullptr);
     Asker asker{window};
     OwnedThread thread(CreateThread(nullptr, 0, AskTheWindow, &asker, 0, nullptr));
@@ -135,4 +138,4 @@ TEST(ThreadJoin, AWindowThreadAnswersWhatTheThreadSendsWhileWaiting)
     DestroyWindow(window);
 }
 
-} // namespace
+}  // namespace

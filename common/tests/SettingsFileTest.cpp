@@ -38,7 +38,7 @@ std::string readBoxText(const std::string& path)
     return "Cannot read setting from INI file. (" + path + ")\n\n";
 }
 
-} // namespace
+}  // namespace
 
 TEST(SettingsFile, PathIsTheBaseNameInTheCurrentDirectory)
 {
@@ -60,18 +60,13 @@ TEST(SettingsFile, ReadTellsPresentFromMissing)
     } cases[] = {
         {"present", "[Window]\r\nSkinM=HiDef\r\n", "Window", "SkinM", 64, true, "HiDef", false},
         {"missing file", nullptr, "Window", "SkinM", 64, false, nullptr, false},
-        {"missing section", "[Other]\r\nSkinM=HiDef\r\n", "Window", "SkinM", 64, false, nullptr,
-         false},
+        {"missing section", "[Other]\r\nSkinM=HiDef\r\n", "Window", "SkinM", 64, false, nullptr, false},
         {"missing key", "[Window]\r\nx=5\r\n", "Window", "SkinM", 64, false, nullptr, false},
-        {"none lower case", "[Window]\r\nSkinM=none\r\n", "Window", "SkinM", 64, false, nullptr,
-         false},
-        {"NONE upper case", "[Window]\r\nSkinM=NONE\r\n", "Window", "SkinM", 64, false, nullptr,
-         false},
-        {"None mixed case", "[Window]\r\nSkinM=None\r\n", "Window", "SkinM", 64, false, nullptr,
-         false},
+        {"none lower case", "[Window]\r\nSkinM=none\r\n", "Window", "SkinM", 64, false, nullptr, false},
+        {"NONE upper case", "[Window]\r\nSkinM=NONE\r\n", "Window", "SkinM", 64, false, nullptr, false},
+        {"None mixed case", "[Window]\r\nSkinM=None\r\n", "Window", "SkinM", 64, false, nullptr, false},
         {"empty value", "[Window]\r\nSkinM=\r\n", "Window", "SkinM", 64, false, nullptr, true},
-        {"password cut to 9", "[User]\r\nPW=abcdefghijkl\r\n", "User", "PW", 10, true,
-         "abcdefghi", false},
+        {"password cut to 9", "[User]\r\nPW=abcdefghijkl\r\n", "User", "PW", 10, true, "abcdefghi", false},
     };
     int number = 0;
     for (const Case& c : cases) {

@@ -17,8 +17,8 @@ class Recorder {
 public:
     Recorder()
     {
-        window_ = CreateWindowExA(0, ObjectWindowClass<Recorder>("WindowObjectTest"), "", 0, 0, 0, 0, 0,
-                                  HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
+        window_ = CreateWindowExA(0, ObjectWindowClass<Recorder>("WindowObjectTest"), "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                  nullptr, GetModuleHandleA(nullptr), this);
     }
     ~Recorder() { DestroyWindow(window_); }
     Recorder(const Recorder&) = delete;
@@ -86,4 +86,4 @@ TEST(WindowObject, AForgottenObjectHearsNothingMore)
     EXPECT_TRUE(recorder.heard.empty());
 }
 
-} // namespace
+}  // namespace

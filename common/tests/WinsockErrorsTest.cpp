@@ -26,4 +26,4 @@ TEST(WinsockErrorText, Table)
         EXPECT_EQ(std::string(WinsockErrorText(c.code)), c.text) << c.code;
 }
 
-} // namespace
+}  // namespace

@@ -54,7 +54,7 @@ LONG WINAPI ExitOnFault(EXCEPTION_POINTERS* fault)
     ExitProcess(3);
 }
 
-} // namespace
+}  // namespace
 
 void CourierTest::SetUpTestSuite()
 {
@@ -94,10 +94,10 @@ void PumpPending()
 std::vector<HWND> ThreadWindows(const char* className)
 {
     std::vector<HWND> windows = AllThreadWindows();
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [&](HWND window) { return ClassOf(window) != className; }),
-                  windows.end());
-    std::reverse(windows.begin(), windows.end()); // enumeration runs newest first
+    windows.erase(
+        std::remove_if(windows.begin(), windows.end(), [&](HWND window) { return ClassOf(window) != className; }),
+        windows.end());
+    std::reverse(windows.begin(), windows.end());  // enumeration runs newest first
     return windows;
 }
 

@@ -40,15 +40,11 @@ TEST(ToEditLines, BareLineFeedsGetTheirReturn)
         const char* text;
         const char* lines;
     } cases[] = {
-        {"one\ntwo", "one\r\ntwo"},
-        {"one\r\ntwo", "one\r\ntwo"},
-        {"\n\n", "\r\n\r\n"},
-        {"end\n", "end\r\n"},
-        {"no breaks", "no breaks"},
-        {"", ""},
+        {"one\ntwo", "one\r\ntwo"}, {"one\r\ntwo", "one\r\ntwo"}, {"\n\n", "\r\n\r\n"},
+        {"end\n", "end\r\n"},       {"no breaks", "no breaks"},   {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.lines, ToEditLines(c.text)) << c.text;
 }
 
-} // namespace
+}  // namespace

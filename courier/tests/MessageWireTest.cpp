@@ -12,14 +12,13 @@ using namespace std::string_literals;
 
 TEST(RelayRequest, LayoutByHand)
 {
-    const std::string expected =
-        "\x04\x03\x02\x01"        // addressee 0x01020304
-        "\x24\x04"                // 1060, message
-        "\x03\x00"                // "hi" and its NUL
-        "\xD2\x04\x00\x00"        // sender 1234
-        "\x44\x33\x22\x11"        // the sender's stamp, low word
-        "\x88\x77\x66\x01"        // and high word
-        "hi\0"s;
+    const std::string expected = "\x04\x03\x02\x01"  // addressee 0x01020304
+                                 "\x24\x04"          // 1060, message
+                                 "\x03\x00"          // "hi" and its NUL
+                                 "\xD2\x04\x00\x00"  // sender 1234
+                                 "\x44\x33\x22\x11"  // the sender's stamp, low word
+                                 "\x88\x77\x66\x01"  // and high word
+                                 "hi\0"s;
     const FILETIME_RAW stamp = {0x11223344, 0x01667788};
     EXPECT_EQ(expected, BuildRelayRequest(0x01020304, 1234, stamp, "hi"));
     // The direct road carries the very block the server gets.
@@ -50,7 +49,7 @@ TEST(RelayRequest, TextMustFitOneEvent)
     const std::string longest(MESSAGE_MAX_TEXT, 'x');
     const std::string request = BuildRelayRequest(7, 8, FILETIME_RAW{1, 2}, longest);
     ASSERT_EQ(4u + 16u + 2000u, request.size());
-    EXPECT_EQ('\xD0', request[6]); // 2000 = 0x07D0
+    EXPECT_EQ('\xD0', request[6]);  // 2000 = 0x07D0
     EXPECT_EQ('\x07', request[7]);
     EXPECT_EQ('\0', request.back());
     EXPECT_TRUE(BuildRelayRequest(7, 8, FILETIME_RAW{1, 2}, longest + "x").empty());
@@ -108,4 +107,4 @@ TEST(ReadMessageBlock, NoBlock)
     EXPECT_FALSE(ReadMessageBlock(nullptr).readable);
 }
 
-} // namespace
+}  // namespace

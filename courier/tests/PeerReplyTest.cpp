@@ -32,8 +32,7 @@ TEST(PeerReply, Table)
         {"zero byte and more", {"\0abc"s}, true, true, ""},
         {"first part of a text", {"Gone"}, true, false, "Gone"},
         {"whole field", {field}, true, true, "Gone fishing"},
-        {"field in pieces", {field.substr(0, 5), field.substr(5, 100), field.substr(105)}, true, true,
-         "Gone fishing"},
+        {"field in pieces", {field.substr(0, 5), field.substr(5, 100), field.substr(105)}, true, true, "Gone fishing"},
         {"field of text without NUL", {std::string(250, 'a')}, true, true, std::string(250, 'a')},
         {"more than the field", {std::string(300, 'b')}, true, true, std::string(250, 'b')},
     };
@@ -57,4 +56,4 @@ TEST(PeerReply, RoomShrinksWithTheText)
     EXPECT_EQ(246u, reply.Room());
 }
 
-} // namespace
+}  // namespace

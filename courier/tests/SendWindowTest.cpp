@@ -26,8 +26,8 @@ USER_INFO_STRUCT Ann(uint32_t address = Loopback())
 
 uint16_t U16(const std::string& bytes, size_t at)
 {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at])
-                                 | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                             << 8);
 }
 
 uint32_t U32(const std::string& bytes, size_t at)
@@ -209,7 +209,12 @@ TEST_F(SendWindowTest, PeerUnreachable_GoesThroughTheServer)
     } cases[] = {
         {"connect refused", false, nullptr, 10000},
         {"closed without a reply", true, [](SOCKET) {}, 10000},
-        {"never answers", true, [](SOCKET s) { char byte; recv(s, &byte, 1, 0); }, 300},
+        {"never answers", true,
+         [](SOCKET s) {
+             char byte;
+             recv(s, &byte, 1, 0);
+         },
+         300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -375,4 +380,4 @@ TEST_F(SendWindowTest, UnsendableInputIsRefusedInPlace)
     }
 }
 
-} // namespace
+}  // namespace

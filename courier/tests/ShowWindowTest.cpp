@@ -209,4 +209,4 @@ TEST_F(ShowWindowTest, WithoutTheTableEventsAreNotReleasedIntoIt)
     }
 }
 
-} // namespace
+}  // namespace

@@ -98,9 +98,15 @@ PACKET_DATA Reply(uint16_t type, const void* payload, uint16_t length)
     return packet;
 }
 
-std::string Number(uint32_t number) { return std::to_string(number); }
+std::string Number(uint32_t number)
+{
+    return std::to_string(number);
+}
 
-std::string Shown(int control) { return TextOf(control); }
+std::string Shown(int control)
+{
+    return TextOf(control);
+}
 
 TEST(SignupWizard, NewAccountGetsTheServersNumber)
 {
@@ -109,15 +115,25 @@ TEST(SignupWizard, NewAccountGetsTheServersNumber)
     std::string refused, done, retryStatus;
     WizardScript script({
         [] { PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_SIGNUP_EMAIL, "ann@example.org"); Type(IDE_SIGNUP_NICK, "Ann"); },
+        [] {
+            Type(IDE_SIGNUP_EMAIL, "ann@example.org");
+            Type(IDE_SIGNUP_NICK, "Ann");
+        },
         [] { PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_SIGNUP_ZIP, "0"); Type(IDE_SIGNUP_AREA, "212");
-             Type(IDE_SIGNUP_PASSWORD, "Secret"); Type(IDE_SIGNUP_VERIFY, "sEcReT"); },
+        [] {
+            Type(IDE_SIGNUP_ZIP, "0");
+            Type(IDE_SIGNUP_AREA, "212");
+            Type(IDE_SIGNUP_PASSWORD, "Secret");
+            Type(IDE_SIGNUP_VERIFY, "sEcReT");
+        },
         [] { PressWizard(PSBTN_NEXT); },
         [&] { refused = AnswerBox(IDOK); },
         [] { Type(IDE_SIGNUP_ZIP, " 10001x"); },
         [] { PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_MORE_CITY, "New York"); Type(IDE_MORE_AGE, "33"); },
+        [] {
+            Type(IDE_MORE_CITY, "New York");
+            Type(IDE_MORE_AGE, "33");
+        },
         [] { PressWizard(PSBTN_NEXT); },
         [] { PressWizard(PSBTN_NEXT); },
         [] {},
@@ -172,11 +188,17 @@ TEST(SignupWizard, ExistingAccountNeverSendsARegistration)
         [] { PressWizard(PSBTN_BACK); },
         [] { EXPECT_EQ(0, PropSheet_HwndToIndex(Sheet(), CurrentPage())) << "Back leads to the start"; },
         [] { PostMessageA(CurrentPage(), WM_COMMAND, MAKEWPARAM(IDB_WELCOME_EXISTING, BN_CLICKED), 0); },
-        [] { Type(IDE_EXISTING_NUMBER, "777"); Type(IDE_SIGNUP_PASSWORD, "abc");
-             Type(IDE_SIGNUP_VERIFY, "ABC"); },
+        [] {
+            Type(IDE_EXISTING_NUMBER, "777");
+            Type(IDE_SIGNUP_PASSWORD, "abc");
+            Type(IDE_SIGNUP_VERIFY, "ABC");
+        },
         [] { PressWizard(PSBTN_FINISH); },
         [&] { shortPassword = AnswerBox(IDOK); },
-        [] { Type(IDE_SIGNUP_PASSWORD, "abcd"); Type(IDE_SIGNUP_VERIFY, "ABCD"); },
+        [] {
+            Type(IDE_SIGNUP_PASSWORD, "abcd");
+            Type(IDE_SIGNUP_VERIFY, "ABCD");
+        },
         [] { PressWizard(PSBTN_FINISH); },
     });
     USER_INFO_STRUCT account = {};
@@ -222,19 +244,32 @@ TEST(SignupWizard, NumberArrivingOnAnotherPageWaitsForTheSendingPage)
     bool nextOnReadyPage = false;
     WizardScript script({
         [] { PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_SIGNUP_NICK, "Cy"); PressWizard(PSBTN_NEXT); },
-        [] { Type(IDE_SIGNUP_ZIP, "1"); Type(IDE_SIGNUP_AREA, "2");
-             Type(IDE_SIGNUP_PASSWORD, "pass"); Type(IDE_SIGNUP_VERIFY, "pass"); },
+        [] {
+            Type(IDE_SIGNUP_NICK, "Cy");
+            PressWizard(PSBTN_NEXT);
+        },
+        [] {
+            Type(IDE_SIGNUP_ZIP, "1");
+            Type(IDE_SIGNUP_AREA, "2");
+            Type(IDE_SIGNUP_PASSWORD, "pass");
+            Type(IDE_SIGNUP_VERIFY, "pass");
+        },
         [] { PressWizard(PSBTN_NEXT); },
         [] { PressWizard(PSBTN_NEXT); },
         [] { PressWizard(PSBTN_NEXT); },
         [] {},
-        [&] { server.receive(); PressWizard(PSBTN_BACK); },
+        [&] {
+            server.receive();
+            PressWizard(PSBTN_BACK);
+        },
         [&] {
             const uint32_t number = 31337;
             DZ_Message(Reply(SERVER_SIGNUP, &number, sizeof number), server.client());
         },
-        [&] { nextOnReadyPage = Offered(kNextButton); PressWizard(PSBTN_NEXT); },
+        [&] {
+            nextOnReadyPage = Offered(kNextButton);
+            PressWizard(PSBTN_NEXT);
+        },
         [] { PressWizard(PSBTN_FINISH); },
     });
     USER_INFO_STRUCT account = {};
@@ -270,13 +305,17 @@ TEST(SearchWizard, HitsNewestFirstAndAddedToTheList)
     bool finishBefore = true;
     bool finishAfter = false;
     WizardScript script({
-        [] { CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NUMBER);
-             Type(IDE_SEARCH_NUMBER, "0"); },
+        [] {
+            CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NUMBER);
+            Type(IDE_SEARCH_NUMBER, "0");
+        },
         [] { PressWizard(PSBTN_NEXT); },
         [&] { empty = AnswerBox(IDOK); },
-        [] { Type(IDE_SEARCH_EMAIL, "typed@first.method");
-             CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NAME);
-             Type(IDE_SEARCH_NICK, "Bo"); },
+        [] {
+            Type(IDE_SEARCH_EMAIL, "typed@first.method");
+            CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NAME);
+            Type(IDE_SEARCH_NICK, "Bo");
+        },
         [] { PressWizard(PSBTN_NEXT); },
         [&] {
             request = server.receive();
@@ -313,8 +352,7 @@ TEST(SearchWizard, HitsNewestFirstAndAddedToTheList)
     EXPECT_EQ(nullptr, DU_GetVar(base + 1, 10)) << "the unselected row was not added";
     std::ifstream file("list.dat", std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    EXPECT_NE(std::string::npos, saved.find(Number(base + 2) + '\0'))
-        << "a one-letter nickname is saved as the number";
+    EXPECT_NE(std::string::npos, saved.find(Number(base + 2) + '\0')) << "a one-letter nickname is saved as the number";
 }
 
 TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
@@ -323,14 +361,20 @@ TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
     bool nextKept = false;
     int rowsAfterNewSearch = -1;
     WizardScript script({
-        [] { Type(IDE_SEARCH_EMAIL, "a@b.c"); PressWizard(PSBTN_NEXT); },
+        [] {
+            Type(IDE_SEARCH_EMAIL, "a@b.c");
+            PressWizard(PSBTN_NEXT);
+        },
         [] { PressWizard(PSBTN_BACK); },
         [&] {
             const SEARCH_INFO_STRUCT hit = Hit(5, "Eve");
             DZ_Message(Reply(SERVER_SEARCH_RESULT, &hit, sizeof hit), server.client());
             DZ_Message(Reply(SERVER_SEARCH_DONE, "", 0), server.client());
         },
-        [&] { nextKept = Offered(kNextButton); PressWizard(PSBTN_NEXT); },
+        [&] {
+            nextKept = Offered(kNextButton);
+            PressWizard(PSBTN_NEXT);
+        },
         [&] { rowsAfterNewSearch = ListView_GetItemCount(GetDlgItem(CurrentPage(), IDL_RESULTS_LIST)); },
         [] { PressWizard(PSBTN_CANCEL); },
     });
@@ -363,8 +407,10 @@ TEST(DZ_Message, RepliesWithNoWizardOpenGoNowhere)
     std::memset(&hit, 'z', sizeof hit);
     const uint32_t hitNumber = 0x7a7a7a7a;
     const PACKET_DATA packets[] = {
-        Reply(SERVER_SIGNUP, &number, sizeof number), Reply(SERVER_SIGNUP, "", 0),
-        Reply(SERVER_SEARCH_RESULT, &hit, sizeof hit), Reply(SERVER_SEARCH_DONE, "", 0),
+        Reply(SERVER_SIGNUP, &number, sizeof number),
+        Reply(SERVER_SIGNUP, "", 0),
+        Reply(SERVER_SEARCH_RESULT, &hit, sizeof hit),
+        Reply(SERVER_SEARCH_DONE, "", 0),
         Reply(1299, &hit, sizeof hit),
     };
     const int windowsBefore = ThreadWindowCount();
@@ -376,4 +422,4 @@ TEST(DZ_Message, RepliesWithNoWizardOpenGoNowhere)
     EXPECT_FALSE(server.anythingCame()) << "a reply was answered";
 }
 
-} // namespace
+}  // namespace

@@ -17,10 +17,17 @@ TEST(ReadDecimal, ReadsLikeTextToInteger)
         long expected;
     };
     const Case cases[] = {
-        {"12345", 9, 12345},     {"  42", 9, 42},       {"-7", 9, -7},
-        {"+8", 9, 8},            {"90210abc", 9, 90210}, {"abc", 9, 0},
-        {"", 9, 0},              {"0", 9, 0},           {"1234567890", 9, 123456789},
-        {"  12", 3, 1},          {"4294967295", 14, static_cast<long>(4294967295UL)},
+        {"12345", 9, 12345},
+        {"  42", 9, 42},
+        {"-7", 9, -7},
+        {"+8", 9, 8},
+        {"90210abc", 9, 90210},
+        {"abc", 9, 0},
+        {"", 9, 0},
+        {"0", 9, 0},
+        {"1234567890", 9, 123456789},
+        {"  12", 3, 1},
+        {"4294967295", 14, static_cast<long>(4294967295UL)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, ReadDecimal(c.text, c.maxChars)) << '"' << c.text << "\" " << c.maxChars;
@@ -58,7 +65,7 @@ TEST(AccountChecks, FirstFailureInOrder)
 PACKET_DATA Packet(uint16_t type, const void* payload, uint16_t length)
 {
     PACKET_DATA packet;
-    std::memset(&packet, 0xAA, sizeof packet); // stale bytes a short reply must not show
+    std::memset(&packet, 0xAA, sizeof packet);  // stale bytes a short reply must not show
     packet.type = type;
     packet.length = length;
     std::memcpy(packet.data, payload, length);
@@ -67,7 +74,7 @@ PACKET_DATA Packet(uint16_t type, const void* payload, uint16_t length)
 
 TEST(SignupReplyNumber, ShortRepliesMeanFailure)
 {
-    const unsigned char number[4] = {0x39, 0x30, 0, 0}; // 12345
+    const unsigned char number[4] = {0x39, 0x30, 0, 0};  // 12345
     for (uint16_t length = 0; length < 4; ++length)
         EXPECT_EQ(0u, SignupReplyNumber(Packet(SERVER_SIGNUP, number, length))) << length;
     EXPECT_EQ(12345u, SignupReplyNumber(Packet(SERVER_SIGNUP, number, 4)));
@@ -99,8 +106,7 @@ TEST(ReadSearchHit, ShortHitReadsZerosWhereBytesAreMissing)
     EXPECT_STREQ("nic", hit.nickname);
     EXPECT_STREQ("", hit.firstName);
     EXPECT_STREQ("", hit.lastName);
-    EXPECT_EQ(5u, ReadSearchHit(Packet(SERVER_SEARCH_RESULT, &sent, 2)).userNumber)
-        << "only the two bytes that came";
+    EXPECT_EQ(5u, ReadSearchHit(Packet(SERVER_SEARCH_RESULT, &sent, 2)).userNumber) << "only the two bytes that came";
 }
 
 TEST(IsEmptySearch, AnyFieldOrNumberCounts)
@@ -127,8 +133,11 @@ TEST(ContactFromRow, FieldsWithinTheirLimits)
         {{"1234", "a@b.c", "Bob", "Rob", "Ert"}, 1234, "Bob", 5, 3},
         {{"99", "", "B", "", ""}, 99, "99", 0, 0},
         {{"98", "", "", "", ""}, 98, "98", 0, 0},
-        {{"7", longText.c_str(), longText.c_str(), longText.c_str(), longText.c_str()}, 7,
-         "yyyyyyyyyyyyyyyyyyy", 49, 24},
+        {{"7", longText.c_str(), longText.c_str(), longText.c_str(), longText.c_str()},
+         7,
+         "yyyyyyyyyyyyyyyyyyy",
+         49,
+         24},
         {{"123456789012345", "", "Al", "", ""}, static_cast<uint32_t>(12345678901234ULL), "Al", 0, 0},
     };
     for (const Case& c : cases) {
@@ -143,4 +152,4 @@ TEST(ContactFromRow, FieldsWithinTheirLimits)
     }
 }
 
-} // namespace
+}  // namespace

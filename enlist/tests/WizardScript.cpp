@@ -30,8 +30,8 @@ BOOL CALLBACK FindOwnDialog(HWND window, LPARAM lParam)
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     GetClassNameA(window, className, sizeof className);
-    if (process == GetCurrentProcessId() && IsWindowVisible(window)
-        && lstrcmpA(className, "#32770") == 0 && Matches(window, search->caption)) {
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && lstrcmpA(className, "#32770") == 0 &&
+        Matches(window, search->caption)) {
         search->found = window;
         return FALSE;
     }
@@ -57,7 +57,7 @@ BOOL CALLBACK BoxText(HWND child, LPARAM text)
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
 WizardScript::WizardScript(std::vector<std::function<void()>> steps)
     : steps_(std::move(steps)), timer_(SetTimer(nullptr, 0, kStepMs, Tick))
@@ -80,11 +80,20 @@ void CALLBACK WizardScript::Tick(HWND, UINT, UINT_PTR, DWORD)
     running->steps_[running->next_++]();
 }
 
-HWND Sheet() { return FindOwnDialog(nullptr); }
+HWND Sheet()
+{
+    return FindOwnDialog(nullptr);
+}
 
-HWND CurrentPage() { return PropSheet_GetCurrentPageHwnd(Sheet()); }
+HWND CurrentPage()
+{
+    return PropSheet_GetCurrentPageHwnd(Sheet());
+}
 
-void Type(int control, const char* text) { SetDlgItemTextA(CurrentPage(), control, text); }
+void Type(int control, const char* text)
+{
+    SetDlgItemTextA(CurrentPage(), control, text);
+}
 
 std::string TextOf(int control)
 {
@@ -93,7 +102,10 @@ std::string TextOf(int control)
     return text;
 }
 
-void PressWizard(int button) { PropSheet_PressButton(Sheet(), button); }
+void PressWizard(int button)
+{
+    PropSheet_PressButton(Sheet(), button);
+}
 
 std::string AnswerBox(int answer)
 {

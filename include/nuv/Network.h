@@ -13,4 +13,4 @@ constexpr const char* kWebAddress = "http://www.nuv.example/";
 // The reference server is run locally by default; [Server] 1 names another.
 constexpr const char* kDefaultServerHost = "localhost";
 
-} // namespace Network
+}  // namespace Network

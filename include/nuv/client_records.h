@@ -13,23 +13,23 @@ static_assert(sizeof(FILETIME) == sizeof(FILETIME_RAW), "FILETIME layout");
 
 // What the contact list hands courier's DM_Show for a message or system message.
 struct GOT_MSG_INFO_STRUCT {
-    void* event;            // released by the receiver with DU_KillEvent
+    void* event;  // released by the receiver with DU_KillEvent
     USER_INFO_STRUCT user;
     uint16_t userStatus;
     uint8_t padding[2];
     uint32_t ownNumber;
     HWND mainWindow;
     uint32_t zero;
-    char* eventData;        // header and payload, alive until DU_KillEvent
+    char* eventData;  // header and payload, alive until DU_KillEvent
 };
 
 // What the contact list hands parley's DC_ShowInvite and DC_ShowFile.
 struct GOT_CHAT_INFO_STRUCT {
-    void* event;            // zero as sent; the receiver stores its handle here
+    void* event;  // zero as sent; the receiver stores its handle here
     USER_INFO_STRUCT user;
     uint32_t ownNumber;
     HWND mainWindow;
-    UINT_PTR socket;        // still open for the answer, 0 when relayed
+    UINT_PTR socket;  // still open for the answer, 0 when relayed
     char* eventData;
 };
 

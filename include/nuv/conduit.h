@@ -12,8 +12,7 @@ bool DS_Init(unsigned short major, unsigned short minor);
 // Posts the result message when done: DS_CONNECTED with the socket, which is
 // then selected for the event message (FD_READ, FD_WRITE, FD_CLOSE), or a
 // failure code with the Winsock error.
-void DS_Connect(HWND window, unsigned resultMessage, unsigned eventMessage,
-                const char* host, int port);
+void DS_Connect(HWND window, unsigned resultMessage, unsigned eventMessage, const char* host, int port);
 // The receive rule over the caller's area, which holds sizeof(PACKET_DATA)
 // bytes so that the largest message fits whole. A header announcing more
 // than 2048 payload bytes means a corrupt stream: everything held is dropped
@@ -24,13 +23,12 @@ bool DS_WPacket(unsigned socket, int type, const char* data, int length);
 // The first message of a peer connection. On the wire it is the event block
 // itself: the 16-byte EventHeader {type, length, sender = extra1,
 // time = {extra2, 0}} and the payload (0..2000 bytes), no framing header.
-bool DS_WPacketE(unsigned socket, int type, const char* data, int length,
-                 unsigned long extra1, unsigned long extra2);
+bool DS_WPacketE(unsigned socket, int type, const char* data, int length, unsigned long extra1, unsigned long extra2);
 // Raw bytes; returns the count sent or SOCKET_ERROR. `mode` is how many
 // seconds (1..10) to wait each time a non-blocking socket's buffer is full.
 int DS_Write(unsigned socket, const char* data, int length, int mode);
-bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short code,
-             unsigned short status, unsigned long targetNumber);
+bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short code, unsigned short status,
+             unsigned long targetNumber);
 bool DS_Resolve(const char* host, int port, sockaddr_in* out);
 // Constant text; code null or 0 means WSAGetLastError().
 char* DS_Error(int* code);

@@ -5,8 +5,7 @@
 #include "client_records.h"
 
 extern "C" {
-void DM_Send(USER_INFO_STRUCT user, unsigned short status, unsigned long ownNumber,
-             HWND mainWindow);
+void DM_Send(USER_INFO_STRUCT user, unsigned short status, unsigned long ownNumber, HWND mainWindow);
 void DM_Show(GOT_MSG_INFO_STRUCT* info, void* event);
 // The server's answer (1405) to a message sent through it, for the compose
 // window that waits for it. FALSE when none waits for one to that

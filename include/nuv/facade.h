@@ -14,12 +14,11 @@ struct DLG_WINDOW_STRUCT {
     void* extra2;
 };
 
-enum { DW_FORMAT_FT_SIZE = 64 }; // room DW_FormatFT needs in `out`
+enum { DW_FORMAT_FT_SIZE = 64 };  // room DW_FormatFT needs in `out`
 
 extern "C" {
 void DW_Init(void);
-HWND DW_CreateMain(const char* className, WNDPROC procedure, int x, int y,
-                   int width, int height, HINSTANCE instance);
+HWND DW_CreateMain(const char* className, WNDPROC procedure, int x, int y, int width, int height, HINSTANCE instance);
 int DW_MSGLoop(void);
 void DW_Idle(void);
 void DW_CreateDlgClass(HINSTANCE instance, const char* className, WNDPROC procedure);

@@ -4,6 +4,6 @@
 #include <windows.h>
 
 extern "C" {
-HICON DR_Icon(const char* name);        // shared, never destroyed by callers
+HICON DR_Icon(const char* name);  // shared, never destroyed by callers
 HANDLE DR_Image(const char* name, unsigned type, int cx, int cy, unsigned flags);
 }

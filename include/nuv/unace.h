@@ -17,32 +17,32 @@ enum AceOperation : int { ACE_SKIP = 0, ACE_TEST = 1, ACE_EXTRACT = 2 };
 
 enum AceResult : int {
     ACE_OK = 0,
-    ACE_END_ARCHIVE = 10,   // ACEReadHeader: no more entries
-    ACE_BAD_ARCHIVE = 11,   // not a readable ZIP archive
-    ACE_BAD_DATA = 12,      // the entry does not inflate or fails its CRC
-    ACE_BAD_NAME = 13,      // the entry would land outside the destination folder
+    ACE_END_ARCHIVE = 10,  // ACEReadHeader: no more entries
+    ACE_BAD_ARCHIVE = 11,  // not a readable ZIP archive
+    ACE_BAD_DATA = 12,     // the entry does not inflate or fails its CRC
+    ACE_BAD_NAME = 13,     // the entry would land outside the destination folder
     ACE_WRITE_FAILED = 14,
-    ACE_NO_ENTRY = 15,      // ACEProcessFile before a header was read
-    ACE_UNSUPPORTED = 16,   // encrypted entries or other methods than stored/deflated
+    ACE_NO_ENTRY = 15,     // ACEProcessFile before a header was read
+    ACE_UNSUPPORTED = 16,  // encrypted entries or other methods than stored/deflated
     ACE_BAD_ARGUMENT = 17,
 };
 
 struct ACE_OPEN_ARCHIVE_DATA {
     const char* ArcName;
     uint32_t OpenMode;
-    uint32_t OpenResult;   // AceResult, set by ACEOpenArchive
+    uint32_t OpenResult;  // AceResult, set by ACEOpenArchive
     uint32_t Reserved[4];
 };
 
 struct ACE_HEADER_DATA {
     char ArcName[260];
-    char FileName[260];    // the entry's name as stored, '/' separated
-    uint32_t Flags;        // 1: the entry is a folder
+    char FileName[260];  // the entry's name as stored, '/' separated
+    uint32_t Flags;      // 1: the entry is a folder
     uint32_t PackSize;
     uint32_t UnpSize;
     uint32_t FileCRC;
-    uint32_t FileTime;     // DOS date in the high word, time in the low word
-    uint32_t Method;       // 0 stored, 8 deflated
+    uint32_t FileTime;  // DOS date in the high word, time in the low word
+    uint32_t Method;    // 0 stored, 8 deflated
     uint32_t FileAttr;
     uint32_t Reserved[5];
 };

@@ -19,7 +19,10 @@ std::string EventBlockOf(const std::string& payload, size_t claimedLength)
     return std::string(reinterpret_cast<const char*>(&header), sizeof header) + payload;
 }
 
-std::string OfferBlock(const std::string& payload) { return EventBlockOf(payload, payload.size()); }
+std::string OfferBlock(const std::string& payload)
+{
+    return EventBlockOf(payload, payload.size());
+}
 
 TEST(WindowAgreement, OnlyAMarkedOfferAndAMarkedAcceptAgree)
 {
@@ -164,4 +167,4 @@ TEST(AckPacingRule, DueEveryFewBlocksAndPendingUntilSent)
     EXPECT_GE(SendWindow::LIMIT, 4 * AckPacing::EVERY);
 }
 
-} // namespace
+}  // namespace

@@ -37,8 +37,8 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM data)
     auto* search = reinterpret_cast<WindowSearch*>(data);
     char name[64] = {};
     GetClassNameA(window, name, sizeof name);
-    if (std::strcmp(name, search->className) == 0 && IsWindow(window)
-        && (!search->title || TextOf(window) == search->title))
+    if (std::strcmp(name, search->className) == 0 && IsWindow(window) &&
+        (!search->title || TextOf(window) == search->title))
         search->found.push_back(window);
     return TRUE;
 }
@@ -50,7 +50,7 @@ std::vector<HWND> OwnWindows(const char* className, const char* title)
     return search.found;
 }
 
-} // namespace
+}  // namespace
 
 bool ListenForPeers(OwnedSocket& listener)
 {
@@ -133,7 +133,10 @@ HWND FindOwnWindow(const char* className, const char* title)
     return found.empty() ? nullptr : found.front();
 }
 
-int CountOwnWindows(const char* className) { return static_cast<int>(OwnWindows(className, nullptr).size()); }
+int CountOwnWindows(const char* className)
+{
+    return static_cast<int>(OwnWindows(className, nullptr).size());
+}
 
 std::string TextOf(HWND window)
 {
@@ -218,7 +221,7 @@ void CountRelease(void* event)
 {
     ++g_releases[event];
 }
-} // namespace
+}  // namespace
 
 void CountReleases()
 {

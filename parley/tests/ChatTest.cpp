@@ -21,8 +21,8 @@
 
 namespace {
 
-const uint32_t ALICE = 1001; // this client's user, the inviter
-const uint32_t BOB = 2002;   // the invited contact
+const uint32_t ALICE = 1001;  // this client's user, the inviter
+const uint32_t BOB = 2002;    // the invited contact
 const char SUBJECT[] = "Quake tonight?";
 void* const EVENT = reinterpret_cast<void*>(0x5150);
 
@@ -51,7 +51,10 @@ void Click(HWND dialog, int id)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-std::string KeyFrame(uint32_t count, const std::string& text) { return Frame(PEER_KEY, BuildKeyPayload(count, text)); }
+std::string KeyFrame(uint32_t count, const std::string& text)
+{
+    return Frame(PEER_KEY, BuildKeyPayload(count, text));
+}
 
 // Everything the chat sends but the focus notices, which come and go with
 // the test desktop's activation.
@@ -66,7 +69,10 @@ bool NextChatFrame(SOCKET socket, uint16_t* type, std::string* payload)
 
 // Hot keys share one stamp per process: a test that fires one first lets
 // any earlier one age out.
-void WaitOutHotKeys() { PumpFor(2100); }
+void WaitOutHotKeys()
+{
+    PumpFor(2100);
+}
 
 class ChatTest : public ::testing::Test {
 protected:
@@ -212,7 +218,7 @@ TEST_F(ChatTest, PeerKeysGoAtTheEndWhereverTheUserLeftTheCaret)
     PressKey(typing, 'H');
     PressKey(typing, 'I');
     ASSERT_TRUE(PumpUntil([&] { return BoxText(shown) == "hi"; })) << BoxText(shown);
-    const int END = -2; // the box's text length when the case comes
+    const int END = -2;  // the box's text length when the case comes
     const struct {
         int from, to;
         const char* expected;
@@ -289,7 +295,7 @@ TEST_F(ChatTest, HotKeysFireAtMostOnceInTwoSeconds)
     EXPECT_EQ(PEER_BEEP, type);
     EXPECT_EQ("", payload);
     ASSERT_TRUE(NextChatFrame(connection.get(), &type, &payload));
-    EXPECT_EQ(PEER_KEY, type); // the second press is an ordinary key
+    EXPECT_EQ(PEER_KEY, type);  // the second press is an ordinary key
     EXPECT_EQ(BuildKeyPayload(1, "\x07"), payload);
 
     WaitOutHotKeys();
@@ -319,7 +325,10 @@ TEST_F(ChatTest, PeerNoticesSetTheStatusLine)
         const char* status;
     };
     const Case cases[] = {
-        {PEER_AWAY, "Bob (Away)"}, {PEER_SLEEP, "Bob (Sleep Mode)"}, {PEER_BACK, "Bob"}, {PEER_AWAY, "Bob (Away)"},
+        {PEER_AWAY, "Bob (Away)"},
+        {PEER_SLEEP, "Bob (Sleep Mode)"},
+        {PEER_BACK, "Bob"},
+        {PEER_AWAY, "Bob (Away)"},
     };
     HWND status = GetDlgItem(chat, IDT_CHAT_STATUS);
     for (const Case& c : cases) {
@@ -335,19 +344,13 @@ TEST_F(ChatTest, HostileFloodIsHandledInOrderAndCloseComesLast)
     ASSERT_TRUE(chat);
     std::string unterminated = BuildKeyPayload(1, "zz");
     unterminated.resize(4 + 2);
-    std::string flood = KeyFrame(1, "a")
-                        + Frame(4242, "junk")
-                        + Frame(PEER_KEY, unterminated)
-                        + Frame(PEER_KEY, std::string("\x10\x27\0\0y\0", 6))
-                        + Frame(PEER_KEY, "\x01")
-                        + Frame(PEER_CHAT_ACCEPT)
-                        + Frame(PEER_FILE_BLOCK, std::string(2040, 'f'))
-                        + KeyFrame(2, "d")
-                        + KeyFrame(0, "")
-                        + KeyFrame(1, "b");
+    std::string flood = KeyFrame(1, "a") + Frame(4242, "junk") + Frame(PEER_KEY, unterminated) +
+                        Frame(PEER_KEY, std::string("\x10\x27\0\0y\0", 6)) + Frame(PEER_KEY, "\x01") +
+                        Frame(PEER_CHAT_ACCEPT) + Frame(PEER_FILE_BLOCK, std::string(2040, 'f')) + KeyFrame(2, "d") +
+                        KeyFrame(0, "") + KeyFrame(1, "b");
     for (int i = 0; i < 300; ++i)
         flood += KeyFrame(1, "c");
-    flood += KeyFrame(1, "k").substr(0, 7); // cut off mid-message
+    flood += KeyFrame(1, "k").substr(0, 7);  // cut off mid-message
     ASSERT_TRUE(SendAll(connection.get(), flood));
     shutdown(connection.get(), SD_SEND);
 
@@ -402,7 +405,7 @@ TEST_F(GotInviteTest, ShowsSenderArrivalAndSubject)
     const std::string block = Block(ALICE, SUBJECT, arrival);
     GOT_CHAT_INFO_STRUCT info = InviteInfo(block, invited.release());
     DC_ShowInvite(&info, EVENT);
-    info = GOT_CHAT_INFO_STRUCT{}; // the dialog keeps its own copy
+    info = GOT_CHAT_INFO_STRUCT{};  // the dialog keeps its own copy
     HWND dialog = FindOwnWindow("NUVGotChat");
     ASSERT_TRUE(dialog);
     EXPECT_EQ("(NUV) Chat Invitation from: (1001)", TextOf(dialog));
@@ -473,4 +476,4 @@ TEST_F(GotInviteTest, RelayedInvitationWithoutConnectionStillOpensTheChat)
     EXPECT_EQ(1, ReleaseCount(EVENT));
 }
 
-} // namespace
+}  // namespace

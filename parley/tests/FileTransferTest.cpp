@@ -30,8 +30,8 @@
 
 namespace {
 
-const uint32_t ALICE = 1001; // the sender, this client's user
-const uint32_t BOB = 2002;   // the contact offered the files
+const uint32_t ALICE = 1001;  // the sender, this client's user
+const uint32_t BOB = 2002;    // the contact offered the files
 void* const EVENT = reinterpret_cast<void*>(0xF11E);
 const char DESCRIPTION[] = "Maps for tonight";
 
@@ -55,7 +55,10 @@ void WriteFile(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path)
+{
+    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
 
 void WriteSetting(const char* key, const std::string& value)
 {
@@ -67,7 +70,10 @@ void Click(HWND dialog, int id)
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-std::string Item(HWND dialog, int id) { return TextOf(GetDlgItem(dialog, id)); }
+std::string Item(HWND dialog, int id)
+{
+    return TextOf(GetDlgItem(dialog, id));
+}
 
 // The next transfer message, past the focus notices of the typing box,
 // which come and go with the test desktop's activation.
@@ -103,7 +109,7 @@ private:
         while (!stop_ && !done_) {
             if (HWND dialog = FindWindowA("#32770", title_.c_str())) {
                 if (IsWindowVisible(dialog)) {
-                    Sleep(200); // let it finish setting itself up
+                    Sleep(200);  // let it finish setting itself up
                     act_(dialog);
                     done_ = true;
                 }
@@ -123,7 +129,7 @@ private:
 std::function<void(HWND)> Choose(const std::string& path)
 {
     return [path](HWND dialog) {
-        for (int box : {0x47c, 0x480}) // the name box of either dialog style
+        for (int box : {0x47c, 0x480})  // the name box of either dialog style
             SetDlgItemTextA(dialog, box, path.c_str());
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     };
@@ -149,7 +155,7 @@ protected:
         for (char& byte : noise)
             byte = static_cast<char>(random());
         files_ = {{"empty.dat", ""}, {"exact.dat", std::string(FILE_BLOCK_SIZE, 'e')}, {"noise.bin", noise}};
-        std::string list; // LF only: every path must still load
+        std::string list;  // LF only: every path must still load
         for (const auto& file : files_) {
             WriteFile(source_ + file.first, file.second);
             list += source_ + file.first + "\n";
@@ -358,9 +364,10 @@ TEST_F(FileTransferTest, OfferedFilesArriveWholeAndBothSidesEndAsTold)
 
     Click(receiver, IDB_GOTF_LIST);
     HWND list = GetDlgItem(receiver, IDL_FILES_QUEUE);
-    EXPECT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 3 && Item(receiver, IDT_FILES_STATUS) == "Ready."; }));
+    EXPECT_TRUE(
+        PumpUntil([&] { return ListView_GetItemCount(list) == 3 && Item(receiver, IDT_FILES_STATUS) == "Ready."; }));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(receiver, IDB_GOTF_LIST)));
-    Click(receiver, IDB_GOTF_LIST); // a second request is never sent
+    Click(receiver, IDB_GOTF_LIST);  // a second request is never sent
     PumpFor(200);
     EXPECT_EQ(3, ListView_GetItemCount(list));
     EXPECT_EQ("Done Sending. Waiting for reply...", Item(sender, IDT_FILES_STATUS));
@@ -490,7 +497,7 @@ TEST_F(FileTransferTest, ReceiverLeavingMidTransferIsReportedToTheSender)
     EXPECT_EQ(START_PAYLOAD_SIZE, payload.size());
     SendAll(bob.get(), Frame(PEER_FILE_HEADER));
     ASSERT_TRUE(NextFileFrame(bob.get(), &type, &payload));
-    EXPECT_EQ(PEER_FILE_LAST, type); // the empty file
+    EXPECT_EQ(PEER_FILE_LAST, type);  // the empty file
     bob.reset();
     EXPECT_TRUE(PumpUntil([&] { return Item(sending, IDT_XFER_STATUS) == "Bob (User Disconnected)"; }));
     EXPECT_TRUE(PumpUntil([] { return TakeNotice("Other party has closed connection."); }));
@@ -515,8 +522,8 @@ TEST_F(FileTransferTest, NamesFromThePeerStayInsideTheSaveFolder)
     SendAll(alice.get(), Frame(PEER_FILE_LAST, "abc"));
     ASSERT_TRUE(NextFileFrame(alice.get(), &type));
     EXPECT_EQ(PEER_FILE_LAST, type);
-    const std::string cleaned = "Alice sent a file name with a folder in it (..\\evil.txt). It is saved as evil.txt in "
-                                + saveFolder_ + ".";
+    const std::string cleaned =
+        "Alice sent a file name with a folder in it (..\\evil.txt). It is saved as evil.txt in " + saveFolder_ + ".";
     EXPECT_TRUE(PumpUntil([&] { return TakeNotice(cleaned.c_str()); })) << cleaned;
 
     std::strcpy(data.bytes + FIND_NAME_OFFSET, "..");
@@ -592,11 +599,12 @@ TEST_F(FileTransferTest, HostileNickNamesNeitherLeaveTheFolderNorReachAKey)
     const std::string numbered = CurrentFolder() + "Received Files\\NUV#1001\\";
     struct Case {
         const char* nick;
-        bool plain; // usable as it is for the folder, never for a key
+        bool plain;  // usable as it is for the folder, never for a key
     };
-    BoxCatcher boxes; // none is expected; a box must not hold the test up
-    const Case cases[] = {{"..", false}, {"..\\..", false}, {"C:", false}, {"C:\\", false}, {"NUL", false},
-                          {"COM1", false}, {"a\\b/c:d*e?f", false}, {"SAdd", true}, {"aaaaaaaaaaaaaaaaaaaa", true}};
+    BoxCatcher boxes;  // none is expected; a box must not hold the test up
+    const Case cases[] = {{"..", false},           {"..\\..", false}, {"C:", false},
+                          {"C:\\", false},         {"NUL", false},    {"COM1", false},
+                          {"a\\b/c:d*e?f", false}, {"SAdd", true},    {"aaaaaaaaaaaaaaaaaaaa", true}};
     for (const Case& c : cases) {
         const char* nick = c.nick;
         SCOPED_TRACE(nick);
@@ -651,7 +659,8 @@ TEST_F(FileTransferTest, AnExistingFileIsNeverReplaced)
     EXPECT_EQ("older", ReadFile(saveFolder_ + "keep (2).txt"));
     EXPECT_EQ("new", ReadFile(saveFolder_ + "keep (3).txt"));
     EXPECT_TRUE(PumpUntil([&] {
-        return TakeNotice(("keep.txt was already in " + saveFolder_ + "; the new one is saved as keep (3).txt.").c_str());
+        return TakeNotice(
+            ("keep.txt was already in " + saveFolder_ + "; the new one is saved as keep (3).txt.").c_str());
     }));
 }
 
@@ -662,36 +671,62 @@ TEST_F(FileTransferTest, TheSenderIsHeldToTheAcceptedOffer)
     struct Case {
         const char* name;
         uint32_t startTotal, startCount, firstSize;
-        std::vector<std::string> frames; // after the first file is ready
-        size_t answered;                 // the receiver's answers to them
-        std::string kept;                // the first file afterwards
+        std::vector<std::string> frames;  // after the first file is ready
+        size_t answered;                  // the receiver's answers to them
+        std::string kept;                 // the first file afterwards
         const char* told;
     };
     const std::string more = "Alice sent more bytes than you accepted. The transfer is stopped.";
     const Case cases[] = {
         {"a block past the file's size", 6, 2, 3, {Frame(PEER_FILE_LAST, "abcdef")}, 0, "", more.c_str()},
-        {"blocks past the file's size", 6, 2, 3, {Frame(PEER_FILE_BLOCK, std::string(FILE_BLOCK_SIZE, 'x'))}, 0, "",
+        {"blocks past the file's size",
+         6,
+         2,
+         3,
+         {Frame(PEER_FILE_BLOCK, std::string(FILE_BLOCK_SIZE, 'x'))},
+         0,
+         "",
          more.c_str()},
-        {"a second file past the offer's bytes", 6, 2, 3,
-         {Frame(PEER_FILE_LAST, "abc"), Frame(PEER_FILE_HEADER, std::string(DataNamed("two.txt", 4).bytes, FIND_DATA_SIZE))},
-         1, "abc", more.c_str()},
-        {"a third file", 6, 2, 3,
-         {Frame(PEER_FILE_LAST, "abc"), Frame(PEER_FILE_HEADER, std::string(DataNamed("two.txt", 3).bytes, FIND_DATA_SIZE)),
-          Frame(PEER_FILE_LAST, "def"), Frame(PEER_FILE_HEADER, std::string(DataNamed("three.txt", 0).bytes, FIND_DATA_SIZE))},
-         3, "abc", "Alice sent more files than you accepted. The transfer is stopped."},
+        {"a second file past the offer's bytes",
+         6,
+         2,
+         3,
+         {Frame(PEER_FILE_LAST, "abc"),
+          Frame(PEER_FILE_HEADER, std::string(DataNamed("two.txt", 4).bytes, FIND_DATA_SIZE))},
+         1,
+         "abc",
+         more.c_str()},
+        {"a third file",
+         6,
+         2,
+         3,
+         {Frame(PEER_FILE_LAST, "abc"),
+          Frame(PEER_FILE_HEADER, std::string(DataNamed("two.txt", 3).bytes, FIND_DATA_SIZE)),
+          Frame(PEER_FILE_LAST, "def"),
+          Frame(PEER_FILE_HEADER, std::string(DataNamed("three.txt", 0).bytes, FIND_DATA_SIZE))},
+         3,
+         "abc",
+         "Alice sent more files than you accepted. The transfer is stopped."},
         {"a start past the offer", 600, 2, 3, {}, 0, "<none>", more.c_str()},
         {"a first file past the offer", 6, 2, 7, {}, 0, "<none>", more.c_str()},
-        {"a start with more files", 6, 3, 3, {}, 0, "<none>", "Alice sent more files than you accepted. The transfer is stopped."},
+        {"a start with more files",
+         6,
+         3,
+         3,
+         {},
+         0,
+         "<none>",
+         "Alice sent more files than you accepted. The transfer is stopped."},
     };
-    BoxCatcher boxes; // none is expected; a box must not hold the test up
+    BoxCatcher boxes;  // none is expected; a box must not hold the test up
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* name : {"one.txt", "two.txt", "three.txt"})
             DeleteFileA((saveFolder_ + name).c_str());
         OwnedSocket alice;
         ASSERT_TRUE(ScriptedOffer(alice, "Alice", 6, 2));
-        SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(c.startTotal, c.startCount,
-                                                                     DataNamed("one.txt", c.firstSize))));
+        SendAll(alice.get(), Frame(PEER_FILE_INFO,
+                                   BuildStartPayload(c.startTotal, c.startCount, DataNamed("one.txt", c.firstSize))));
         std::vector<uint16_t> seen;
         if (c.kept != "<none>") {
             ASSERT_TRUE(AwaitFrame(alice.get(), PEER_FILE_HEADER, &seen));
@@ -748,7 +783,7 @@ TEST_F(FileTransferTest, TheListHoldsNoMoreThanTheOfferedFiles)
     ASSERT_TRUE(receiver);
     HWND list = GetDlgItem(receiver, IDL_FILES_QUEUE);
     const std::string entry = Frame(PEER_FILE_INFO, std::string(DataNamed("listed.txt", 3).bytes, FIND_DATA_SIZE));
-    SendAll(alice.get(), entry); // before the list was asked for
+    SendAll(alice.get(), entry);  // before the list was asked for
     PumpFor(300);
     EXPECT_EQ(0, ListView_GetItemCount(list));
     Click(receiver, IDB_GOTF_LIST);
@@ -801,7 +836,10 @@ TEST_F(FileTransferTest, TheWindowIsUsedOnlyWhenBothSidesOfferIt)
         const char* setting;
         std::string accept;
     } const receivers[] = {
-        {true, nullptr, "NUVw"}, {true, "0", ""}, {false, nullptr, ""}, {false, "1", ""},
+        {true, nullptr, "NUVw"},
+        {true, "0", ""},
+        {false, nullptr, ""},
+        {false, "1", ""},
     };
     for (const ReceiverCase& c : receivers) {
         SCOPED_TRACE(std::string(c.offered ? "offered, " : "not offered, ") + (c.setting ? c.setting : "no setting"));
@@ -849,7 +887,7 @@ TEST_F(FileTransferTest, AWindowedSenderFillsTheWindowAndBelievesOnlyHonestCount
     const uint32_t windowBlocks = (SendWindow::LIMIT + FILE_BLOCK_SIZE - 1) / FILE_BLOCK_SIZE;
     struct Case {
         const char* name;
-        std::string lie; // the acknowledgement after the first window
+        std::string lie;  // the acknowledgement after the first window
         const char* told;
     } const cases[] = {
         {"a count that goes back", Frame(PEER_FILE_BLOCK, BuildBlockAck(FILE_BLOCK_SIZE)),
@@ -872,9 +910,9 @@ TEST_F(FileTransferTest, AWindowedSenderFillsTheWindowAndBelievesOnlyHonestCount
         // The ready answer (an empty header) to each announced file, and the
         // whole file's acknowledgement after its last block.
         const std::pair<uint16_t, uint16_t> script[] = {
-            {PEER_FILE_INFO, PEER_FILE_HEADER},   {PEER_FILE_LAST, PEER_FILE_LAST},   // empty.dat
-            {PEER_FILE_HEADER, PEER_FILE_HEADER}, {PEER_FILE_BLOCK, 0},               // exact.dat
-            {PEER_FILE_LAST, PEER_FILE_LAST},     {PEER_FILE_HEADER, PEER_FILE_HEADER}, // noise.bin
+            {PEER_FILE_INFO, PEER_FILE_HEADER},   {PEER_FILE_LAST, PEER_FILE_LAST},      // empty.dat
+            {PEER_FILE_HEADER, PEER_FILE_HEADER}, {PEER_FILE_BLOCK, 0},                  // exact.dat
+            {PEER_FILE_LAST, PEER_FILE_LAST},     {PEER_FILE_HEADER, PEER_FILE_HEADER},  // noise.bin
         };
         for (const auto& step : script) {
             ASSERT_TRUE(NextFileFrame(bob.get(), &type));
@@ -921,8 +959,9 @@ TEST_F(FileTransferTest, AWindowedReceiverCountsWhatItWrote)
     ASSERT_TRUE(ScriptedOffer(alice, "Alice", static_cast<uint32_t>(data.size()), 1));
     ASSERT_EQ("NUVw", acceptPayload_);
     DeleteFileA((saveFolder_ + "stream.bin").c_str());
-    SendAll(alice.get(), Frame(PEER_FILE_INFO, BuildStartPayload(static_cast<uint32_t>(data.size()), 1,
-                                                                 DataNamed("stream.bin", static_cast<uint32_t>(data.size())))));
+    SendAll(alice.get(),
+            Frame(PEER_FILE_INFO, BuildStartPayload(static_cast<uint32_t>(data.size()), 1,
+                                                    DataNamed("stream.bin", static_cast<uint32_t>(data.size())))));
     uint16_t type = 0;
     std::string payload;
     ASSERT_TRUE(NextFileFrame(alice.get(), &type) && type == PEER_FILE_HEADER);
@@ -958,5 +997,4 @@ TEST_F(FileTransferTest, AWindowedReceiverCountsWhatItWrote)
     EXPECT_TRUE(ReadFile(saveFolder_ + "stream.bin") == data);
 }
 
-} // namespace
-
+}  // namespace

@@ -41,12 +41,12 @@ TEST(FileOffer, PayloadIsNumbersTextNulAndFourIdleBytes)
 TEST(FileOffer, ShortOrUnterminatedBlocksAreBoundedByWhatIsHeld)
 {
     EventHeader header = {};
-    header.length = 2000; // claims more than arrives
+    header.length = 2000;  // claims more than arrives
     std::string block = std::string(reinterpret_cast<const char*>(&header), sizeof header);
     OfferSummary offer;
     EXPECT_FALSE(ParseOfferBlock(block.data(), block.size(), &offer));
     EXPECT_FALSE(ParseOfferBlock(block.data(), 3, &offer));
-    block += std::string(8, '\0') + "abc"; // no NUL
+    block += std::string(8, '\0') + "abc";  // no NUL
     ASSERT_TRUE(ParseOfferBlock(block.data(), block.size(), &offer));
     EXPECT_EQ("abc", offer.description);
 }
@@ -131,7 +131,7 @@ TEST(ReceivedName, SenderFoldersAndKeysTakeNoShapeFromTheNick)
     struct Case {
         const char* nick;
         const char* folder;
-        bool legacyKey; // an earlier version's key under this nick is still read
+        bool legacyKey;  // an earlier version's key under this nick is still read
     };
     const Case cases[] = {
         {"Alice", "Alice", true},
@@ -275,4 +275,4 @@ TEST(ListLines, EveryLineEndingEndsALine)
         EXPECT_EQ(c.lines, SplitListLines(c.bytes)) << c.bytes;
 }
 
-} // namespace
+}  // namespace

@@ -73,14 +73,10 @@ TEST(KeyPayload, ReceiverEffectByFirstCharacterAndCount)
         KeyEffect effect;
     };
     const Case cases[] = {
-        {{1, "a"}, KeyEffect::Append},
-        {{1, "pasted text"}, KeyEffect::Append},
-        {{0, ""}, KeyEffect::None},
-        {{2, "`"}, KeyEffect::None},
-        {{1, "\b"}, KeyEffect::DeleteLast},
-        {{1, "\bxyz"}, KeyEffect::DeleteLast},
-        {{2, "\b"}, KeyEffect::DeleteLast},
-        {{1, "\r"}, KeyEffect::NewLine},
+        {{1, "a"}, KeyEffect::Append},       {{1, "pasted text"}, KeyEffect::Append},
+        {{0, ""}, KeyEffect::None},          {{2, "`"}, KeyEffect::None},
+        {{1, "\b"}, KeyEffect::DeleteLast},  {{1, "\bxyz"}, KeyEffect::DeleteLast},
+        {{2, "\b"}, KeyEffect::DeleteLast},  {{1, "\r"}, KeyEffect::NewLine},
         {{1, "\rline"}, KeyEffect::NewLine},
     };
     for (const Case& c : cases)
@@ -120,18 +116,30 @@ TEST(PeerRouting, EveryTypeGoesToItsWindowMessage)
         PeerRoute route;
     };
     const Case cases[] = {
-        {PEER_FILE_DECLINE, PeerRoute::Reply}, {PEER_FILE_ACCEPT, PeerRoute::Reply},
-        {PEER_CHAT_DECLINE, PeerRoute::Reply}, {PEER_CHAT_ACCEPT, PeerRoute::Reply},
-        {PEER_KEY, PeerRoute::Notice},         {PEER_AWAY, PeerRoute::Notice},
-        {PEER_BACK, PeerRoute::Notice},        {PEER_BEEP, PeerRoute::Notice},
-        {PEER_SLEEP, PeerRoute::Notice},       {PEER_FILE_HEADER, PeerRoute::Transfer},
-        {PEER_FILE_BLOCK, PeerRoute::Transfer}, {PEER_FILE_LAST, PeerRoute::Transfer},
-        {PEER_FILE_SKIP, PeerRoute::Transfer}, {PEER_FILE_INFO, PeerRoute::Transfer},
-        {PEER_ALL_SENT, PeerRoute::Transfer},  {PEER_LIST_REQUEST, PeerRoute::Transfer},
-        {PEER_FILE_ERROR, PeerRoute::Transfer}, {PEER_CHAT_INVITE, PeerRoute::Drop},
-        {PEER_FILE_OFFER, PeerRoute::Drop},    {PEER_GAME_INFO_REQUEST, PeerRoute::Drop},
-        {0, PeerRoute::Drop},                  {100, PeerRoute::Drop},
-        {1316, PeerRoute::Drop},               {65535, PeerRoute::Drop},
+        {PEER_FILE_DECLINE, PeerRoute::Reply},
+        {PEER_FILE_ACCEPT, PeerRoute::Reply},
+        {PEER_CHAT_DECLINE, PeerRoute::Reply},
+        {PEER_CHAT_ACCEPT, PeerRoute::Reply},
+        {PEER_KEY, PeerRoute::Notice},
+        {PEER_AWAY, PeerRoute::Notice},
+        {PEER_BACK, PeerRoute::Notice},
+        {PEER_BEEP, PeerRoute::Notice},
+        {PEER_SLEEP, PeerRoute::Notice},
+        {PEER_FILE_HEADER, PeerRoute::Transfer},
+        {PEER_FILE_BLOCK, PeerRoute::Transfer},
+        {PEER_FILE_LAST, PeerRoute::Transfer},
+        {PEER_FILE_SKIP, PeerRoute::Transfer},
+        {PEER_FILE_INFO, PeerRoute::Transfer},
+        {PEER_ALL_SENT, PeerRoute::Transfer},
+        {PEER_LIST_REQUEST, PeerRoute::Transfer},
+        {PEER_FILE_ERROR, PeerRoute::Transfer},
+        {PEER_CHAT_INVITE, PeerRoute::Drop},
+        {PEER_FILE_OFFER, PeerRoute::Drop},
+        {PEER_GAME_INFO_REQUEST, PeerRoute::Drop},
+        {0, PeerRoute::Drop},
+        {100, PeerRoute::Drop},
+        {1316, PeerRoute::Drop},
+        {65535, PeerRoute::Drop},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.route, RouteOf(c.type)) << c.type;
@@ -144,8 +152,7 @@ TEST(HotKeyGate, AtMostOneHotKeyInAnyTwoSeconds)
         bool fires;
     };
     const Press presses[] = {
-        {5000, true}, {5001, false}, {6999, false}, {7000, true},
-        {8500, false}, {9000, true},
+        {5000, true}, {5001, false}, {6999, false}, {7000, true}, {8500, false}, {9000, true},
     };
     HotKeyGate gate;
     for (const Press& p : presses)
@@ -158,8 +165,8 @@ TEST(HotKeyGate, FirstPressFiresAndTickWrapIsHandled)
     EXPECT_TRUE(gate.TryFire(0));
     HotKeyGate wrapping;
     EXPECT_TRUE(wrapping.TryFire(0xFFFFFF00u));
-    EXPECT_FALSE(wrapping.TryFire(0x00000100u)); // 512 ms later
+    EXPECT_FALSE(wrapping.TryFire(0x00000100u));  // 512 ms later
     EXPECT_TRUE(wrapping.TryFire(0x00000800u));
 }
 
-} // namespace
+}  // namespace

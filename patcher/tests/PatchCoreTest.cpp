@@ -40,11 +40,8 @@ TEST(ServerList, HostFollowsTheNameInAnyCase)
         const char* name;
         const char* host;
     } cases[] = {
-        {"Main Site", "patch.example"},
-        {"BACKUP", "10.0.0.2"},
-        {"backup", "10.0.0.2"},
-        {"Elsewhere", "fallback.example"},
-        {"10.0.0.2", "fallback.example"},   // the last line has nothing after it
+        {"Main Site", "patch.example"},    {"BACKUP", "10.0.0.2"},           {"backup", "10.0.0.2"},
+        {"Elsewhere", "fallback.example"}, {"10.0.0.2", "fallback.example"},  // the last line has nothing after it
     };
     for (const Case& c : cases)
         EXPECT_EQ(serverListHost(list, c.name, "fallback.example"), c.host) << c.name;
@@ -81,7 +78,7 @@ void feed(PatchFrameBuffer& buffer, const std::vector<uint8_t>& bytes)
 TEST(PatchFrames, SizeArrivingWithTheEndOfAnotherMessage)
 {
     PatchFrameBuffer buffer;
-    feed(buffer, {0x2e, 0x04, 0x03});   // 1070, half its header
+    feed(buffer, {0x2e, 0x04, 0x03});  // 1070, half its header
     PatchFrame frame;
     EXPECT_FALSE(buffer.next(frame));
     feed(buffer, {0x00, 'a', 'b', 'c', 0x42, 0x04, 0x04, 0x00, 0x00, 0x00, 0x10, 0x00, 0x99});
@@ -90,7 +87,7 @@ TEST(PatchFrames, SizeArrivingWithTheEndOfAnotherMessage)
     EXPECT_EQ(frame.payload.size(), 3u);
     ASSERT_TRUE(buffer.next(frame));
     EXPECT_EQ(frame.type, 1090);
-    EXPECT_EQ(frame.payload, (std::vector<uint8_t>{0x00, 0x00, 0x10, 0x00}));   // 1,048,576
+    EXPECT_EQ(frame.payload, (std::vector<uint8_t>{0x00, 0x00, 0x10, 0x00}));  // 1,048,576
     EXPECT_FALSE(buffer.next(frame));
     EXPECT_EQ(buffer.freeSpace(), kPatchAreaSize - 1);
 }
@@ -98,7 +95,7 @@ TEST(PatchFrames, SizeArrivingWithTheEndOfAnotherMessage)
 TEST(PatchFrames, MessageTooLongForTheAreaIsDropped)
 {
     PatchFrameBuffer buffer;
-    feed(buffer, {0x2e, 0x04, 0xfd, 0x07});   // announces 2045 bytes: 2049 with the header
+    feed(buffer, {0x2e, 0x04, 0xfd, 0x07});  // announces 2045 bytes: 2049 with the header
     PatchFrame frame;
     EXPECT_FALSE(buffer.next(frame));
     EXPECT_EQ(buffer.freeSpace(), kPatchAreaSize);
@@ -181,8 +178,7 @@ TEST(UpdateSignature, OnlyTheOperatorsNewerUpdateOfTheRightKindIsAccepted)
         {"bare archive", fixture("update.zip"), keyA, client, 153, UpdateVerdict::notSigned},
         {"cut short", std::vector<uint8_t>(good.begin(), good.end() - 1), keyA, client, 153, UpdateVerdict::notSigned},
         {"bit flipped in the archive", changed(good, 40, 0, true), keyA, client, 153, UpdateVerdict::forged},
-        {"bit flipped in the signature", changed(good, archive + 7, 0, true), keyA, client, 153,
-         UpdateVerdict::forged},
+        {"bit flipped in the signature", changed(good, archive + 7, 0, true), keyA, client, 153, UpdateVerdict::forged},
         {"relabelled with a newer build", changed(good, tail + 4, 999), keyA, client, 153, UpdateVerdict::forged},
         {"relabelled as a patcher update", changed(good, tail, 2), keyA, patcher, 37, UpdateVerdict::forged},
         {"signed with another key", fixture("client-154-key-b.bin"), keyA, client, 153, UpdateVerdict::forged},
@@ -218,33 +214,15 @@ TEST(UpdateNames, OnlyNamesInsideTheFolderMayBeInstalled)
         const char* name;
         bool safe;
     } cases[] = {
-        {"NUV.EXE", true},
-        {"sounds/msg.wav", true},
-        {"skins\\dark\\main.bmp", true},
-        {"skins/", true},
-        {"NUVPatch.ini", true},
-        {"", false},
-        {"../NUV.EXE", false},
-        {"sounds/../../x.dll", false},
-        {"./NUV.EXE", false},
-        {"/etc/passwd", false},
-        {"\\server\\share\\x", false},
-        {"C:/windows/system32/x.dll", false},
-        {"C:x.dll", false},
-        {"readme.txt:stream", false},
-        {"a//b", false},
-        {"trailing.", false},
-        {"trailing ", false},
-        {"CON", false},
-        {"sounds/nul.wav", false},
-        {"com1.txt", false},
-        {"LPT9", false},
-        {"con2.txt", true},
-        {"wild*.dll", false},
-        {"ctl\x01.txt", false},
-        {"update.tmp", false},
-        {"Update.New/x.dll", false},
-        {"update.old", false},
+        {"NUV.EXE", true},         {"sounds/msg.wav", true},      {"skins\\dark\\main.bmp", true},
+        {"skins/", true},          {"NUVPatch.ini", true},        {"", false},
+        {"../NUV.EXE", false},     {"sounds/../../x.dll", false}, {"./NUV.EXE", false},
+        {"/etc/passwd", false},    {"\\server\\share\\x", false}, {"C:/windows/system32/x.dll", false},
+        {"C:x.dll", false},        {"readme.txt:stream", false},  {"a//b", false},
+        {"trailing.", false},      {"trailing ", false},          {"CON", false},
+        {"sounds/nul.wav", false}, {"com1.txt", false},           {"LPT9", false},
+        {"con2.txt", true},        {"wild*.dll", false},          {"ctl\x01.txt", false},
+        {"update.tmp", false},     {"Update.New/x.dll", false},   {"update.old", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(updateNameIsSafe(c.name), c.safe) << c.name;
@@ -270,8 +248,7 @@ TEST(UpdateNames, FirstUnsafeOrRepeatedNameIsReported)
 
 namespace {
 
-const std::string kInstall = ".\\swap\\install\\", kStaging = ".\\swap\\staging\\",
-                  kBackup = ".\\swap\\backup\\";
+const std::string kInstall = ".\\swap\\install\\", kStaging = ".\\swap\\staging\\", kBackup = ".\\swap\\backup\\";
 
 void put(const std::string& path, const std::string& text)
 {

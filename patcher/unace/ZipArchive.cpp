@@ -22,12 +22,21 @@ const uint16_t kDeflated = 8;
 // Deflate codes 258 repeated bytes in two bits at best.
 const uint64_t kMaxDeflateRatio = 1032;
 
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return u16(p) | uint32_t(u16(p + 2)) << 16; }
+uint16_t u16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+uint32_t u32(const uint8_t* p)
+{
+    return u16(p) | uint32_t(u16(p + 2)) << 16;
+}
 
 // True when `length` bytes from `offset` lie inside `total`. Offsets come
 // from the archive, so `offset + length` could wrap in a 32-bit size_t.
-bool fits(size_t offset, size_t length, size_t total) { return offset <= total && length <= total - offset; }
+bool fits(size_t offset, size_t length, size_t total)
+{
+    return offset <= total && length <= total - offset;
+}
 
 bool inflateRaw(const uint8_t* packed, uint32_t packedSize, std::vector<uint8_t>& out)
 {
@@ -119,7 +128,7 @@ ZipStatus ZipArchive::read(const ZipEntry& entry, std::vector<uint8_t>& data) co
         data.assign(entry.size, 0);
     } catch (const std::bad_alloc&) {
         return ZipStatus::badData;
-    } catch (const std::length_error&) { // more than a 32-bit process can address
+    } catch (const std::length_error&) {  // more than a 32-bit process can address
         return ZipStatus::badData;
     }
     if (entry.method == kStored) {

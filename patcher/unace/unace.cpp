@@ -39,8 +39,7 @@ bool writeWholeFile(const std::string& path, const std::vector<uint8_t>& data)
     std::string partial = path + ".part";
     {
         BinaryFile out;
-        if (!out.open(partial.c_str(), BinaryFile::Mode::CreateAlways) ||
-            !out.write(data.data(), DWORD(data.size()))) {
+        if (!out.open(partial.c_str(), BinaryFile::Mode::CreateAlways) || !out.write(data.data(), DWORD(data.size()))) {
             out.close();
             DeleteFileA(partial.c_str());
             return false;

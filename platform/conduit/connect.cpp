@@ -18,8 +18,7 @@ const long CALLER_EVENTS = FD_READ | FD_WRITE | FD_CLOSE;
 class ConnectAttempt final : private HiddenWindowOwner {
 public:
     ConnectAttempt(HWND caller, unsigned resultMessage, unsigned eventMessage, int port)
-        : caller_(caller), resultMessage_(resultMessage), eventMessage_(eventMessage),
-          port_(port), window_(this)
+        : caller_(caller), resultMessage_(resultMessage), eventMessage_(eventMessage), port_(port), window_(this)
     {
     }
 
@@ -35,8 +34,8 @@ public:
             Connect(address);
             return;
         }
-        if (!window_.Handle()
-            || !WSAAsyncGetHostByName(window_.Handle(), MSG_RESOLVED, host, hostent_, sizeof hostent_))
+        if (!window_.Handle() ||
+            !WSAAsyncGetHostByName(window_.Handle(), MSG_RESOLVED, host, hostent_, sizeof hostent_))
             Finish(DS_RESOLVE_FAILED, WSAGetLastError());
     }
 
@@ -75,8 +74,8 @@ private:
             Finish(DS_NO_SOCKET, WSAGetLastError());
             return;
         }
-        if (!window_.Handle()
-            || WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_CONNECTED, FD_CONNECT) == SOCKET_ERROR) {
+        if (!window_.Handle() ||
+            WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_CONNECTED, FD_CONNECT) == SOCKET_ERROR) {
             Finish(DS_NO_ASYNC, WSAGetLastError());
             return;
         }
@@ -84,8 +83,8 @@ private:
         peer.sin_family = AF_INET;
         peer.sin_port = htons(static_cast<u_short>(port_));
         peer.sin_addr = address;
-        if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR
-            && WSAGetLastError() != WSAEWOULDBLOCK)
+        if (connect(socket_.get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) == SOCKET_ERROR &&
+            WSAGetLastError() != WSAEWOULDBLOCK)
             Finish(DS_CONNECT_FAILED, WSAGetLastError());
     }
 
@@ -123,10 +122,9 @@ private:
     char hostent_[MAXGETHOSTSTRUCT] = {};
 };
 
-} // namespace
+}  // namespace
 
-NUV_EXPORT void DS_Connect(HWND window, unsigned resultMessage, unsigned eventMessage,
-                           const char* host, int port)
+NUV_EXPORT void DS_Connect(HWND window, unsigned resultMessage, unsigned eventMessage, const char* host, int port)
 {
     (new ConnectAttempt(window, resultMessage, eventMessage, port))->Start(host);
 }

@@ -53,11 +53,10 @@ public:
     bool Start()
     {
         listener_.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-        return window_.Handle() && listener_.valid()
-               && BindToPeerPort(listener_.get())
-               && listen(listener_.get(), SOMAXCONN) == 0
-               && WSAAsyncSelect(listener_.get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT) == 0
-               && SetTimer(window_.Handle(), SWEEP_TIMER, SWEEP_INTERVAL_MS, nullptr);
+        return window_.Handle() && listener_.valid() && BindToPeerPort(listener_.get()) &&
+               listen(listener_.get(), SOMAXCONN) == 0 &&
+               WSAAsyncSelect(listener_.get(), window_.Handle(), MSG_ACCEPT, FD_ACCEPT) == 0 &&
+               SetTimer(window_.Handle(), SWEEP_TIMER, SWEEP_INTERVAL_MS, nullptr);
     }
 
 private:
@@ -133,8 +132,8 @@ private:
         if (!newEvent || WSAAsyncSelect(s, window, 0, 0) != 0 || ioctlsocket(s, FIONBIO, &nonBlocking) != 0)
             return;
         connection->socket.release();
-        newEvent(const_cast<char*>(connection->reader.Block()), connection->reader.BlockLength(), s,
-                 connection->sender, false);
+        newEvent(const_cast<char*>(connection->reader.Block()), connection->reader.BlockLength(), s, connection->sender,
+                 false);
     }
 
     void OnSweep()
@@ -154,12 +153,12 @@ private:
 
     HiddenWindow window_;
     OwnedSocket listener_;
-    std::deque<Connection> pending_; // oldest first
+    std::deque<Connection> pending_;  // oldest first
 };
 
 std::unique_ptr<EventServer> g_eventServer;
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT int DS_StartEventServer(HWND)
 {

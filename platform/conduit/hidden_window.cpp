@@ -45,13 +45,12 @@ void EnsureClass()
     static WindowClass windowClass;
 }
 
-} // namespace
+}  // namespace
 
 HiddenWindow::HiddenWindow(HiddenWindowOwner* owner)
 {
     EnsureClass();
-    window_ = CreateWindowExA(0, CLASS_NAME, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              ThisModule(), owner);
+    window_ = CreateWindowExA(0, CLASS_NAME, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), owner);
 }
 
 HiddenWindow::~HiddenWindow()

@@ -36,8 +36,7 @@ bool SendDatagram(SOCKET s, const PingDatagram& ping, const sockaddr_in& to)
 {
     char wire[PING_DATAGRAM_SIZE];
     EncodePing(ping, wire);
-    return sendto(s, wire, sizeof wire, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to)
-           == PING_DATAGRAM_SIZE;
+    return sendto(s, wire, sizeof wire, 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) == PING_DATAGRAM_SIZE;
 }
 
 void Report(unsigned long number, in_addr address, uint16_t status, bool answered)
@@ -53,9 +52,8 @@ public:
     bool Start()
     {
         socket_.reset(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-        return window_.Handle() && socket_.valid()
-               && BindToPeerPort(socket_.get())
-               && WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_DATAGRAM, FD_READ) == 0;
+        return window_.Handle() && socket_.valid() && BindToPeerPort(socket_.get()) &&
+               WSAAsyncSelect(socket_.get(), window_.Handle(), MSG_DATAGRAM, FD_READ) == 0;
     }
 
     SOCKET Socket() const { return socket_.get(); }
@@ -78,8 +76,8 @@ private:
             char wire[PING_DATAGRAM_SIZE + 1];
             sockaddr_in from = {};
             int fromLength = sizeof from;
-            const int got = recvfrom(socket_.get(), wire, sizeof wire, 0, reinterpret_cast<sockaddr*>(&from),
-                                     &fromLength);
+            const int got =
+                recvfrom(socket_.get(), wire, sizeof wire, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
             // A reset (an earlier datagram found no listener) or an oversize
             // datagram concerns only that datagram; anything else ends the read.
             if (got == SOCKET_ERROR && WSAGetLastError() != WSAECONNRESET && WSAGetLastError() != WSAEMSGSIZE)
@@ -135,10 +133,10 @@ private:
 CriticalSection g_pingLock;
 std::unique_ptr<PingServer> g_pingServer;
 
-} // namespace
+}  // namespace
 
-NUV_EXPORT bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short code,
-                        unsigned short status, unsigned long targetNumber)
+NUV_EXPORT bool DS_Ping(in_addr address, unsigned long ownNumber, unsigned short code, unsigned short status,
+                        unsigned long targetNumber)
 {
     PingDatagram ping = {};
     ping.code = code;

@@ -53,7 +53,7 @@ bool SendWire(SOCKET socket, const char* wire, size_t size)
     return size > 0 && SendAll(socket, wire, static_cast<int>(size), PACKET_WAIT_SECONDS) != SOCKET_ERROR;
 }
 
-} // namespace
+}  // namespace
 
 NUV_EXPORT bool DS_WPacket(unsigned socket, int type, const char* data, int length)
 {
@@ -61,12 +61,11 @@ NUV_EXPORT bool DS_WPacket(unsigned socket, int type, const char* data, int leng
     return SendWire(socket, wire, EncodeFrame(static_cast<uint16_t>(type), data, length, wire));
 }
 
-NUV_EXPORT bool DS_WPacketE(unsigned socket, int type, const char* data, int length,
-                            unsigned long extra1, unsigned long extra2)
+NUV_EXPORT bool DS_WPacketE(unsigned socket, int type, const char* data, int length, unsigned long extra1,
+                            unsigned long extra2)
 {
     char wire[EVENT_HEADER_SIZE + EVENT_MAX_PAYLOAD];
-    return SendWire(socket, wire, EncodeEventBlock(static_cast<uint16_t>(type), data, length,
-                                                   extra1, extra2, wire));
+    return SendWire(socket, wire, EncodeEventBlock(static_cast<uint16_t>(type), data, length, extra1, extra2, wire));
 }
 
 NUV_EXPORT int DS_Write(unsigned socket, const char* data, int length, int mode)

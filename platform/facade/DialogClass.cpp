@@ -4,12 +4,13 @@
 
 #include "nuv_export.h"
 
-NUV_EXPORT void DW_CreateDlgClass(HINSTANCE instance, const char* className, WNDPROC procedure) {
+NUV_EXPORT void DW_CreateDlgClass(HINSTANCE instance, const char* className, WNDPROC procedure)
+{
     WNDCLASSEXA windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.style = CS_DBLCLKS;
     windowClass.lpfnWndProc = procedure;
-    windowClass.cbWndExtra = DLGWINDOWEXTRA; // the dialog manager keeps its data there
+    windowClass.cbWndExtra = DLGWINDOWEXTRA;  // the dialog manager keeps its data there
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);

@@ -11,30 +11,38 @@ namespace {
 
 // std::map keeps each node in place, so the pointers handed out stay valid
 // until the record is dropped.
-std::map<HWND, DLG_WINDOW_STRUCT>& Records() {
+std::map<HWND, DLG_WINDOW_STRUCT>& Records()
+{
     static std::map<HWND, DLG_WINDOW_STRUCT> records;
     return records;
 }
 
-} // namespace
+}  // namespace
 
-NUV_EXPORT DLG_WINDOW_STRUCT* DW_NewDlg(HWND window, void* user, void* extra1, void* extra2) {
+NUV_EXPORT DLG_WINDOW_STRUCT* DW_NewDlg(HWND window, void* user, void* extra1, void* extra2)
+{
     DLG_WINDOW_STRUCT& record = Records()[window];
     record = DLG_WINDOW_STRUCT{window, user, extra1, extra2};
     return &record;
 }
 
-NUV_EXPORT DLG_WINDOW_STRUCT* DW_FindDlg(HWND window) {
+NUV_EXPORT DLG_WINDOW_STRUCT* DW_FindDlg(HWND window)
+{
     auto found = Records().find(window);
     return found == Records().end() ? nullptr : &found->second;
 }
 
-NUV_EXPORT void DW_CloseDlg(HWND window) { Records().erase(window); }
+NUV_EXPORT void DW_CloseDlg(HWND window)
+{
+    Records().erase(window);
+}
 
-bool RouteToDialog(MSG& message) {
+bool RouteToDialog(MSG& message)
+{
     if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || !message.hwnd)
         return false;
     HWND dialog = GetAncestor(message.hwnd, GA_ROOT);
-    if (!dialog || !DW_FindDlg(dialog)) return false;
+    if (!dialog || !DW_FindDlg(dialog))
+        return false;
     return IsDialogMessageA(dialog, &message) != FALSE;
 }

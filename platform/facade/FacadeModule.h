@@ -7,7 +7,13 @@
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
-inline HINSTANCE FacadeModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
+inline HINSTANCE FacadeModule()
+{
+    return reinterpret_cast<HINSTANCE>(&__ImageBase);
+}
 
 // A stock object, never deleted.
-inline HFONT FacadeFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+inline HFONT FacadeFont()
+{
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}

@@ -7,25 +7,30 @@
 
 namespace {
 
-void Deliver(MSG& message) {
-    if (RouteToDialog(message)) return;
+void Deliver(MSG& message)
+{
+    if (RouteToDialog(message))
+        return;
     TranslateMessage(&message);
     DispatchMessageA(&message);
 }
 
-} // namespace
+}  // namespace
 
-NUV_EXPORT int DW_MSGLoop(void) {
+NUV_EXPORT int DW_MSGLoop(void)
+{
     MSG message = {};
     BOOL got;
     while ((got = GetMessageA(&message, nullptr, 0, 0)) != 0) {
-        if (got == -1) return -1;
+        if (got == -1)
+            return -1;
         Deliver(message);
     }
     return static_cast<int>(message.wParam);
 }
 
-NUV_EXPORT void DW_Idle(void) {
+NUV_EXPORT void DW_Idle(void)
+{
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {

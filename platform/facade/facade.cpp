@@ -6,7 +6,8 @@
 #include "nuv_export.h"
 
 // Registering twice changes nothing, so a second call is harmless.
-NUV_EXPORT void DW_Init(void) {
+NUV_EXPORT void DW_Init(void)
+{
     RegisterInfoWindowClass();
     RegisterBalloonClass();
 }

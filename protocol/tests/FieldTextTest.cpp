@@ -31,7 +31,7 @@ TEST(FieldText, SetFieldTextTruncatesZeroFillsAndTerminates)
 {
     const struct {
         std::string text;
-        const char* expected; // all 6 bytes of the field
+        const char* expected;  // all 6 bytes of the field
     } cases[] = {
         {"", "\0\0\0\0\0\0"},
         {"abc", "abc\0\0\0"},
@@ -47,4 +47,4 @@ TEST(FieldText, SetFieldTextTruncatesZeroFillsAndTerminates)
     }
 }
 
-} // namespace
+}  // namespace

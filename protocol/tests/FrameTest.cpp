@@ -62,10 +62,19 @@ TEST(ParseFrame, ReceiveRule)
         int held;
     } cases[] = {
         {"one whole message", {Framed(1080, "hello")}, {{1080, "hello"}}, 0},
-        {"two messages in one read", {Framed(1050, "abcdefgh") + Framed(1070, "")}, {{1050, "abcdefgh"}, {1070, ""}}, 0},
+        {"two messages in one read",
+         {Framed(1050, "abcdefgh") + Framed(1070, "")},
+         {{1050, "abcdefgh"}, {1070, ""}},
+         0},
         {"zero-length payload", {Framed(1020, "")}, {{1020, ""}}, 0},
-        {"split inside the header", {Framed(1315, "key").substr(0, 3), Framed(1315, "key").substr(3)}, {{1315, "key"}}, 0},
-        {"split inside the payload", {Framed(1360, "block").substr(0, 6), Framed(1360, "block").substr(6)}, {{1360, "block"}}, 0},
+        {"split inside the header",
+         {Framed(1315, "key").substr(0, 3), Framed(1315, "key").substr(3)},
+         {{1315, "key"}},
+         0},
+        {"split inside the payload",
+         {Framed(1360, "block").substr(0, 6), Framed(1360, "block").substr(6)},
+         {{1360, "block"}},
+         0},
         {"message and a partial one", {Framed(1065, "1") + Framed(1066, "22").substr(0, 5)}, {{1065, "1"}}, 5},
         {"largest payload that fits the area", {Framed(1360, big)}, {{1360, big}}, 0},
         {"header announcing 2049 bytes is dropped", {Header(1360, FRAME_MAX_PAYLOAD + 1) + "abc"}, {}, 0},
@@ -128,8 +137,7 @@ TEST(EncodeEventBlock, IsTheEventHeaderFollowedByThePayload)
 
 // Hands `wire` to the reader in reads of at most `step` bytes, as far as it
 // wants them; returns the final state and how many bytes it took.
-EventBlockReader::State ReadInSteps(EventBlockReader& reader, const std::string& wire, size_t step,
-                                    size_t* taken)
+EventBlockReader::State ReadInSteps(EventBlockReader& reader, const std::string& wire, size_t step, size_t* taken)
 {
     EventBlockReader::State state = EventBlockReader::State::Reading;
     *taken = 0;
@@ -161,7 +169,7 @@ TEST(EventBlockReader, TakesExactlyOneBlock)
 TEST(EventBlockReader, BadInput)
 {
     const std::string headerOnly = std::string("\x41\x05\x00\x00", 4) + std::string(12, '\0');
-    const std::string oversize = std::string("\x24\x04\xD1\x07", 4) + std::string(12, '\0'); // 2001 bytes
+    const std::string oversize = std::string("\x24\x04\xD1\x07", 4) + std::string(12, '\0');  // 2001 bytes
     const std::string huge = std::string("\x24\x04\xFF\xFF", 4) + std::string(2100, 'g');
     const struct {
         const char* name;
@@ -182,4 +190,4 @@ TEST(EventBlockReader, BadInput)
     EXPECT_EQ(reader.Add(EVENT_HEADER_SIZE + 1), EventBlockReader::State::Corrupt);
 }
 
-} // namespace
+}  // namespace

@@ -43,4 +43,4 @@ TEST(PingDatagram, DecodesOnlyWellFormedDatagrams)
         EXPECT_FALSE(DecodePing(wire.data(), wire.size(), &ping)) << wire.size();
 }
 
-} // namespace
+}  // namespace

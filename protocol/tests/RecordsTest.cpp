@@ -9,14 +9,17 @@
 TEST(Records, UserInfoFieldsLandAtTheirOffsets)
 {
     unsigned char raw[604] = {};
-    raw[0] = 0x39; raw[1] = 0x30;               // user number 12345
+    raw[0] = 0x39;
+    raw[1] = 0x30;  // user number 12345
     std::memcpy(raw + 4, "a@b.c", 5);
     std::memcpy(raw + 55, "nick", 4);
     std::memcpy(raw + 128, "secret", 6);
-    raw[140] = 0xD2; raw[141] = 0x04;           // zip 1234
-    raw[336] = 2;                               // female
-    raw[340] = 127; raw[343] = 1;               // 127.0.0.1
-    raw[603] = 0xEE;                            // reserved tail kept
+    raw[140] = 0xD2;
+    raw[141] = 0x04;  // zip 1234
+    raw[336] = 2;     // female
+    raw[340] = 127;
+    raw[343] = 1;     // 127.0.0.1
+    raw[603] = 0xEE;  // reserved tail kept
 
     USER_INFO_STRUCT info;
     std::memcpy(&info, raw, sizeof info);
@@ -47,8 +50,7 @@ TEST(Records, SearchInfoIsTheFrontOfUserInfo)
 
 TEST(Records, EventHeaderAndPacketHeaderAreLittleEndian)
 {
-    const unsigned char raw[16] = {0x24, 0x04, 0x05, 0x00, 0x01, 0x02, 0x03, 0x04,
-                                   0x10, 0, 0, 0, 0x20, 0, 0, 0};
+    const unsigned char raw[16] = {0x24, 0x04, 0x05, 0x00, 0x01, 0x02, 0x03, 0x04, 0x10, 0, 0, 0, 0x20, 0, 0, 0};
     EventHeader header;
     std::memcpy(&header, raw, sizeof header);
     EXPECT_EQ(header.type, 1060);

@@ -7,7 +7,7 @@
 namespace {
 const size_t HEAD_SIZE = 16;
 const size_t TAIL_SIZE = 4;
-} // namespace
+}  // namespace
 
 std::string BuildCommLogRecord(const char* text, int length, bool outgoing, FILETIME_RAW loggedAt)
 {
@@ -45,6 +45,6 @@ std::vector<LogEntry> ParseCommLog(const std::string& bytes)
 
 std::string CommLogRecordOf(const LogEntry& entry)
 {
-    return BuildCommLogRecord(entry.text.c_str(), static_cast<int>(entry.text.size() + 1),
-                              entry.outgoing, entry.loggedAt);
+    return BuildCommLogRecord(entry.text.c_str(), static_cast<int>(entry.text.size() + 1), entry.outgoing,
+                              entry.loggedAt);
 }

@@ -9,7 +9,7 @@
 
 #include "records.h"
 
-enum : uint32_t { COMM_LOG_MAX_TEXT = 2040 }; // readers stop at a longer record
+enum : uint32_t { COMM_LOG_MAX_TEXT = 2040 };  // readers stop at a longer record
 
 // A text longer than readers accept is cut to COMM_LOG_MAX_TEXT so that the
 // records behind it stay readable; a negative length logs no text.

@@ -24,7 +24,7 @@ struct PendingEvent {
     std::unique_ptr<char[]> block;
     uint32_t blockLength;
     FILETIME_RAW receivedAt;
-    uint32_t socket;         // 0 when none or once answered
+    uint32_t socket;  // 0 when none or once answered
 };
 
 struct Contact {

@@ -31,8 +31,7 @@ size_t FirstVisibleSlot(const ContactTable& table, int view, int scrollOffset)
 namespace {
 
 // Whether every contact from the offset on gets a row.
-bool AllRowsFit(const ContactTable& table, int view, int scrollOffset, int listTop,
-                int listBottom)
+bool AllRowsFit(const ContactTable& table, int view, int scrollOffset, int listTop, int listBottom)
 {
     int bottom = listTop + ROW_HEIGHT;
     for (size_t slot = FirstVisibleSlot(table, view, scrollOffset); slot < table.slotCount(); ++slot) {
@@ -46,10 +45,9 @@ bool AllRowsFit(const ContactTable& table, int view, int scrollOffset, int listT
     return true;
 }
 
-} // namespace
+}  // namespace
 
-std::vector<ContactRow> LayoutRows(const ContactTable& table, int view, int scrollOffset,
-                                   int listTop, int listBottom)
+std::vector<ContactRow> LayoutRows(const ContactTable& table, int view, int scrollOffset, int listTop, int listBottom)
 {
     std::vector<ContactRow> rows;
     int top = listTop;
@@ -65,8 +63,7 @@ std::vector<ContactRow> LayoutRows(const ContactTable& table, int view, int scro
     return rows;
 }
 
-int CorrectScrollOffset(const ContactTable& table, int view, int scrollOffset, int listTop,
-                        int listBottom)
+int CorrectScrollOffset(const ContactTable& table, int view, int scrollOffset, int listTop, int listBottom)
 {
     while (scrollOffset > 0 && AllRowsFit(table, view, scrollOffset - 1, listTop, listBottom))
         --scrollOffset;

@@ -12,7 +12,7 @@ enum ContactView { VIEW_ALL = 0, VIEW_ONLINE = 1, VIEW_OFFLINE = 2 };
 enum : int {
     ROW_HEIGHT = 20,
     ROW_PITCH = 21,
-    ROW_BOTTOM_MARGIN = 20, // rows end this far above the list's bottom
+    ROW_BOTTOM_MARGIN = 20,  // rows end this far above the list's bottom
 };
 
 bool PassesView(const Contact& contact, int view);
@@ -29,12 +29,10 @@ struct ContactRow {
 };
 
 // The rows shown in a list whose top and bottom edges are given.
-std::vector<ContactRow> LayoutRows(const ContactTable& table, int view, int scrollOffset,
-                                   int listTop, int listBottom);
+std::vector<ContactRow> LayoutRows(const ContactTable& table, int view, int scrollOffset, int listTop, int listBottom);
 
 // The scroll offset for a list whose top and bottom edges are given: taken
 // back while one more row above still leaves every row below it room, so
 // the last row is reachable and no empty space stays at the bottom while
 // rows above are hidden. An offset of 0 or less stands.
-int CorrectScrollOffset(const ContactTable& table, int view, int scrollOffset, int listTop,
-                        int listBottom);
+int CorrectScrollOffset(const ContactTable& table, int view, int scrollOffset, int listTop, int listBottom);

@@ -26,7 +26,7 @@ bool SortsBefore(const std::unique_ptr<Contact>& a, const std::unique_ptr<Contac
     return a && CompareNicknames(a->info, b->info) < 0;
 }
 
-} // namespace
+}  // namespace
 
 int CompareNicknames(const USER_INFO_STRUCT& a, const USER_INFO_STRUCT& b)
 {

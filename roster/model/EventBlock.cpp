@@ -63,8 +63,7 @@ Contact* EarliestPendingContact(const ContactTable& table)
         Contact* contact = table.at(slot);
         if (!contact || contact->events.empty())
             continue;
-        if (!chosen || ArrivedBefore(contact->events.front()->receivedAt,
-                                     chosen->events.front()->receivedAt))
+        if (!chosen || ArrivedBefore(contact->events.front()->receivedAt, chosen->events.front()->receivedAt))
             chosen = contact;
     }
     return chosen;

@@ -21,7 +21,6 @@ GameFields DescribeGame(const GAME_INFO& game)
     std::snprintf(address, sizeof address, "%u.%u.%u.%u:%d", octets[0], octets[1], octets[2], octets[3],
                   static_cast<int>(game.serverPort));
     char users[32];
-    std::snprintf(users, sizeof users, "%d/%d", static_cast<int>(game.players),
-                  static_cast<int>(game.maxPlayers));
+    std::snprintf(users, sizeof users, "%d/%d", static_cast<int>(game.players), static_cast<int>(game.maxPlayers));
     return {FieldText(game.serverName), FieldText(game.gameName), FieldText(game.mapName), address, users};
 }

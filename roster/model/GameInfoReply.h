@@ -31,8 +31,8 @@ struct GameFields {
     std::string serverName;
     std::string gameName;
     std::string mapName;
-    std::string address; // "a.b.c.d:port"
-    std::string users;   // "players/max"
+    std::string address;  // "a.b.c.d:port"
+    std::string users;    // "players/max"
 };
 
 GameFields DescribeGame(const GAME_INFO& game);

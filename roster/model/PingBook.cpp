@@ -37,10 +37,9 @@ PingNews WeighForeignNews(Contact& contact, uint16_t status, bool answered, uint
     return PingNews::ASK_ADDRESS;
 }
 
-} // namespace
+}  // namespace
 
-PingNews NotePingNews(Contact& contact, uint32_t source, uint16_t status, bool answered,
-                      uint32_t tickNow)
+PingNews NotePingNews(Contact& contact, uint32_t source, uint16_t status, bool answered, uint32_t tickNow)
 {
     if (source != contact.info.address || source == 0)
         return WeighForeignNews(contact, status, answered, tickNow);

@@ -35,5 +35,4 @@ enum class PingNews {
 
 // Weighs news from a ping datagram that came from `source` and stores it
 // when it came from the contact's known address.
-PingNews NotePingNews(Contact& contact, uint32_t source, uint16_t status, bool answered,
-                      uint32_t tickNow);
+PingNews NotePingNews(Contact& contact, uint32_t source, uint16_t status, bool answered, uint32_t tickNow);

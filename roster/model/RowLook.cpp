@@ -16,8 +16,8 @@ enum : uint32_t {
 enum : int {
     ICON_LEFT = 4,
     ICON_TOP = 2,
-    PING_BOX_RIGHT = 30,     // the box's left edge, from the row's right
-    PING_BOX_INSET = 6,      // above and below the bar
+    PING_BOX_RIGHT = 30,  // the box's left edge, from the row's right
+    PING_BOX_INSET = 6,   // above and below the bar
     PING_GREEN_PIXELS = 8,
     PING_YELLOW_PIXELS = 16,
 };
@@ -28,11 +28,11 @@ struct Offsets {
 };
 
 const Offsets OUTER_GLOW[GLOW_DRAWINGS] = {
-    {27, -2, 32, -2}, {27, 0, 32, 0}, {31, 2, 28, 2}, {31, 0, 28, 0},
+    {27, -2, 32, -2}, {27, 0, 32, 0},   {31, 2, 28, 2}, {31, 0, 28, 0},
     {27, 2, 32, 2},   {31, -2, 28, -2}, {29, 2, 30, 2}, {29, -2, 30, -2},
 };
 const Offsets INNER_GLOW[GLOW_DRAWINGS] = {
-    {28, -1, 31, -1}, {28, 0, 31, 0}, {30, 1, 29, 1}, {30, 0, 29, 0},
+    {28, -1, 31, -1}, {28, 0, 31, 0},   {30, 1, 29, 1}, {30, 0, 29, 0},
     {28, 1, 31, 1},   {30, -1, 29, -1}, {29, 1, 30, 1}, {29, -1, 30, -1},
 };
 const Offsets NICKNAME = {29, 0, 30, 0};
@@ -70,7 +70,7 @@ Colour PingBarColour(int length)
     return length <= PING_YELLOW_PIXELS ? YELLOW : RED;
 }
 
-} // namespace
+}  // namespace
 
 const char* StatusIconName(uint16_t status)
 {
@@ -78,10 +78,11 @@ const char* StatusIconName(uint16_t status)
         uint16_t status;
         const char* icon;
     } icons[] = {
-        {STATUS_OFFLINE, "Off"},        {STATUS_ONLINE, "On"},       {STATUS_AWAY, "Away"},
-        {STATUS_NA, "NA"},              {STATUS_QUAKE2, "Quake2"},   {STATUS_QUAKE, "Quake"},
-        {STATUS_UNREAL, "Unreal"},      {STATUS_SUBSPACE, "Subspace"},
-        {STATUS_TANARUS, "Tanarus"},    {STATUS_FIRETEAM, "Fireteam"},
+        {STATUS_OFFLINE, "Off"},     {STATUS_ONLINE, "On"},
+        {STATUS_AWAY, "Away"},       {STATUS_NA, "NA"},
+        {STATUS_QUAKE2, "Quake2"},   {STATUS_QUAKE, "Quake"},
+        {STATUS_UNREAL, "Unreal"},   {STATUS_SUBSPACE, "Subspace"},
+        {STATUS_TANARUS, "Tanarus"}, {STATUS_FIRETEAM, "Fireteam"},
     };
     for (const auto& entry : icons)
         if (entry.status == status)
@@ -138,17 +139,17 @@ Box PingBarBox(const Box& row, int length)
 bool SameLook(const RowLook& a, const RowLook& b)
 {
     const bool sameIcon = a.icon == b.icon || (a.icon && b.icon && std::strcmp(a.icon, b.icon) == 0);
-    return a.glow == b.glow && (!a.glow || a.glowColour == b.glowColour) && sameIcon && a.pressed == b.pressed
-           && a.textColour == b.textColour && a.pingBarLength == b.pingBarLength
-           && (a.pingBarLength <= 0 || a.pingBarColour == b.pingBarColour);
+    return a.glow == b.glow && (!a.glow || a.glowColour == b.glowColour) && sameIcon && a.pressed == b.pressed &&
+           a.textColour == b.textColour && a.pingBarLength == b.pingBarLength &&
+           (a.pingBarLength <= 0 || a.pingBarColour == b.pingBarColour);
 }
 
 Box RowReach(const Box& row)
 {
     Box reach = row;
     const auto grow = [&reach](const Box& part) {
-        reach = {std::min(reach.left, part.left), std::min(reach.top, part.top),
-                 std::max(reach.right, part.right), std::max(reach.bottom, part.bottom)};
+        reach = {std::min(reach.left, part.left), std::min(reach.top, part.top), std::max(reach.right, part.right),
+                 std::max(reach.bottom, part.bottom)};
     };
     const GlowRings rings = GlowBoxes(row);
     for (int i = 0; i < GLOW_DRAWINGS; ++i) {

@@ -31,10 +31,10 @@ const char* StatusIconName(uint16_t status);
 struct RowLook {
     bool glow;
     Colour glowColour;
-    const char* icon;        // null: no icon
-    bool pressed;            // the red rounded highlight
+    const char* icon;  // null: no icon
+    bool pressed;      // the red rounded highlight
     Colour textColour;
-    int pingBarLength;       // 0: no bar
+    int pingBarLength;  // 0: no bar
     Colour pingBarColour;
 };
 
@@ -45,7 +45,7 @@ bool SameLook(const RowLook& a, const RowLook& b);
 enum : int {
     GLOW_DRAWINGS = 8,
     PING_BAR_FULL = 25,
-    ROUND_CORNER = 8,        // width and height of the corner ellipse
+    ROUND_CORNER = 8,  // width and height of the corner ellipse
     ICON_SIZE = 16,
 };
 

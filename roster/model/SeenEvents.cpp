@@ -15,7 +15,7 @@ bool HasTime(const char* block, size_t length)
     return time.low != 0 || time.high != 0;
 }
 
-} // namespace
+}  // namespace
 
 bool SeenEvents::isCopy(const char* block, size_t length) const
 {

@@ -28,6 +28,6 @@ public:
 
 private:
     size_t capacity_;
-    std::deque<std::string> order_;          // oldest first, for forgetting
+    std::deque<std::string> order_;  // oldest first, for forgetting
     std::unordered_set<std::string> seen_;
 };

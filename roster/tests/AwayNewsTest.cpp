@@ -120,4 +120,4 @@ TEST_F(AwayAndNews, NewsIsShownWholeUntilDismissedWithTheCheckBox)
     DeleteFileA("news.old");
 }
 
-} // namespace
+}  // namespace

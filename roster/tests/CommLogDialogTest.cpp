@@ -21,7 +21,7 @@ const char LOG_PATH[] = ".\\data\\42.clg";
 const RECT LIST = {0, 0, 200, 124};
 enum : int {
     CMD_COMM_LOG = 62,
-    IDE_SHOW_TEXT = 203, // courier's message window
+    IDE_SHOW_TEXT = 203,  // courier's message window
 };
 
 // A record laid out by hand, its text with the NUL the list writes.
@@ -105,16 +105,15 @@ protected:
     static void SelectTab(HWND dialog, int tab) { TabCtrl_SetCurSel(GetDlgItem(dialog, IDC_LOG_TABS), tab); }
     static void SelectItem(HWND dialog, int id, int item)
     {
-        ListView_SetItemState(GetDlgItem(dialog, id), item, LVIS_SELECTED | LVIS_FOCUSED,
-                              LVIS_SELECTED | LVIS_FOCUSED);
+        ListView_SetItemState(GetDlgItem(dialog, id), item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     }
     static void Press(HWND dialog, int id) { SendMessageA(dialog, WM_COMMAND, id, 0); }
     void logMessage(const char* text, bool outgoing)
     {
         USER_INFO_STRUCT user = Record(CONTACT, "alpha");
         std::string copy(text, std::strlen(text) + 1);
-        get<void (*)(USER_INFO_STRUCT, char*, int, bool)>("DU_LogMsg")(user, &copy[0],
-                                                                       static_cast<int>(copy.size()), outgoing);
+        get<void (*)(USER_INFO_STRUCT, char*, int, bool)>("DU_LogMsg")(user, &copy[0], static_cast<int>(copy.size()),
+                                                                       outgoing);
     }
 
     std::vector<HWND> opened;
@@ -224,4 +223,4 @@ TEST_F(CommLog, DoubleClickReopensTheMessageInTheMessageWindow)
     EXPECT_FALSE(IsWindow(message));
 }
 
-} // namespace
+}  // namespace

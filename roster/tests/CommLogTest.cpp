@@ -87,8 +87,7 @@ TEST(LogEntryTable, RemovedSlotsStayEmptyAndAreReusedFirst)
     table.remove(1);
     EXPECT_EQ(table.at(1), nullptr);
     EXPECT_EQ(table.at(7), nullptr);
-    EXPECT_EQ(table.serialize(),
-              Record(std::string("a\0", 2), false, 1) + Record(std::string("c\0", 2), false, 1));
+    EXPECT_EQ(table.serialize(), Record(std::string("a\0", 2), false, 1) + Record(std::string("c\0", 2), false, 1));
     EXPECT_EQ(table.add({true, {2, 0x22}, "d"}), 1u);
     EXPECT_EQ(table.at(1)->text, "d");
     EXPECT_EQ(table.slotCount(), 3u);
@@ -97,8 +96,12 @@ TEST(LogEntryTable, RemovedSlotsStayEmptyAndAreReusedFirst)
 TEST(EventBlock, LoggedMessageBecomesAMessageBlockWithItsNul)
 {
     const std::string block = MessageBlock(42, {3, 4}, "hey");
-    const std::string expected("\x24\x04\x04\0" "\x2a\0\0\0" "\x03\0\0\0\x04\0\0\0" "hey\0", 20);
+    const std::string expected("\x24\x04\x04\0"
+                               "\x2a\0\0\0"
+                               "\x03\0\0\0\x04\0\0\0"
+                               "hey\0",
+                               20);
     EXPECT_EQ(block, expected);
 }
 
-} // namespace
+}  // namespace

@@ -41,8 +41,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(2655);
         address.sin_addr.s_addr = inet_addr(PeerAddress().c_str());
-        listening_ = bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     listen(listener_, 1) == 0;
+        listening_ =
+            bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(listener_, 1) == 0;
         if (listening_)
             thread_ = TestThread([this] { serve(); });
     }
@@ -91,8 +91,8 @@ struct Shown {
 
 Shown Read(HWND dialog)
 {
-    return {ControlText(dialog, IDT_GAME_STATUS), ControlText(dialog, IDE_GAME_SERVER),
-            ControlText(dialog, IDE_GAME_NAME),   ControlText(dialog, IDE_GAME_MAP),
+    return {ControlText(dialog, IDT_GAME_STATUS),  ControlText(dialog, IDE_GAME_SERVER),
+            ControlText(dialog, IDE_GAME_NAME),    ControlText(dialog, IDE_GAME_MAP),
             ControlText(dialog, IDE_GAME_ADDRESS), ControlText(dialog, IDE_GAME_USERS)};
 }
 
@@ -101,8 +101,7 @@ std::string SettledStatus(HWND dialog)
 {
     for (int tries = 0; tries < 200; ++tries) {
         const std::string status = ControlText(dialog, IDT_GAME_STATUS);
-        if (status == "Got Information!" || status == "No information available." ||
-            status == "Could not connect!")
+        if (status == "Got Information!" || status == "No information available." || status == "Could not connect!")
             return status;
         Sleep(50);
     }
@@ -124,7 +123,10 @@ protected:
     void open() { commandOnFirstRow(CMD_QUAKE2_INFO); }
 };
 
-std::string RecordBytes(const GAME_INFO& game) { return std::string(reinterpret_cast<const char*>(&game), sizeof game); }
+std::string RecordBytes(const GAME_INFO& game)
+{
+    return std::string(reinterpret_cast<const char*>(&game), sizeof game);
+}
 
 TEST_F(GameInfoDialog, ShowsOnlyAWholeAnswer)
 {
@@ -255,4 +257,4 @@ TEST_F(GameInfoDialog, JoinWithoutAGameSaysSoAndStaysOpen)
     EXPECT_EQ(0u, window.launchedStatus);
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ GameInfoReply::Outcome Feed(GameInfoReply& reply, const std::vector<int>& pieces
     return last;
 }
 
-} // namespace
+}  // namespace
 
 TEST(GameInfoReply, OnlyAWholeRecordIsShown)
 {

@@ -24,9 +24,8 @@ std::unique_ptr<Contact> MakeContact(const char* nickname, uint16_t status)
 void QueueEvent(Contact& contact, uint16_t code)
 {
     EventHeader header = {code, 0, 1, {}};
-    contact.events.push_back(std::make_unique<PendingEvent>(
-        reinterpret_cast<const char*>(&header), static_cast<uint32_t>(sizeof header),
-        FILETIME_RAW{}, 0));
+    contact.events.push_back(std::make_unique<PendingEvent>(reinterpret_cast<const char*>(&header),
+                                                            static_cast<uint32_t>(sizeof header), FILETIME_RAW{}, 0));
 }
 
 std::string Name(const Colour& colour)
@@ -34,8 +33,7 @@ std::string Name(const Colour& colour)
     const struct {
         Colour colour;
         const char* name;
-    } names[] = {{RED, "red"}, {GREEN, "green"}, {YELLOW, "yellow"}, {WHITE, "white"},
-                 {BLACK, "black"}};
+    } names[] = {{RED, "red"}, {GREEN, "green"}, {YELLOW, "yellow"}, {WHITE, "white"}, {BLACK, "black"}};
     for (const auto& entry : names)
         if (entry.colour == colour)
             return entry.name;
@@ -55,12 +53,10 @@ TEST(RowLook, IconAndNicknameColourFollowTheStatus)
         const char* text;
         const char* glow;
     } cases[] = {
-        {100, "Off", "red", "yellow"},      {300, "On", "green", "white"},
-        {400, "Away", "green", "white"},    {500, "NA", "green", "white"},
-        {600, "Quake2", "green", "white"},  {605, "Quake", "green", "white"},
-        {610, "Unreal", "green", "white"},  {615, "Subspace", "green", "white"},
-        {620, "Tanarus", "green", "white"}, {630, "Fireteam", "green", "white"},
-        {200, "none", "red", "white"},      {350, "none", "green", "white"},
+        {100, "Off", "red", "yellow"},       {300, "On", "green", "white"},       {400, "Away", "green", "white"},
+        {500, "NA", "green", "white"},       {600, "Quake2", "green", "white"},   {605, "Quake", "green", "white"},
+        {610, "Unreal", "green", "white"},   {615, "Subspace", "green", "white"}, {620, "Tanarus", "green", "white"},
+        {630, "Fireteam", "green", "white"}, {200, "none", "red", "white"},       {350, "none", "green", "white"},
     };
     for (const auto& c : cases) {
         auto contact = MakeContact("someone", c.status);
@@ -118,12 +114,10 @@ TEST(RowLook, PingBarLengthAndColour)
         int length;
         const char* colour;
     } cases[] = {
-        {true, 300, 0, 0, "green"},      {true, 300, 39, 0, "green"},
-        {true, 300, 40, 1, "green"},     {true, 300, 359, 8, "green"},
-        {true, 300, 360, 9, "yellow"},   {true, 300, 679, 16, "yellow"},
-        {true, 300, 680, 17, "red"},     {true, 300, 1000, 25, "red"},
-        {true, 300, 1001, 25, "red"},    {true, 600, 0xffffffffu, 25, "red"},
-        {false, 300, 359, 0, "green"},   {true, 100, 359, 0, "green"},
+        {true, 300, 0, 0, "green"},          {true, 300, 39, 0, "green"},   {true, 300, 40, 1, "green"},
+        {true, 300, 359, 8, "green"},        {true, 300, 360, 9, "yellow"}, {true, 300, 679, 16, "yellow"},
+        {true, 300, 680, 17, "red"},         {true, 300, 1000, 25, "red"},  {true, 300, 1001, 25, "red"},
+        {true, 600, 0xffffffffu, 25, "red"}, {false, 300, 359, 0, "green"}, {true, 100, 359, 0, "green"},
     };
     for (const auto& c : cases) {
         auto contact = MakeContact("someone", c.status);
@@ -144,11 +138,9 @@ TEST(RowGeometry, PartsOfTheFirstRowOfTheMainWindowsList)
     EXPECT_EQ((std::vector<int>{nickname.left, nickname.top, nickname.right, nickname.bottom}),
               (std::vector<int>{41, 124, 137, 144}));
     const Box icon = IconBox(row);
-    EXPECT_EQ((std::vector<int>{icon.left, icon.top, icon.right, icon.bottom}),
-              (std::vector<int>{16, 126, 32, 142}));
+    EXPECT_EQ((std::vector<int>{icon.left, icon.top, icon.right, icon.bottom}), (std::vector<int>{16, 126, 32, 142}));
     const Box full = PingBarBox(row, PING_BAR_FULL);
-    EXPECT_EQ((std::vector<int>{full.left, full.top, full.right, full.bottom}),
-              (std::vector<int>{137, 130, 162, 138}));
+    EXPECT_EQ((std::vector<int>{full.left, full.top, full.right, full.bottom}), (std::vector<int>{137, 130, 162, 138}));
     EXPECT_EQ(PingBarBox(row, 8).right, 145);
 
     // The glow rings the nickname box: one or two pixels out on each side.
@@ -220,11 +212,9 @@ TEST(ScrollOffset, NeverLeavesRoomAtTheBottomWhileRowsAboveAreHidden)
         int offset;
         int corrected;
     } cases[] = {
-        {3, 0, 0},   {3, 1, 0},   {3, -4, -4},  // a short list does not scroll
-        {10, 1, 1},  {10, 4, 4},
-        {10, 5, 5},  // the last contact sits in the last row
-        {10, 6, 5},  {10, 40, 5},
-        {5, 1, 0},   {6, 1, 1},   {6, 2, 1},
+        {3, 0, 0},  {3, 1, 0},   {3, -4, -4},  // a short list does not scroll
+        {10, 1, 1}, {10, 4, 4},  {10, 5, 5},   // the last contact sits in the last row
+        {10, 6, 5}, {10, 40, 5}, {5, 1, 0},   {6, 1, 1}, {6, 2, 1},
     };
     for (const auto& c : cases) {
         ContactTable table;
@@ -248,4 +238,4 @@ TEST(ScrollOffset, CountsOnlyTheRowsOfTheViewAndSkipsEmptySlots)
     EXPECT_EQ(CorrectScrollOffset(table, VIEW_OFFLINE, 9, 0, BottomForRows(3)), 0);
 }
 
-} // namespace
+}  // namespace

@@ -11,8 +11,8 @@
 namespace {
 
 const Box ROW = {0, 0, 200, 20};
-const int MIDDLE = 10;            // a line through the middle of the row
-const int PING_BOX_LEFT = 170;    // 30 from the right
+const int MIDDLE = 10;          // a line through the middle of the row
+const int PING_BOX_LEFT = 170;  // 30 from the right
 
 class ListPaint : public ::testing::Test {
 protected:
@@ -139,4 +139,4 @@ TEST_F(ListPaint, LongNicknameEndsBeforeThePingBox)
     EXPECT_EQ(canvas.painted({170, 0, 200, 20}), 0);
 }
 
-} // namespace
+}  // namespace

@@ -145,8 +145,8 @@ TEST_F(ListView, OnlineViewKeepsAnOfflineContactWithAPendingMessageUntilItIsShow
     newEvent(Message(1, "still there?"), 0, true);
     view(1);
     paint();
-    EXPECT_GT(canvas.count(RED, RowBox(0)), 0);   // alpha's offline nickname
-    EXPECT_EQ(canvas.painted(RowBox(1)), 0);      // bravo has no row
+    EXPECT_GT(canvas.count(RED, RowBox(0)), 0);  // alpha's offline nickname
+    EXPECT_EQ(canvas.painted(RowBox(1)), 0);     // bravo has no row
     EXPECT_EQ(nicknameInRow(0), "alpha");
 
     EXPECT_TRUE(get<bool (*)()>("DU_DoNextEvent")());
@@ -169,7 +169,7 @@ TEST_F(ListView, ShowingTheLastEventRepaintsTheRowsIcon)
         char icon[100], title[300];
         get<bool (*)(bool, char*, char*)>("DU_EventIcon")(true, icon, title);  // the rows show events
         window.validate();
-        EXPECT_TRUE(doNextEvent());  // alpha's, the earlier slot
+        EXPECT_TRUE(doNextEvent());                                            // alpha's, the earlier slot
         get<bool (*)(bool, char*, char*)>("DU_EventIcon")(true, icon, title);  // the next blink
         HRGN pending = CreateRectRgn(0, 0, 0, 0);
         GetUpdateRgn(window.handle(), pending, FALSE);
@@ -193,12 +193,18 @@ TEST_F(ListView, OneRowsChangeRepaintsAndRecomposesOnlyThatRow)
         std::function<void()> apply;
         RECT invalidated;
     } cases[] = {
-        {"hover", [] {}, [this] { hilight(LIST.left + 50, RowMiddle(row)); },
+        {"hover",
+         [] {},
+         [this] { hilight(LIST.left + 50, RowMiddle(row)); },
          {box.left, box.top, box.right, box.bottom}},
-        {"hover leaves", [this] { hilight(LIST.left + 50, RowMiddle(row)); },
-         [this] { hilight(LIST.left + 50, LIST.bottom + 50); }, {box.left, box.top, box.right, box.bottom}},
-        {"blink", [this] { newEvent(Message(3, "waiting"), 0, true); },
-         [this] { EXPECT_TRUE(blink(true)); }, {LIST.left, box.top, LIST.left + 25, box.bottom}},
+        {"hover leaves",
+         [this] { hilight(LIST.left + 50, RowMiddle(row)); },
+         [this] { hilight(LIST.left + 50, LIST.bottom + 50); },
+         {box.left, box.top, box.right, box.bottom}},
+        {"blink",
+         [this] { newEvent(Message(3, "waiting"), 0, true); },
+         [this] { EXPECT_TRUE(blink(true)); },
+         {LIST.left, box.top, LIST.left + 25, box.bottom}},
     };
     for (const auto& test : cases) {
         loadWith(Numbered(ROWS));
@@ -211,13 +217,12 @@ TEST_F(ListView, OneRowsChangeRepaintsAndRecomposesOnlyThatRow)
         test.apply();
         const RECT invalidated = updateBounds();
         EXPECT_TRUE(EqualRect(&invalidated, &test.invalidated))
-            << test.change << ": invalidated " << invalidated.left << "," << invalidated.top << ","
-            << invalidated.right << "," << invalidated.bottom;
+            << test.change << ": invalidated " << invalidated.left << "," << invalidated.top << "," << invalidated.right
+            << "," << invalidated.bottom;
         const RECT stale = staleBounds();
         const RECT expected = {reach.left, reach.top, reach.right, reach.bottom};
         EXPECT_TRUE(EqualRect(&stale, &expected))
-            << test.change << ": stale " << stale.left << "," << stale.top << "," << stale.right << ","
-            << stale.bottom;
+            << test.change << ": stale " << stale.left << "," << stale.top << "," << stale.right << "," << stale.bottom;
         paint();
         const RECT after = staleBounds();
         EXPECT_TRUE(IsRectEmpty(&after)) << test.change << ": stale after the paint";
@@ -310,7 +315,7 @@ TEST_F(ListView, PointerRepaintsOnlyWhenARowChanges)
         int y;
         bool repaint;
     } moves[] = {
-        {RowMiddle(0), true}, {RowMiddle(0) + 1, false}, {RowMiddle(1), true},
+        {RowMiddle(0), true},     {RowMiddle(0) + 1, false}, {RowMiddle(1), true},
         {LIST.bottom + 50, true}, {LIST.bottom + 60, false},
     };
     for (const auto& move : moves) {
@@ -401,4 +406,4 @@ TEST_F(ListView, AddToListKeepsATemporaryContactInTheFile)
     EXPECT_STREQ(first.nickname, "777");
 }
 
-} // namespace
+}  // namespace

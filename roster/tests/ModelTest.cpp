@@ -39,8 +39,7 @@ std::string Block(uint16_t type, uint32_t sender, const std::string& payload)
 
 void Queue(Contact& contact, const std::string& block, FILETIME_RAW at)
 {
-    contact.events.push_back(std::make_unique<PendingEvent>(
-        block.data(), static_cast<uint32_t>(block.size()), at, 0));
+    contact.events.push_back(std::make_unique<PendingEvent>(block.data(), static_cast<uint32_t>(block.size()), at, 0));
 }
 
 std::vector<std::string> Nicknames(const ContactTable& table)
@@ -76,11 +75,7 @@ TEST(ContactListFile, KeepsEveryWholeRecordOfACutFile)
         std::string bytes;
         size_t records;
     } cases[] = {
-        {"", 0},
-        {one.substr(0, 603), 0},
-        {one, 1},
-        {one + one.substr(0, 1), 1},
-        {one + one + one.substr(0, 300), 2},
+        {"", 0}, {one.substr(0, 603), 0}, {one, 1}, {one + one.substr(0, 1), 1}, {one + one + one.substr(0, 300), 2},
     };
     for (const auto& c : cases) {
         const auto records = ParseContactList(c.bytes);
@@ -112,8 +107,7 @@ TEST(ContactTable, SortsEmptySlotsThenTemporaryThenOthersOnlineFirstByNickname)
     table.add(MakeContact(7, "amy", 100));
     table.take(2);
     table.sort();
-    EXPECT_EQ(Nicknames(table),
-              (std::vector<std::string>{"-", "stranger", "visitor", "alice", "Bob", "amy", "zed"}));
+    EXPECT_EQ(Nicknames(table), (std::vector<std::string>{"-", "stranger", "visitor", "alice", "Bob", "amy", "zed"}));
 }
 
 TEST(ContactTable, ReusesTheFirstFreedSlotBeforeGrowing)
@@ -419,7 +413,10 @@ TEST(PingBook, TheLargestCountIsNotAMissedPing)
 TEST(CommLogRecord, LaysOutHeadTextAndZeroTail)
 {
     const std::string record = BuildCommLogRecord("hey", 4, true, {0x01020304, 0x05060708});
-    const std::string expected("\x04\0\0\0" "\x01\0\0\0" "\x04\x03\x02\x01\x08\x07\x06\x05" "hey\0"
+    const std::string expected("\x04\0\0\0"
+                               "\x01\0\0\0"
+                               "\x04\x03\x02\x01\x08\x07\x06\x05"
+                               "hey\0"
                                "\0\0\0\0",
                                24);
     EXPECT_EQ(record, expected);
@@ -442,4 +439,4 @@ TEST(CommLogRecord, BoundsTheTextSoReadersKeepGoing)
     }
 }
 
-} // namespace
+}  // namespace

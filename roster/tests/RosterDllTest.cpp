@@ -68,8 +68,7 @@ struct SocketPair {
         connect(far_->get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
         near_ = std::make_unique<Socket>(accept(listener.get(), nullptr, nullptr));
         DWORD timeoutMs = 5000;
-        setsockopt(far_->get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeoutMs),
-                   sizeof timeoutMs);
+        setsockopt(far_->get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<char*>(&timeoutMs), sizeof timeoutMs);
     }
     unsigned handOver() { return static_cast<unsigned>(near_->release()); }
     // The near end lent to the library, which must not close it.
@@ -117,8 +116,7 @@ private:
 
 TEST_F(RosterDll, ListFileRoundTripsByteForByteThroughLoadAndUnload)
 {
-    const std::string file =
-        Bytes(Record(3, "alpha")) + Bytes(Record(1, "Bravo")) + Bytes(Record(2, "charlie"));
+    const std::string file = Bytes(Record(3, "alpha")) + Bytes(Record(1, "Bravo")) + Bytes(Record(2, "charlie"));
     WriteBytes("list.dat", file);
     load();
     unload();
@@ -386,7 +384,7 @@ TEST_F(RosterDll, ACommLogCutByAKilledRunIsMendedAtTheNextAppend)
         return bytes + text + std::string(5, '\0');
     };
     std::string unreadable(16, '\0');
-    unreadable[1] = 0x10; // 4096 bytes of text
+    unreadable[1] = 0x10;  // 4096 bytes of text
     const std::string whole = record("first") + record("second");
     const struct {
         const char* why;
@@ -606,8 +604,8 @@ TEST_F(RosterDll, PingNewsFromAnotherAddressLeavesTheContactAlone)
     }
     EXPECT_TRUE(isVar(CONTACT, 1100));
     const uint32_t number = CONTACT;
-    const std::string request = std::string("\x15\x04\x04\0", 4)
-                                + std::string(reinterpret_cast<const char*>(&number), 4);
+    const std::string request =
+        std::string("\x15\x04\x04\0", 4) + std::string(reinterpret_cast<const char*>(&number), 4);
     EXPECT_EQ(server.sentWithin(300), request);
 
     // The server's answer decides; news from there counts.
@@ -679,8 +677,7 @@ struct HungWindow {
 DWORD WINAPI HangingWindowThread(void* param)
 {
     auto* hung = static_cast<HungWindow*>(param);
-    HWND window = CreateWindowExA(0, "STATIC", "hung", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                  nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "hung", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     SetEvent(hung->ready);
     WaitForSingleObject(hung->release, 10000);
     MSG message;
@@ -700,8 +697,7 @@ TEST_F(RosterDll, LoggingDoesNotWaitForAHungWindow)
     ASSERT_EQ(WaitForSingleObject(hung.ready, 5000), WAIT_OBJECT_0);
     char text[] = "while a window hangs";
     const DWORD started = GetTickCount();
-    get<void (*)(USER_INFO_STRUCT, char*, int, bool)>("DU_LogMsg")(Record(CONTACT, "alpha"), text,
-                                                                   sizeof text, false);
+    get<void (*)(USER_INFO_STRUCT, char*, int, bool)>("DU_LogMsg")(Record(CONTACT, "alpha"), text, sizeof text, false);
     EXPECT_LT(GetTickCount() - started, 3000u);
     SetEvent(hung.release);
     WaitForSingleObject(thread, 15000);
@@ -838,7 +834,7 @@ std::string SendToListener(const std::string& block, MainWindowDouble& window)
     send(peer.get(), block.data(), static_cast<int>(block.size()), 0);
     std::string bytes;
     for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000;) {
-        window.pump(); // the listener works on this thread
+        window.pump();  // the listener works on this thread
         fd_set readable;
         FD_ZERO(&readable);
         FD_SET(peer.get(), &readable);
@@ -862,10 +858,10 @@ TEST_F(RosterDll, ConduitsListenerReachesRosterOnlyWhileItIsLoaded)
     loadWith({Record(CONTACT, "alpha")});
     const HMODULE conduit = LoadLibraryA("conduit.dll");
     ASSERT_NE(conduit, nullptr);
-    const auto start = reinterpret_cast<int (*)(HWND)>(
-        reinterpret_cast<void*>(GetProcAddress(conduit, "DS_StartEventServer")));
-    const auto stop = reinterpret_cast<void (*)()>(
-        reinterpret_cast<void*>(GetProcAddress(conduit, "DS_StopEventServer")));
+    const auto start =
+        reinterpret_cast<int (*)(HWND)>(reinterpret_cast<void*>(GetProcAddress(conduit, "DS_StartEventServer")));
+    const auto stop =
+        reinterpret_cast<void (*)()>(reinterpret_cast<void*>(GetProcAddress(conduit, "DS_StopEventServer")));
     ASSERT_TRUE(start && stop);
     ASSERT_EQ(start(window.handle()), 1);
 
@@ -879,4 +875,4 @@ TEST_F(RosterDll, ConduitsListenerReachesRosterOnlyWhileItIsLoaded)
     FreeLibrary(conduit);
 }
 
-} // namespace
+}  // namespace

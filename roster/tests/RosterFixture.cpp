@@ -22,8 +22,8 @@ bool Exists(const char* path)
 std::string ReadBytes(const char* path)
 {
     std::string bytes;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return bytes;
     char buffer[4096];
@@ -92,7 +92,7 @@ BOOL CALLBACK CollectWindow(HWND window, LPARAM list)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 PingCatcher::PingCatcher() : socket_(socket(AF_INET, SOCK_DGRAM, 0))
 {
@@ -108,7 +108,10 @@ PingCatcher::PingCatcher() : socket_(socket(AF_INET, SOCK_DGRAM, 0))
     address_ = local.sin_addr.s_addr;
 }
 
-PingCatcher::~PingCatcher() { closesocket(socket_); }
+PingCatcher::~PingCatcher()
+{
+    closesocket(socket_);
+}
 
 bool PingCatcher::next(int ms, Seen* seen)
 {
@@ -131,8 +134,8 @@ void CloseLibraryWindows()
 {
     std::vector<HWND> windows;
     EnumThreadWindows(GetCurrentThreadId(), CollectWindow, reinterpret_cast<LPARAM>(&windows));
-    const char* const libraries[] = {"roster.dll", "courier.dll", "parley.dll", "facade.dll",
-                                     "conduit.dll", "iconpack.dll"};
+    const char* const libraries[] = {"roster.dll", "courier.dll", "parley.dll",
+                                     "facade.dll", "conduit.dll", "iconpack.dll"};
     for (HWND window : windows) {
         const auto instance = reinterpret_cast<HMODULE>(GetWindowLongPtrA(window, GWLP_HINSTANCE));
         for (const char* library : libraries)
@@ -146,8 +149,8 @@ MainWindowDouble::MainWindowDouble()
     // Visible, so that what the library invalidates shows in its update
     // region.
     window_ = CreateWindowExA(WS_EX_TOOLWINDOW, ObjectWindowClass<MainWindowDouble>("RosterTestMain"), "",
-                              WS_POPUP | WS_VISIBLE, 0, 0, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), this);
+                              WS_POPUP | WS_VISIBLE, 0, 0, MAIN_WINDOW_WIDTH, MAIN_WINDOW_HEIGHT, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), this);
     ValidateRect(window_, nullptr);
 }
 
@@ -163,8 +166,7 @@ bool MainWindowDouble::repaintPending() const
     return GetUpdateRect(window_, nullptr, FALSE) != FALSE;
 }
 
-std::optional<LRESULT> MainWindowDouble::onWindowMessage(HWND, UINT message, WPARAM wParam,
-                                                         LPARAM lParam)
+std::optional<LRESULT> MainWindowDouble::onWindowMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_NUV_GET_STATUS:
@@ -174,8 +176,8 @@ std::optional<LRESULT> MainWindowDouble::onWindowMessage(HWND, UINT message, WPA
     case WM_NUV_GET_SERVER_SOCKET:
         return serverSocket;
     case WM_NUV_SHOW_BOX:
-        boxes.push_back(std::string(reinterpret_cast<const char*>(lParam)) + ": "
-                        + reinterpret_cast<const char*>(wParam));
+        boxes.push_back(std::string(reinterpret_cast<const char*>(lParam)) + ": " +
+                        reinterpret_cast<const char*>(wParam));
         return 0;
     case WM_NUV_GET_OWN_GAME:
         return reinterpret_cast<LRESULT>(ownGame);

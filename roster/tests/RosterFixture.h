@@ -15,9 +15,9 @@
 
 #include "client_records.h"
 
-const uint32_t TEST_NET_ADDRESS = 0x010200c0;  // 192.0.2.1: pings go nowhere
-const uint32_t OTHER_NET_ADDRESS = 0x076433c6; // 198.51.100.7: someone else
-const int WHOLE_BLOCK = INT_MIN;  // newEvent: the length is the block's size
+const uint32_t TEST_NET_ADDRESS = 0x010200c0;   // 192.0.2.1: pings go nowhere
+const uint32_t OTHER_NET_ADDRESS = 0x076433c6;  // 198.51.100.7: someone else
+const int WHOLE_BLOCK = INT_MIN;                // newEvent: the length is the block's size
 
 // ---- files -------------------------------------------------------------
 
@@ -33,8 +33,7 @@ std::string MessageFile(uint32_t number);
 
 USER_INFO_STRUCT Record(uint32_t number, const char* nickname);
 std::string Bytes(const USER_INFO_STRUCT& info);
-std::string Block(uint16_t type, uint32_t sender, const std::string& payload,
-                  FILETIME_RAW time = {7, 9});
+std::string Block(uint16_t type, uint32_t sender, const std::string& payload, FILETIME_RAW time = {7, 9});
 std::string Message(uint32_t sender, const char* text);
 
 // ---- ping datagrams -----------------------------------------------------
@@ -154,8 +153,8 @@ protected:
     {
         get<void (*)(USER_INFO_STRUCT, bool)>("DU_AddUser")(info, loading);
     }
-    void newEvent(const std::string& block, unsigned socket, bool relayed,
-                  int length = WHOLE_BLOCK, uint32_t fromAddress = TEST_NET_ADDRESS)
+    void newEvent(const std::string& block, unsigned socket, bool relayed, int length = WHOLE_BLOCK,
+                  uint32_t fromAddress = TEST_NET_ADDRESS)
     {
         std::string copy = block;
         in_addr from;
@@ -163,10 +162,7 @@ protected:
         get<void (*)(char*, int, unsigned, in_addr, bool)>("DU_NewEvent")(
             &copy[0], length == WHOLE_BLOCK ? static_cast<int>(copy.size()) : length, socket, from, relayed);
     }
-    bool isVar(unsigned long number, int index)
-    {
-        return get<bool (*)(unsigned long, int)>("DU_IsVar")(number, index);
-    }
+    bool isVar(unsigned long number, int index) { return get<bool (*)(unsigned long, int)>("DU_IsVar")(number, index); }
     char* getVar(unsigned long number, unsigned long index)
     {
         return get<char* (*)(unsigned long, unsigned long)>("DU_GetVar")(number, index);
@@ -181,13 +177,11 @@ protected:
         *title = text;
         return blinking;
     }
-    void info(unsigned long number, unsigned short status, bool answered,
-              uint32_t fromAddress = TEST_NET_ADDRESS)
+    void info(unsigned long number, unsigned short status, bool answered, uint32_t fromAddress = TEST_NET_ADDRESS)
     {
         in_addr address;
         address.s_addr = fromAddress;
-        get<void (*)(unsigned long, in_addr, unsigned short, bool)>("DU_Info")(number, address,
-                                                                               status, answered);
+        get<void (*)(unsigned long, in_addr, unsigned short, bool)>("DU_Info")(number, address, status, answered);
     }
     void loadWith(const std::vector<USER_INFO_STRUCT>& records)
     {
@@ -222,4 +216,3 @@ protected:
 private:
     HMODULE module_ = nullptr;
 };
-

@@ -33,7 +33,7 @@ void Remember(SeenEvents& seen, const std::string& block)
     seen.remember(block.data(), block.size());
 }
 
-} // namespace
+}  // namespace
 
 TEST(SeenEvents, AQueuedEventComingAgainIsACopy)
 {
@@ -83,9 +83,9 @@ TEST(SeenEvents, OnlyTheLastEventsAreRemembered)
     const std::string first = Block(1, 1, "a"), second = Block(1, 2, "b"), third = Block(1, 3, "c");
     Remember(seen, first);
     Remember(seen, second);
-    Remember(seen, second); // a copy takes no second place
+    Remember(seen, second);  // a copy takes no second place
     Remember(seen, third);
     EXPECT_TRUE(IsCopy(seen, third));
     EXPECT_TRUE(IsCopy(seen, second));
-    EXPECT_FALSE(IsCopy(seen, first)); // forgotten
+    EXPECT_FALSE(IsCopy(seen, first));  // forgotten
 }

@@ -26,8 +26,7 @@ protected:
     void drain(PingCatcher& pings)
     {
         PingCatcher::Seen seen;
-        while (pings.next(300, &seen)) {
-        }
+        while (pings.next(300, &seen)) {}
     }
 };
 
@@ -44,9 +43,9 @@ TEST_F(StatusNews, EveryChangeIsToldAtOnceWithTheStatus)
         bool online;
         uint16_t code, status;
     } cases[] = {
-        {"away", 400, true, PING_ONLINE, 400},    {"n/a", 500, true, PING_ONLINE, 500},
-        {"quake2", 600, true, PING_ONLINE, 600},  {"subspace", 615, true, PING_ONLINE, 615},
-        {"online", 300, true, PING_ONLINE, 300},  {"offline", 100, false, PING_OFFLINE, 0},
+        {"away", 400, true, PING_ONLINE, 400},   {"n/a", 500, true, PING_ONLINE, 500},
+        {"quake2", 600, true, PING_ONLINE, 600}, {"subspace", 615, true, PING_ONLINE, 615},
+        {"online", 300, true, PING_ONLINE, 300}, {"offline", 100, false, PING_OFFLINE, 0},
     };
     for (const auto& c : cases) {
         window.ownStatus = c.own;
@@ -84,4 +83,4 @@ TEST_F(StatusNews, PingsCarryTheOwnStatus)
     }
 }
 
-} // namespace
+}  // namespace

@@ -2,8 +2,7 @@
 
 const Colour TestCanvas::BACKGROUND = {0, 0, 128};
 
-TestCanvas::TestCanvas(int width, int height)
-    : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr))
+TestCanvas::TestCanvas(int width, int height) : width_(width), height_(height), dc_(CreateCompatibleDC(nullptr))
 {
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -39,8 +38,7 @@ Colour TestCanvas::at(int x, int y) const
 {
     GdiFlush();
     const uint32_t pixel = pixels_[y * width_ + x];
-    return {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8),
-            static_cast<uint8_t>(pixel)};
+    return {static_cast<uint8_t>(pixel >> 16), static_cast<uint8_t>(pixel >> 8), static_cast<uint8_t>(pixel)};
 }
 
 int TestCanvas::count(const Colour& colour, const Box& box) const

@@ -42,10 +42,7 @@ protected:
         dialog = FindWindowA("NUVUInfo", nullptr);
         ASSERT_NE(nullptr, dialog);
     }
-    void gotDetails(SEARCH_INFO_STRUCT details)
-    {
-        get<void (*)(SEARCH_INFO_STRUCT*)>("DW_GotInfoRes")(&details);
-    }
+    void gotDetails(SEARCH_INFO_STRUCT details) { get<void (*)(SEARCH_INFO_STRUCT*)>("DW_GotInfoRes")(&details); }
     void press(int id) { SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
     std::string text(int id) { return ControlText(dialog, id); }
 
@@ -138,4 +135,4 @@ TEST_F(UserInfo, DoneEscapeAndTheCloseBoxAlwaysClose)
     }
 }
 
-} // namespace
+}  // namespace

@@ -27,7 +27,7 @@ std::string LoginPayload(uint32_t number, const std::string& password)
     std::memcpy(&payload[4], password.data(), password.size());
     return payload;
 }
-}
+}  // namespace
 
 TEST_F(AbuseLimitsTest, ParallelRequestsFromOneAddressGetTheirShare)
 {
@@ -130,7 +130,7 @@ TEST_F(AbuseLimitsTest, PasswordChecksOfOneAddressLeaveRoomForOthers)
     config.hashesPerAddress = 1;
     Start();
     const int flood = 24;
-    const uint32_t elsewhere = 0x7F000002; // 127.0.0.2
+    const uint32_t elsewhere = 0x7F000002;  // 127.0.0.2
     std::vector<std::unique_ptr<TestClient>> crowd;
     for (int i = 0; i < flood; ++i) {
         crowd.push_back(Connect());
@@ -180,7 +180,7 @@ TEST_F(AbuseLimitsTest, ConnectionsPerAddressAreCapped)
         try {
             served = next->Login(alice, "secret1") == SERVER_LOGIN_OK;
         } catch (const std::exception&) {
-            usleep(100000); // the server has not seen the close yet
+            usleep(100000);  // the server has not seen the close yet
         }
     }
     EXPECT_TRUE(served);

@@ -53,7 +53,7 @@ void ExpectOutcomes(const std::vector<Command>& commands)
         EXPECT_EQ(outcome.output, c.output) << c.arguments;
     }
 }
-}
+}  // namespace
 
 TEST(CommandLine, AccountChores)
 {
@@ -61,8 +61,8 @@ TEST(CommandLine, AccountChores)
     std::string db = "--db " + dir.File("nuvd.db");
 
     ExpectOutcomes({
-        {"add-account " + db + " --password secret1 --number 4242 --nick bob --email b@x.org --first Bo --last Lee",
-         0, "4242\n"},
+        {"add-account " + db + " --password secret1 --number 4242 --nick bob --email b@x.org --first Bo --last Lee", 0,
+         "4242\n"},
         {"add-account " + db + " --password secret2 --nick next", 0, "4243\n"},
         {"add-account " + db + " --password secret3 --number 4242", 1, ""},
         {"add-account " + db + " --password abc", 2, ""},

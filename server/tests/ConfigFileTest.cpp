@@ -9,14 +9,13 @@
 
 TEST(ConfigFile, ReadsSettingsAndSkipsCommentsAndBlankLines)
 {
-    std::string text =
-        "# nuvd.conf\n"
-        "\n"
-        "port = 2650\n"
-        "  listen=0.0.0.0  \r\n"
-        "motd = Fragfest tonight = nine o'clock\n"
-        "\t# indented comment\n"
-        "db =\n";
+    std::string text = "# nuvd.conf\n"
+                       "\n"
+                       "port = 2650\n"
+                       "  listen=0.0.0.0  \r\n"
+                       "motd = Fragfest tonight = nine o'clock\n"
+                       "\t# indented comment\n"
+                       "db =\n";
     ConfigValues expected = {
         {"port", "2650"}, {"listen", "0.0.0.0"}, {"motd", "Fragfest tonight = nine o'clock"}, {"db", ""}};
     EXPECT_EQ(ParseConfigText(text, "nuvd.conf"), expected);

@@ -83,7 +83,7 @@ private:
 };
 
 constexpr uint32_t kBuild = 153;
-}
+}  // namespace
 
 TEST(DescriptorLimit, ConnectionsBeyondItAreRefusedAtOnceAndTheServerGoesOn)
 {
@@ -133,7 +133,7 @@ TEST(DescriptorLimit, ConnectionsBeyondItAreRefusedAtOnceAndTheServerGoesOn)
         std::optional<Message> reply = next.Receive();
         served = reply && reply->type == SERVER_VERSION_OK;
         if (!served)
-            usleep(100000); // the server has not seen the close yet
+            usleep(100000);  // the server has not seen the close yet
     }
     EXPECT_TRUE(served);
     EXPECT_TRUE(nuvd.Running());

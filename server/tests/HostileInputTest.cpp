@@ -23,7 +23,7 @@ void ExpectServerStillServes(ServerFixture& fixture, uint32_t number, const std:
 {
     EXPECT_EQ(fixture.Connect()->Login(number, password), SERVER_LOGIN_OK);
 }
-}
+}  // namespace
 
 TEST_F(HostileInputTest, MalformedFramesEndTheSession)
 {
@@ -68,7 +68,7 @@ TEST_F(HostileInputTest, OversizeHeaderAndRandomBytesEndTheSession)
     Start();
 
     auto oversize = Connect();
-    uint8_t header[4] = {0xF2, 0x03, 0x01, 0x08}; // 1010 announcing 2049 bytes
+    uint8_t header[4] = {0xF2, 0x03, 0x01, 0x08};  // 1010 announcing 2049 bytes
     oversize->SendRaw(header, sizeof header);
     EXPECT_TRUE(oversize->WaitForClose());
 
@@ -164,7 +164,7 @@ TEST_F(HostileInputTest, ImpersonatorsGetNeitherTheSessionNorTheMail)
     // Fewer than the throttle's limit, so each is refused for its own sake.
     struct Case {
         const char* why;
-        std::string passwordField; // the 12 bytes after the number
+        std::string passwordField;  // the 12 bytes after the number
     } cases[] = {
         {"wrong password", std::string("guess") + std::string(7, '\0')},
         {"right password with more behind", std::string("secret2x") + std::string(4, '\0')},
@@ -201,7 +201,6 @@ TEST_F(HostileInputTest, ImpersonatorsGetNeitherTheSessionNorTheMail)
         ASSERT_TRUE(event);
         ASSERT_EQ(event->type, SERVER_EVENT);
         EXPECT_EQ(PayloadU32(*event, 4), alice);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(event->payload.data() + sizeof(EventHeader) + 4)),
-                  text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(event->payload.data() + sizeof(EventHeader) + 4)), text);
     }
 }

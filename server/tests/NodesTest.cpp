@@ -56,7 +56,7 @@ protected:
     uint32_t bob = 0;
 };
 
-}
+}  // namespace
 
 TEST_F(NodesTest, MessageStoredOnOneNodeReachesItsAddresseeOnAnotherAtOnce)
 {
@@ -180,7 +180,7 @@ TEST_F(NodesTest, SecondLoginOnAnotherNodeEndsTheFirst)
 
     // The newer session stays, and stays the one others find.
     auto bobClient = LoggedIn(*node1, bob, "secret2");
-    usleep(300000); // node 1 closing its session must not take the user offline
+    usleep(300000);  // node 1 closing its session must not take the user offline
     EXPECT_EQ(AddressOf(*bobClient, alice), htonl(INADDR_LOOPBACK));
     EXPECT_EQ(AddressOf(*second, bob), htonl(INADDR_LOOPBACK));
 }

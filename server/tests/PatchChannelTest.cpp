@@ -14,7 +14,7 @@
 namespace {
 
 struct Exchange {
-    std::vector<uint16_t> types;   // messages received before the archive
+    std::vector<uint16_t> types;  // messages received before the archive
     uint32_t announced = 0;
     std::string archive;
     bool served = false;
@@ -41,7 +41,10 @@ std::string ReadBytes(int fd, size_t count)
     return bytes;
 }
 
-uint16_t TypeOf(const std::string& header) { return uint16_t(uint8_t(header[0]) | uint8_t(header[1]) << 8); }
+uint16_t TypeOf(const std::string& header)
+{
+    return uint16_t(uint8_t(header[0]) | uint8_t(header[1]) << 8);
+}
 
 Exchange RunPatcher(const PatchOffer& offer, uint32_t patcherBuild)
 {
@@ -78,7 +81,7 @@ TEST(PatchChannel, ExchangesInOrder)
     } cases[] = {
         {37, 37, uint32_t(archive.size()), 1070, archive},
         {37, 38, uint32_t(archive.size()), 1075, archive},
-        {37, 0, 1048576, 1070, archive},     // announced more than held: ends short
+        {37, 0, 1048576, 1070, archive},  // announced more than held: ends short
         {37, 0, 4, 1070, archive.substr(0, 4)},
     };
     for (const Case& c : cases) {

@@ -24,8 +24,7 @@ const std::string kArchive = "PK\x03\x04 the archive";
 
 class RunningPatchService {
 public:
-    RunningPatchService(const PatchLimits& limits,
-                        PatchService::ThreadStarter starter = PatchService::DetachedThread)
+    RunningPatchService(const PatchLimits& limits, PatchService::ThreadStarter starter = PatchService::DetachedThread)
         : listener_(socket(AF_INET, SOCK_STREAM, 0)), service_(offer_, limits, std::move(starter))
     {
         offer_.archive.assign(kArchive.begin(), kArchive.end());

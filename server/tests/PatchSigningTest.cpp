@@ -86,7 +86,7 @@ TEST_F(PatchSigning, KeyPairIsPemPrivateToItsOwnerAndNeverOverwritten)
 TEST_F(PatchSigning, SignatureBlockLayoutAndTheOpensslVerdict)
 {
     std::vector<uint8_t> update = Signed("a.key", PatchKind::patcher, 0x01020304);
-    const size_t n = archive.size(), s = 256;   // a 2048-bit signature
+    const size_t n = archive.size(), s = 256;  // a 2048-bit signature
     ASSERT_EQ(update.size(), n + s + 24);
     EXPECT_TRUE(std::equal(archive.begin(), archive.end(), update.begin()));
     EXPECT_EQ(U32At(update, n + s), 2u);
@@ -96,14 +96,15 @@ TEST_F(PatchSigning, SignatureBlockLayoutAndTheOpensslVerdict)
     EXPECT_EQ(std::string(update.end() - 8, update.end()), "NUVPSIG1");
 
     // The signed message, built by hand, verified by the openssl command.
-    std::vector<uint8_t> message = {'N', 'U', 'V', 'P', 'S', 'I', 'G', '1', 2, 0, 0, 0, 4, 3, 2, 1, uint8_t(n), 0, 0, 0};
+    std::vector<uint8_t> message = {'N', 'U', 'V', 'P', 'S', 'I', 'G',        '1', 2, 0,
+                                    0,   0,   4,   3,   2,   1,   uint8_t(n), 0,   0, 0};
     message.insert(message.end(), archive.begin(), archive.end());
     TempDirectory dir;
     WriteBytes(dir.File("message"), message);
     WriteBytes(dir.File("signature"), std::vector<uint8_t>(update.begin() + n, update.begin() + n + s));
     std::string verify = "openssl dgst -sha256 -verify " + keys->File("a.pub") + " -signature " + dir.File("signature");
     EXPECT_EQ(RunCommand(verify + " " + dir.File("message")), 0);
-    message[12] ^= 1;   // another build
+    message[12] ^= 1;  // another build
     WriteBytes(dir.File("message"), message);
     EXPECT_NE(RunCommand(verify + " " + dir.File("message")), 0);
 }
@@ -150,15 +151,16 @@ TEST_F(PatchSigning, CommandsSignAndVerifyFiles)
     TempDirectory dir;
     WriteBytes(dir.File("update.zip"), archive);
     const std::string program = NUVPATCHD_PROGRAM;
-    EXPECT_EQ(RunCommand(program + " keygen --private " + dir.File("k") + " --public " + dir.File("k.pub") + " --bits 2048"),
-              0);
+    EXPECT_EQ(
+        RunCommand(program + " keygen --private " + dir.File("k") + " --public " + dir.File("k.pub") + " --bits 2048"),
+        0);
     EXPECT_EQ(RunCommand(program + " sign --key " + dir.File("k") + " --build 154 --archive " + dir.File("update.zip") +
-                  " --out " + dir.File("signed")),
+                         " --out " + dir.File("signed")),
               0);
     EXPECT_EQ(RunCommand(program + " verify --key " + dir.File("k.pub") + " --archive " + dir.File("signed")), 0);
     EXPECT_NE(RunCommand(program + " verify --key " + keys->File("a.pub") + " --archive " + dir.File("signed")), 0);
     EXPECT_NE(RunCommand(program + " verify --key " + dir.File("k.pub") + " --archive " + dir.File("update.zip")), 0);
     EXPECT_NE(RunCommand(program + " sign --key " + dir.File("k") + " --build -1 --archive " + dir.File("update.zip") +
-                  " --out " + dir.File("other")),
+                         " --out " + dir.File("other")),
               0);
 }

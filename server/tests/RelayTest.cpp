@@ -30,7 +30,7 @@ protected:
 
 struct Answer {
     uint32_t status = 0xFFFFFFFF;
-    std::string reason; // empty for an acceptance
+    std::string reason;  // empty for an acceptance
 };
 
 Answer ReadRelayAnswer(TestClient& client)
@@ -65,7 +65,7 @@ uint32_t RelayStatusOf(TestClient& client, const std::vector<uint8_t>& request)
 
 struct Relayed {
     EventHeader header;
-    uint32_t name = 0; // what the acknowledgement gives back
+    uint32_t name = 0;  // what the acknowledgement gives back
     std::string text;
     std::vector<uint8_t> bytes;
 };
@@ -113,7 +113,7 @@ void FillMailbox(const std::string& database, uint32_t addressee, uint32_t sende
     for (size_t i = 0; i < count; ++i)
         store.StoreMessage(filler);
 }
-}
+}  // namespace
 
 TEST_F(RelayTest, LiveDeliveryCarriesTheSessionsNumberAndServerTime)
 {
@@ -162,7 +162,8 @@ TEST_F(RelayTest, TheSendersStampIsKeptWhenItsClockIsNearTheServers)
         const uint64_t before = FileTimeNow();
         EXPECT_EQ(RelayStatusOf(*aliceClient, RelayRequest(bob, EVENT_MESSAGE, payload,
                                                            static_cast<uint16_t>(payload.size()), alice, c.stamp)),
-                  RELAY_DELIVERING) << c.name;
+                  RELAY_DELIVERING)
+            << c.name;
         Relayed relayed = ExpectEvent(*bobClient);
         EXPECT_EQ(relayed.text, c.name);
         const uint64_t stamped = uint64_t(relayed.header.time.high) << 32 | relayed.header.time.low;
@@ -304,12 +305,12 @@ TEST_F(RelayTest, QuotasRefuseWithAReason)
         int mailboxCap;
         int mailboxCapPerSender;
         int relaysPerMinute;
-        size_t waitingFromOthers; // already in Bob's mailbox
+        size_t waitingFromOthers;  // already in Bob's mailbox
         size_t waitingFromAlice;
-        int accepted;             // of the requests Alice sends now
-        uint32_t status;          // the answer to the one after those
+        int accepted;     // of the requests Alice sends now
+        uint32_t status;  // the answer to the one after those
         const char* reason;
-        bool atOnce;              // all requests in one write: one round of the server takes them
+        bool atOnce;  // all requests in one write: one round of the server takes them
     } cases[] = {
         {"full mailbox", 5, 100, 60, 5, 0, 0, RELAY_MAILBOX_FULL, "too many unread messages waiting", false},
         {"mailbox fills up", 5, 100, 60, 2, 0, 3, RELAY_MAILBOX_FULL, "too many unread messages waiting", false},
@@ -426,7 +427,7 @@ TEST_F(RelayTest, ALongBacklogArrivesCompleteAndInOrder)
 {
     uint32_t alice = MakeAccount(config.storage, "secret1");
     uint32_t bob = MakeAccount(config.storage, "secret2");
-    const int count = 300; // several refills of the output queue
+    const int count = 300;  // several refills of the output queue
     {
         SqliteStore store(config.storage.database);
         for (int i = 0; i < count; ++i) {

@@ -23,8 +23,7 @@ USER_INFO_STRUCT SignupRecord(const std::string& nick, const std::string& passwo
     return info;
 }
 
-SEARCH_INFO_STRUCT SearchFor(uint32_t number, const char* email, const char* nick, const char* first,
-                             const char* last)
+SEARCH_INFO_STRUCT SearchFor(uint32_t number, const char* email, const char* nick, const char* first, const char* last)
 {
     SEARCH_INFO_STRUCT record{};
     record.userNumber = number;
@@ -48,7 +47,7 @@ std::vector<uint32_t> SearchHits(TestClient& client, const SEARCH_INFO_STRUCT& r
         hits.push_back(PayloadU32(*answer));
     }
 }
-}
+}  // namespace
 
 TEST_F(SessionTest, VersionIsCheckedAgainstTheMinimumBuild)
 {
@@ -88,7 +87,7 @@ TEST_F(SessionTest, LoginAnswersAndMessageOfTheDay)
         {alice, "Secret1", SERVER_LOGIN_REFUSED},
         {alice, "", SERVER_LOGIN_REFUSED},
         {alice + 1, "secret1", SERVER_LOGIN_REFUSED},
-        {alice, "secret1xxxxx", SERVER_LOGIN_REFUSED}, // no NUL within ten bytes
+        {alice, "secret1xxxxx", SERVER_LOGIN_REFUSED},  // no NUL within ten bytes
     };
     for (const Case& c : cases) {
         auto client = Connect();
@@ -154,12 +153,14 @@ TEST_F(SessionTest, SignupRefusesBadRecords)
         {"empty password", SignupRecord("a", "")},
         {"three characters", SignupRecord("a", "abc")},
         {"ten characters, no NUL", SignupRecord("a", "abcdefghij")},
-        {"nickname without NUL", [] {
+        {"nickname without NUL",
+         [] {
              USER_INFO_STRUCT r = SignupRecord("a", "secret1");
              std::memset(r.nickname, 'n', sizeof r.nickname);
              return r;
          }()},
-        {"web page without NUL", [] {
+        {"web page without NUL",
+         [] {
              USER_INFO_STRUCT r = SignupRecord("a", "secret1");
              std::memset(r.webPage, 'w', sizeof r.webPage);
              return r;

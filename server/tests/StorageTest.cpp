@@ -60,7 +60,7 @@ std::string EngineName(const ::testing::TestParamInfo<Engine>& info)
 {
     return info.param == Engine::Sqlite ? "Sqlite" : "Postgresql";
 }
-}
+}  // namespace
 
 TEST_P(StorageTest, AccountsAreNumberedAndReadBack)
 {
@@ -166,7 +166,7 @@ TEST_P(StorageTest, OperatorFlagIsSetAndClearedAndKept)
     uint32_t user = store->Create(USER_INFO_STRUCT{}, "hash", 0);
     EXPECT_FALSE(store->IsOperator(user));
     store->SetOperator(user, true);
-    store->SetOperator(user, true); // twice is once
+    store->SetOperator(user, true);  // twice is once
     EXPECT_TRUE(store->IsOperator(user));
     EXPECT_TRUE(OpenStorage(options)->IsOperator(user)) << "another connection";
     EXPECT_FALSE(store->IsOperator(user + 1));
@@ -179,7 +179,7 @@ TEST_P(StorageTest, PresenceFollowsLoginsAndRestarts)
     store->StartNode();
     store->SetOnline(7, 0x0100007F);
     store->SetOnline(8, 0x0200007F);
-    store->SetOnline(7, 0x0300007F); // logged in again from elsewhere
+    store->SetOnline(7, 0x0300007F);  // logged in again from elsewhere
     EXPECT_EQ(store->OnlineAddress(7), 0x0300007Fu);
     EXPECT_EQ(store->OnlineAddress(8), 0x0200007Fu);
     EXPECT_EQ(store->OnlineAddress(9), 0u);

@@ -13,7 +13,7 @@
 namespace {
 std::unique_ptr<TestPostgres> g_cluster;
 bool g_tried = false;
-}
+}  // namespace
 
 TestPostgres* TestPostgres::Get()
 {

@@ -38,12 +38,12 @@ inline bool UnderCi()
 }
 
 // Ends the test where PostgreSQL is missing: skipped here, failed under CI.
-#define NUV_WITHOUT_POSTGRES()                 \
-    do {                                       \
-        if (UnderCi())                         \
-            FAIL() << kNoPostgres;             \
-        else                                   \
-            GTEST_SKIP() << kNoPostgres;       \
+#define NUV_WITHOUT_POSTGRES()                                                                                         \
+    do {                                                                                                               \
+        if (UnderCi())                                                                                                 \
+            FAIL() << kNoPostgres;                                                                                     \
+        else                                                                                                           \
+            GTEST_SKIP() << kNoPostgres;                                                                               \
     } while (0)
 
 // Storage of the given engine that nobody used yet: a file in `dir`, or a

@@ -75,7 +75,7 @@ void TestClient::SendRaw(const void* bytes, size_t length)
     while (length > 0) {
         ssize_t n = send(socket_.Get(), at, length, MSG_NOSIGNAL);
         if (n <= 0)
-            return; // the server may already have hung up; Receive tells
+            return;  // the server may already have hung up; Receive tells
         at += n;
         length -= static_cast<size_t>(n);
     }
@@ -123,7 +123,7 @@ bool TestClient::WaitForClose()
         if (n == 0 || (n < 0 && errno == ECONNRESET))
             return true;
         if (n < 0 && errno != EINTR)
-            return false; // timed out: still open
+            return false;  // timed out: still open
     }
 }
 
@@ -165,8 +165,8 @@ void MakeNamesakes(const StorageOptions& storage, const std::string& lastName, i
         store->Create(profile, "unused", 0);
 }
 
-std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
-                                  uint16_t claimedLength, uint32_t claimedSender, uint64_t stamp)
+std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload, uint16_t claimedLength,
+                                  uint32_t claimedSender, uint64_t stamp)
 {
     std::vector<uint8_t> bytes(4 + sizeof(EventHeader) + payload.size());
     EventHeader header{type, claimedLength, claimedSender, ToFileTimeRaw(stamp)};

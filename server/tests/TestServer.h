@@ -53,7 +53,10 @@ public:
     void Send(uint16_t type, const void* payload, size_t length);
     void Send(uint16_t type) { Send(type, nullptr, 0); }
     template <typename Record>
-    void SendRecord(uint16_t type, const Record& record) { Send(type, &record, sizeof record); }
+    void SendRecord(uint16_t type, const Record& record)
+    {
+        Send(type, &record, sizeof record);
+    }
     void SendRaw(const void* bytes, size_t length);
 
     // The next message, or nothing when the server closed the connection
@@ -84,9 +87,8 @@ constexpr uint64_t kFarOffStamp = 0x0111111111111111ull;
 
 // A SERVER_RELAY request: the addressee, then an event block whose header
 // claims what the caller says.
-std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload,
-                                  uint16_t claimedLength, uint32_t claimedSender,
-                                  uint64_t stamp = kFarOffStamp);
+std::vector<uint8_t> RelayRequest(uint32_t addressee, uint16_t type, const std::string& payload, uint16_t claimedLength,
+                                  uint32_t claimedSender, uint64_t stamp = kFarOffStamp);
 // A well-formed request whose event names `sender`, as an honest client's does.
 std::vector<uint8_t> TextRelay(uint32_t sender, uint32_t addressee, const std::string& text,
                                uint16_t type = EVENT_MESSAGE);

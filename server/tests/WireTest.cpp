@@ -18,7 +18,7 @@ std::string Header(uint16_t type, uint16_t length)
     std::memcpy(&bytes[2], &length, 2);
     return bytes;
 }
-}
+}  // namespace
 
 TEST(FrameReader, CutsFramesWhateverTheChunking)
 {
@@ -53,7 +53,7 @@ TEST(FrameReader, AnnouncedLengthDecidesOversize)
         uint16_t length;
         FrameReader::Result expected;
     } cases[] = {
-        {2048, FrameReader::Result::NeedMore}, // legal, body still missing
+        {2048, FrameReader::Result::NeedMore},  // legal, body still missing
         {2049, FrameReader::Result::Oversize},
         {0xFFFF, FrameReader::Result::Oversize},
     };
@@ -112,29 +112,52 @@ TEST(LoginThrottle, CountsGuessesWhenMadeAndGivesBackTheRightOnes)
         int at;
         uint32_t who;
         Guess outcome;
-        const char* resolve = nullptr; // "right", "wrong"
+        const char* resolve = nullptr;  // "right", "wrong"
     };
     struct Case {
         const char* why;
         std::vector<Step> steps;
     } cases[] = {
         {"three wrong guesses, then held for the penalty",
-         {{0, address, Guess::Counted}, {0, address, Guess::Counted, "wrong"}, {1, address, Guess::Counted},
-          {1, address, Guess::Counted, "wrong"}, {2, address, Guess::Counted}, {2, address, Guess::Counted, "wrong"},
-          {3, address, Guess::Refused}, {3, other, Guess::Counted}, {32, address, Guess::Refused},
+         {{0, address, Guess::Counted},
+          {0, address, Guess::Counted, "wrong"},
+          {1, address, Guess::Counted},
+          {1, address, Guess::Counted, "wrong"},
+          {2, address, Guess::Counted},
+          {2, address, Guess::Counted, "wrong"},
+          {3, address, Guess::Refused},
+          {3, other, Guess::Counted},
+          {32, address, Guess::Refused},
           {34, address, Guess::Counted}}},
         {"guesses at once get the same three tries, the fourth waits for their outcome",
-         {{0, address, Guess::Counted}, {0, address, Guess::Counted}, {0, address, Guess::Counted},
-          {0, address, Guess::Wait}, {0, address, Guess::Counted, "wrong"}, {0, address, Guess::Wait},
-          {0, address, Guess::Counted, "wrong"}, {0, address, Guess::Counted, "wrong"}, {0, address, Guess::Refused}}},
+         {{0, address, Guess::Counted},
+          {0, address, Guess::Counted},
+          {0, address, Guess::Counted},
+          {0, address, Guess::Wait},
+          {0, address, Guess::Counted, "wrong"},
+          {0, address, Guess::Wait},
+          {0, address, Guess::Counted, "wrong"},
+          {0, address, Guess::Counted, "wrong"},
+          {0, address, Guess::Refused}}},
         {"a right guess is given back, so good logins never add up",
-         {{0, address, Guess::Counted}, {0, address, Guess::Counted}, {0, address, Guess::Counted},
-          {0, address, Guess::Wait}, {0, address, Guess::Counted, "right"}, {0, address, Guess::Counted},
-          {1, address, Guess::Counted, "right"}, {1, address, Guess::Counted, "right"},
-          {1, address, Guess::Counted, "right"}, {1, address, Guess::Counted}, {1, address, Guess::Counted}}},
+         {{0, address, Guess::Counted},
+          {0, address, Guess::Counted},
+          {0, address, Guess::Counted},
+          {0, address, Guess::Wait},
+          {0, address, Guess::Counted, "right"},
+          {0, address, Guess::Counted},
+          {1, address, Guess::Counted, "right"},
+          {1, address, Guess::Counted, "right"},
+          {1, address, Guess::Counted, "right"},
+          {1, address, Guess::Counted},
+          {1, address, Guess::Counted}}},
         {"guesses spread wider than the window never add up",
-         {{0, other, Guess::Counted}, {0, other, Guess::Counted, "wrong"}, {40, other, Guess::Counted},
-          {40, other, Guess::Counted, "wrong"}, {70, other, Guess::Counted}, {70, other, Guess::Counted, "wrong"},
+         {{0, other, Guess::Counted},
+          {0, other, Guess::Counted, "wrong"},
+          {40, other, Guess::Counted},
+          {40, other, Guess::Counted, "wrong"},
+          {70, other, Guess::Counted},
+          {70, other, Guess::Counted, "wrong"},
           {71, other, Guess::Counted}}},
     };
     for (const Case& c : cases) {
@@ -158,7 +181,7 @@ TEST(LoginThrottle, PruneForgetsOnlyWhatIsOver)
     LoginThrottle throttle(1, seconds(60), seconds(30));
     LoginThrottle::Clock::time_point t0{};
     EXPECT_EQ(throttle.TryGuess(7, t0), LoginThrottle::Guess::Counted);
-    throttle.Prune(t0 + seconds(500)); // still being checked: kept
+    throttle.Prune(t0 + seconds(500));  // still being checked: kept
     EXPECT_EQ(throttle.TryGuess(7, t0 + seconds(500)), LoginThrottle::Guess::Counted) << "a new window";
     EXPECT_EQ(throttle.TryGuess(7, t0 + seconds(500)), LoginThrottle::Guess::Wait);
     throttle.Resolve(7, false);
@@ -178,7 +201,7 @@ TEST(Quotas, HeldCountKeepsEachKeyWithinItsLimit)
     held.Give(1);
     EXPECT_EQ(held.Held(1), 1);
     EXPECT_TRUE(held.TryTake(1));
-    held.Give(3); // never taken: nothing happens
+    held.Give(3);  // never taken: nothing happens
     EXPECT_EQ(held.Held(3), 0);
     EXPECT_FALSE(HeldCount(0).TryTake(1));
 }

@@ -40,8 +40,8 @@ protected:
             DeleteFileA(AdFile(i, "").c_str());
             DeleteFileA(AdFile(i, "i").c_str());
         }
-        window_ = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 199, 400, nullptr, nullptr, nullptr,
-                                nullptr);
+        window_ =
+            CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 199, 400, nullptr, nullptr, nullptr, nullptr);
         ASSERT_TRUE(window_);
         ValidateRect(window_, nullptr);
     }
@@ -52,7 +52,7 @@ protected:
     HWND window_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(AdFolder, BuiltInInfoFilesAreRewrittenAtEveryStart)
 {

@@ -12,8 +12,7 @@ namespace {
 class ScratchWindow {
 public:
     ScratchWindow()
-        : window_(CreateWindowExA(0, "STATIC", "scratch", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
-                                  nullptr))
+        : window_(CreateWindowExA(0, "STATIC", "scratch", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr))
     {
     }
     ~ScratchWindow() { DestroyWindow(window_); }
@@ -27,7 +26,7 @@ private:
     HWND window_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Commands, WhoCarriesThemOut)
 {
@@ -42,7 +41,7 @@ TEST(Commands, WhoCarriesThemOut)
 TEST(Commands, OnTopFlipsSettingAndWindow)
 {
     struct Case {
-        const char* before; // nullptr: key missing
+        const char* before;  // nullptr: key missing
         const char* after;
         bool topmost;
     };

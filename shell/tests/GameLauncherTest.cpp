@@ -13,14 +13,13 @@ TEST(GameTable, LookupByCommandOrStatus)
 {
     struct Case {
         unsigned number;
-        const char* section; // nullptr: no game
+        const char* section;  // nullptr: no game
     };
     const Case cases[] = {
-        {39, "Quake"},    {40, "Quake"},    {605, "Quake"},     {41, "Subspace"}, {42, "Subspace"},
-        {615, "Subspace"}, {43, "Unreal"},  {44, "Unreal"},     {610, "Unreal"},  {45, "Tanarus"},
-        {46, "Tanarus"},  {620, "Tanarus"}, {47, "Quake II"},   {48, "Quake II"}, {600, "Quake II"},
-        {58, "Fireteam"}, {59, "Fireteam"}, {630, "Fireteam"},  {0, nullptr},     {37, nullptr},
-        {300, nullptr},   {625, nullptr},   {60, nullptr},
+        {39, "Quake"},    {40, "Quake"},    {605, "Quake"},    {41, "Subspace"}, {42, "Subspace"}, {615, "Subspace"},
+        {43, "Unreal"},   {44, "Unreal"},   {610, "Unreal"},   {45, "Tanarus"},  {46, "Tanarus"},  {620, "Tanarus"},
+        {47, "Quake II"}, {48, "Quake II"}, {600, "Quake II"}, {58, "Fireteam"}, {59, "Fireteam"}, {630, "Fireteam"},
+        {0, nullptr},     {37, nullptr},    {300, nullptr},    {625, nullptr},   {60, nullptr},
     };
     for (const Case& c : cases) {
         const GameRow* game = FindGame(c.number);
@@ -44,7 +43,7 @@ TEST(LocationDialog, AsksForAnExeWhereTheGameWas)
 
     EXPECT_STREQ("Choose Quake II Location", request.lpstrTitle);
     const char filter[] = "EXE Files (*.exe)\0*.exe\0All Files (*.*)\0*.*\0";
-    EXPECT_EQ(0, std::memcmp(filter, request.lpstrFilter, sizeof filter)); // with the closing double NUL
+    EXPECT_EQ(0, std::memcmp(filter, request.lpstrFilter, sizeof filter));  // with the closing double NUL
     EXPECT_STREQ("exe", request.lpstrDefExt);
     EXPECT_EQ(0x10180Cu, request.Flags);
     EXPECT_STREQ("C:\\Games\\Quake2\\", request.lpstrInitialDir);

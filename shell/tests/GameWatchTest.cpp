@@ -15,11 +15,11 @@ TEST(GameWatch, ChecksOnlyQuake2AndSubspaceAfterTheyHadTimeToStart)
         bool due;
     };
     const Case cases[] = {
-        {STATUS_QUAKE2, 10000, true},    {STATUS_SUBSPACE, 10000, true}, {STATUS_QUAKE2, 9999, false},
-        {STATUS_SUBSPACE, 0, false},     {STATUS_QUAKE, 60000, false},   {STATUS_FIRETEAM, 60000, false},
-        {STATUS_ONLINE, 60000, false},   {STATUS_AWAY, 60000, false},
+        {STATUS_QUAKE2, 10000, true},  {STATUS_SUBSPACE, 10000, true}, {STATUS_QUAKE2, 9999, false},
+        {STATUS_SUBSPACE, 0, false},   {STATUS_QUAKE, 60000, false},   {STATUS_FIRETEAM, 60000, false},
+        {STATUS_ONLINE, 60000, false}, {STATUS_AWAY, 60000, false},
     };
-    const DWORD launch = 0xFFFFF000; // the tick count wraps while the game runs
+    const DWORD launch = 0xFFFFF000;  // the tick count wraps while the game runs
     for (const Case& c : cases)
         EXPECT_EQ(c.due, GameWatchDue(c.status, launch, launch + c.sinceLaunch)) << c.status << " " << c.sinceLaunch;
 }
@@ -31,8 +31,7 @@ public:
     {
         std::string command = std::string("\"") + FAKE_SUBSPACE + "\" " + arguments;
         STARTUPINFOA start = {sizeof start};
-        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start,
-                            &process_))
+        if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process_))
             return;
         WaitForInputIdle(process_.hProcess, 10000);
         for (int tries = 0; tries < 100 && !(window_ = FindWindowA("SubSpaceClass", nullptr)); ++tries)

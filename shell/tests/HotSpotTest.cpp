@@ -9,9 +9,12 @@
 
 namespace {
 
-bool SameRect(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != FALSE; }
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return EqualRect(&a, &b) != FALSE;
+}
 
-} // namespace
+}  // namespace
 
 TEST(HotSpot, BottomSpotsMoveWithTheClientHeight)
 {
@@ -42,12 +45,11 @@ TEST(HotSpot, ButtonStateChoosesTheTrackedFlag)
         bool buttonDown;
         bool hovered, pressed, changed;
     } steps[] = {
-        {{20, 20}, false, true, false, true},   // edges belong to the spot
-        {{15, 15}, false, true, false, false},  // no change, no repaint
-        {{15, 15}, true, false, true, true},    // press: hover gives way
-        {{21, 15}, true, false, false, true},   // dragged off while held
-        {{15, 15}, true, false, true, true},
-        {{15, 15}, false, true, false, true},   // release over the spot
+        {{20, 20}, false, true, false, true},                                         // edges belong to the spot
+        {{15, 15}, false, true, false, false},                                        // no change, no repaint
+        {{15, 15}, true, false, true, true},                                          // press: hover gives way
+        {{21, 15}, true, false, false, true},                                         // dragged off while held
+        {{15, 15}, true, false, true, true},   {{15, 15}, false, true, false, true},  // release over the spot
         {{9, 15}, false, false, false, true},
     };
     HotSpot spot(rect, 0, 1);
@@ -61,22 +63,21 @@ TEST(HotSpot, ButtonStateChoosesTheTrackedFlag)
 
 TEST(HotSpots, ElevenInCreationOrderAndOnlyChangedOnesRepaint)
 {
-    HWND window = CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 199, 400, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND window =
+        CreateWindowA("STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 199, 400, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(window);
     RECT client;
     GetClientRect(window, &client);
     HotSpots spots;
     spots.create(window, 48);
-    const unsigned order[] = {CMD_MAIN_MENU, CMD_SCROLL_DOWN, CMD_STATUS_MENU, CMD_ADD_NEW_USERS,
-                              CMD_EXIT, CMD_HIDE, CMD_SCROLL_UP, CMD_GAME_MENU, CMD_SYSTEM_EVENTS,
-                              CMD_VIEW_MENU, CMD_AD};
+    const unsigned order[] = {CMD_MAIN_MENU, CMD_SCROLL_DOWN, CMD_STATUS_MENU,   CMD_ADD_NEW_USERS, CMD_EXIT, CMD_HIDE,
+                              CMD_SCROLL_UP, CMD_GAME_MENU,   CMD_SYSTEM_EVENTS, CMD_VIEW_MENU,     CMD_AD};
     ASSERT_EQ(spots.spots().size(), std::size(order));
     for (size_t i = 0; i < std::size(order); ++i)
         EXPECT_EQ(spots.spots()[i].command(), order[i]) << "spot " << i;
 
     ValidateRect(window, nullptr);
-    spots.update({180, 10}, false); // on Exit
+    spots.update({180, 10}, false);  // on Exit
     RECT dirty;
     ASSERT_TRUE(GetUpdateRect(window, &dirty, FALSE));
     EXPECT_TRUE(SameRect(dirty, spots.spots()[4].effectiveRect()));
@@ -87,7 +88,7 @@ TEST(HotSpots, ElevenInCreationOrderAndOnlyChangedOnesRepaint)
     spots.update({181, 11}, false);
     EXPECT_FALSE(GetUpdateRect(window, &dirty, FALSE)) << "nothing changed, nothing to repaint";
 
-    spots.update({90, client.bottom - 48 + 40}, false); // on the status box
+    spots.update({90, client.bottom - 48 + 40}, false);  // on the status box
     EXPECT_EQ(spots.active()->command(), unsigned(CMD_STATUS_MENU));
     DestroyWindow(window);
 }

@@ -63,7 +63,7 @@ protected:
     HWND window_ = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DockedWindow, DockLeftCoversTheWorkAreaHeight)
 {

@@ -146,4 +146,4 @@ TEST_F(PaintedWindow, AChangedPartLooksAsIfTheWholeWindowWereComposedAnew)
     }
 }
 
-} // namespace
+}  // namespace

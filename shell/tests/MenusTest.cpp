@@ -62,7 +62,7 @@ HMENU Submenu(HMENU menu, UINT id)
 
 using IdList = std::vector<UINT>;
 
-} // namespace
+}  // namespace
 
 TEST(PopupMenu, ShowsItemsInReverseOrderOfInsertion)
 {
@@ -87,7 +87,7 @@ TEST(PopupMenu, SubmenuEntryCarriesItsMarkAndMenu)
     EXPECT_EQ(18u, entry.id);
     EXPECT_EQ(kSubmenuItemData, entry.data);
     EXPECT_EQ(childHandle, entry.submenu);
-    EXPECT_EQ(nullptr, child.handle()); // the parent destroys it now
+    EXPECT_EQ(nullptr, child.handle());  // the parent destroys it now
 }
 
 TEST(PlaceMenu, RightEdgeRule)
@@ -100,7 +100,7 @@ TEST(PlaceMenu, RightEdgeRule)
     };
     const Case cases[] = {
         {{100, 40}, 1024, 100, 0},
-        {{874, 40}, 1024, 874, 0},              // exactly 150 left: still fits
+        {{874, 40}, 1024, 874, 0},  // exactly 150 left: still fits
         {{875, 40}, 1024, 1024, TPM_RIGHTALIGN},
         {{1023, 5}, 1024, 1024, TPM_RIGHTALIGN},
         {{700, 300}, 800, 800, TPM_RIGHTALIGN},
@@ -121,24 +121,20 @@ TEST(MainMenu, ItemsAndSubmenus)
     const HMENU window = Submenu(menu.handle(), CMD_WINDOW);
     EXPECT_EQ((IdList{CMD_DOCK, CMD_SKINS, CMD_ON_TOP}), Ids(window));
     EXPECT_EQ((IdList{CMD_UNDOCK, CMD_DOCK_LEFT, CMD_DOCK_RIGHT}), Ids(Submenu(window, CMD_DOCK)));
-    EXPECT_EQ(0, GetMenuItemCount(Submenu(window, CMD_SKINS))); // no skins found
+    EXPECT_EQ(0, GetMenuItemCount(Submenu(window, CMD_SKINS)));  // no skins found
 }
 
 TEST(MainMenu, ChecksFollowWindowSettings)
 {
     struct Case {
-        const char* onTop; // nullptr: key missing
+        const char* onTop;  // nullptr: key missing
         const char* dock;
         IdList checkedInWindow;
         IdList checkedInDock;
     };
     const Case cases[] = {
-        {nullptr, nullptr, {}, {CMD_UNDOCK}},
-        {"1", "0", {CMD_ON_TOP}, {CMD_UNDOCK}},
-        {"0", "10", {}, {CMD_DOCK_LEFT}},
-        {"2", "20", {}, {CMD_DOCK_RIGHT}},
-        {"1", "9", {CMD_ON_TOP}, {CMD_UNDOCK}},
-        {"0", "15", {}, {}},
+        {nullptr, nullptr, {}, {CMD_UNDOCK}}, {"1", "0", {CMD_ON_TOP}, {CMD_UNDOCK}}, {"0", "10", {}, {CMD_DOCK_LEFT}},
+        {"2", "20", {}, {CMD_DOCK_RIGHT}},    {"1", "9", {CMD_ON_TOP}, {CMD_UNDOCK}}, {"0", "15", {}, {}},
     };
     for (const Case& c : cases) {
         TestSettings settings;
@@ -147,8 +143,7 @@ TEST(MainMenu, ChecksFollowWindowSettings)
         const PopupMenu menu = BuildMainMenu(settings.file(), {});
         const HMENU window = Submenu(menu.handle(), CMD_WINDOW);
         EXPECT_EQ(c.checkedInWindow, CheckedIds(window)) << "OnTop " << (c.onTop ? c.onTop : "missing");
-        EXPECT_EQ(c.checkedInDock, CheckedIds(Submenu(window, CMD_DOCK)))
-            << "Dock " << (c.dock ? c.dock : "missing");
+        EXPECT_EQ(c.checkedInDock, CheckedIds(Submenu(window, CMD_DOCK))) << "Dock " << (c.dock ? c.dock : "missing");
     }
 }
 
@@ -176,7 +171,10 @@ TEST(ViewMenu, ChecksTheCurrentView)
         IdList checked;
     };
     const Case cases[] = {
-        {"1", {CMD_VIEW_ONLINE}}, {"2", {CMD_VIEW_OFFLINE}}, {"0", {CMD_VIEW_ALL}}, {nullptr, {}},
+        {"1", {CMD_VIEW_ONLINE}},
+        {"2", {CMD_VIEW_OFFLINE}},
+        {"0", {CMD_VIEW_ALL}},
+        {nullptr, {}},
     };
     for (const Case& c : cases) {
         TestSettings settings;
@@ -199,9 +197,8 @@ TEST(GameLaunchMenu, GamesAndTheirCommands)
         IdList items;
     };
     const Case cases[] = {
-        {CMD_GAME_PREFS, {35, 38}}, {CMD_UNREAL, {44, 43}},           {CMD_QUAKE, {40, 39}},
-        {CMD_QUAKE2, {48, 47, 37, 36}}, {CMD_SUBSPACE, {42, 41}},     {CMD_TANARUS, {46, 45}},
-        {CMD_FIRETEAM, {59, 58}},
+        {CMD_GAME_PREFS, {35, 38}}, {CMD_UNREAL, {44, 43}},  {CMD_QUAKE, {40, 39}},    {CMD_QUAKE2, {48, 47, 37, 36}},
+        {CMD_SUBSPACE, {42, 41}},   {CMD_TANARUS, {46, 45}}, {CMD_FIRETEAM, {59, 58}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.items, Ids(Submenu(menu.handle(), c.game))) << "game " << c.game;

@@ -16,7 +16,7 @@ std::string Answer(uint32_t addressee, uint32_t status, const std::string& tail 
     return bytes + tail;
 }
 
-}
+}  // namespace
 
 TEST(RelayAnswer, ReadsAcceptanceAndTheReasonOfARefusal)
 {

@@ -10,7 +10,7 @@ namespace {
 std::string Relayed(uint16_t announced, const std::string& skipped, const std::string& payload)
 {
     std::string header(16, '\0');
-    header[0] = static_cast<char>(0x24); // 1060
+    header[0] = static_cast<char>(0x24);  // 1060
     header[1] = static_cast<char>(0x04);
     header[2] = static_cast<char>(announced & 0xFF);
     header[3] = static_cast<char>(announced >> 8);
@@ -18,7 +18,7 @@ std::string Relayed(uint16_t announced, const std::string& skipped, const std::s
     return header + skipped + payload;
 }
 
-}
+}  // namespace
 
 TEST(RelayedEvent, JoinsHeaderAndPayloadOnlyWhenTheMessageHoldsThem)
 {

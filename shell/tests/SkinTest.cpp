@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255),
-                   kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0), kGreen = RGB(0, 255, 0), kBlue = RGB(0, 0, 255), kWhite = RGB(255, 255, 255),
+                   kBlack = RGB(0, 0, 0);
 
 // The bitmap files in the order the file system hands them out.
 std::vector<std::string> EnumerationOrder()
@@ -59,7 +59,7 @@ protected:
     ErrorReporter errors_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(SkinFolder, ListsEachSkinOnceInEnumerationOrderAndSkipsFilesWithoutDash)
 {
@@ -130,8 +130,8 @@ TEST_F(SkinFolder, PaintTilesTheMiddleBetweenTopAndBottom)
     FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     skin.paint(dc, height);
 
-    const COLORREF expected[height] = {kRed,   kRed,   kRed,   kRed,   kWhite, kGreen, kGreen, kWhite, kGreen,
-                                       kGreen, kWhite, kGreen, kBlue,  kBlue,  kBlue,  kBlue,  kBlue};
+    const COLORREF expected[height] = {kRed,   kRed,   kRed,   kRed,  kWhite, kGreen, kGreen, kWhite, kGreen,
+                                       kGreen, kWhite, kGreen, kBlue, kBlue,  kBlue,  kBlue,  kBlue};
     for (int y = 0; y < height; ++y)
         EXPECT_EQ(GetPixel(dc, 3, y), expected[y]) << "row " << y;
     SelectObject(dc, old);
@@ -143,7 +143,7 @@ TEST(WebPalette, MissingOrShortFileFillsBlack)
 {
     struct Case {
         const char* name;
-        std::vector<unsigned char> bytes; // after the 24-byte header; empty: no file
+        std::vector<unsigned char> bytes;  // after the 24-byte header; empty: no file
         bool writeFile;
         int colouredEntries;
     };

@@ -9,7 +9,7 @@ void WriteTestBitmap(const std::string& path, int width, const std::vector<COLOR
     BITMAPINFOHEADER info = {};
     info.biSize = sizeof info;
     info.biWidth = width;
-    info.biHeight = height; // bottom-up
+    info.biHeight = height;  // bottom-up
     info.biPlanes = 1;
     info.biBitCount = 24;
     info.biSizeImage = stride * height;

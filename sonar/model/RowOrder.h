@@ -6,8 +6,14 @@
 #include "ServerRow.h"
 
 enum ServerColumn {
-    SERVER_NAME, SERVER_PING, SERVER_ADDRESS, SERVER_PORT,
-    SERVER_MAP, SERVER_PLAYERS, SERVER_GAME, SERVER_LOSS,
+    SERVER_NAME,
+    SERVER_PING,
+    SERVER_ADDRESS,
+    SERVER_PORT,
+    SERVER_MAP,
+    SERVER_PLAYERS,
+    SERVER_GAME,
+    SERVER_LOSS,
 };
 
 // False for Port and PLoss, whose clicks store the column but keep the order.

@@ -8,14 +8,16 @@ namespace {
 const size_t kFieldKept = 199;
 }
 
-bool ServerListReader::get(char& c) {
+bool ServerListReader::get(char& c)
+{
     if (at_ >= size_)
         return false;
     c = bytes_[at_++];
     return true;
 }
 
-bool ServerListReader::next(ServerEntry& entry) {
+bool ServerListReader::next(ServerEntry& entry)
+{
     while (readLine(entry)) {
         if (!entry.address.empty() && entry.address.size() <= kMaxServerAddress)
             return true;
@@ -25,7 +27,8 @@ bool ServerListReader::next(ServerEntry& entry) {
 
 // "host:port:junk" ends at the second colon: the rest of that line is passed
 // over, so it is never read as another server.
-bool ServerListReader::readLine(ServerEntry& entry) {
+bool ServerListReader::readLine(ServerEntry& entry)
+{
     entry.address.clear();
     entry.port = kDefaultQuakePort;
     char c;
@@ -62,7 +65,8 @@ bool ServerListReader::readLine(ServerEntry& entry) {
 
 // A line ends with LF alone or with CR LF; a CR at the very end of the file
 // leaves its line cut short.
-bool ServerListReader::endLine(char c) {
+bool ServerListReader::endLine(char c)
+{
     if (c == '\n')
         return true;
     if (at_ >= size_)
@@ -72,7 +76,8 @@ bool ServerListReader::endLine(char c) {
     return true;
 }
 
-int countServerLines(const char* bytes, size_t size) {
+int countServerLines(const char* bytes, size_t size)
+{
     int lines = 0;
     for (size_t at = 0; at < size; ++at) {
         if (bytes[at] == '\r' || bytes[at] == '\n') {

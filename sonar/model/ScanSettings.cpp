@@ -7,9 +7,10 @@ namespace {
 const int kDefaultReplySeconds = 1;
 const int kDefaultRequests = 1;
 const int kDefaultThreads = 10;
-}
+}  // namespace
 
-ScanSettings scanSettingsFrom(int pto, int prq, int psc) {
+ScanSettings scanSettingsFrom(int pto, int prq, int psc)
+{
     ScanSettings settings;
     settings.replySeconds = pto < 0 ? kDefaultReplySeconds : pto;
     settings.requestsPerServer = prq <= 0 ? kDefaultRequests : prq;

@@ -3,9 +3,9 @@
 #pragma once
 
 struct ScanSettings {
-    int replySeconds;     // "pto"
+    int replySeconds;       // "pto"
     int requestsPerServer;  // "prq"
-    int queryThreads;     // "psc"
+    int queryThreads;       // "psc"
 };
 
 ScanSettings scanSettingsFrom(int pto, int prq, int psc);

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::string firstValue(const StatusReply& reply, const char* key, const char* fallbackKey) {
+std::string firstValue(const StatusReply& reply, const char* key, const char* fallbackKey)
+{
     std::string value;
     if (!reply.value(key, value))
         reply.value(fallbackKey, value);
@@ -16,7 +17,8 @@ std::string firstValue(const StatusReply& reply, const char* key, const char* fa
 
 }  // namespace
 
-ServerRow buildServerRow(const QueryOutcome& outcome) {
+ServerRow buildServerRow(const QueryOutcome& outcome)
+{
     ServerRow row;
     row.address = outcome.address;
     row.port = outcome.port;
@@ -42,7 +44,8 @@ ServerRow buildServerRow(const QueryOutcome& outcome) {
     return row;
 }
 
-std::string lossText(int lost, int requests) {
+std::string lossText(int lost, int requests)
+{
     if (lost == 0 || requests <= 0)
         return "0%";
     char text[32];
@@ -50,7 +53,8 @@ std::string lossText(int lost, int requests) {
     return text;
 }
 
-int progressPercent(int updated, int timedOut, int lines) {
+int progressPercent(int updated, int timedOut, int lines)
+{
     if (lines <= 0)
         return 0;
     int percent = (updated + timedOut) * 100 / lines;

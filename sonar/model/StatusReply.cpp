@@ -18,23 +18,24 @@ struct DmFlagName {
 
 // Bit 65536 has no row.
 const DmFlagName kDmFlagNames[] = {
-    {1, "DMFlags:No Health"},           {2, "DMFlags:Allow Powerups"},
-    {4, "DMFlags:Weapons Stay"},        {8, "DMFlags:No Falling"},
-    {16, "DMFlags:Instant Powerups"},   {32, "DMFlags:Same Map"},
-    {64, "DMFlags:Teams by Skin"},      {128, "DMFlags:Teams by Model"},
-    {256, "DMFlags:No Friendly Fire"},  {512, "DMFlags:Spawn Farthest"},
-    {1024, "DMFlags:Force Respawn"},    {2048, "DMFlags:No Armor"},
-    {4096, "DMFlags:Allow Exit"},       {8192, "DMFlags:Infinite Ammo"},
-    {16384, "DMFlags:Quad Drop"},       {32768, "DMFlags:Fixed FOV"},
-    {131072, "DMFlags:CTF ForceJoin"},  {262144, "DMFlags:Armor Protect"},
+    {1, "DMFlags:No Health"},        {2, "DMFlags:Allow Powerups"},     {4, "DMFlags:Weapons Stay"},
+    {8, "DMFlags:No Falling"},       {16, "DMFlags:Instant Powerups"},  {32, "DMFlags:Same Map"},
+    {64, "DMFlags:Teams by Skin"},   {128, "DMFlags:Teams by Model"},   {256, "DMFlags:No Friendly Fire"},
+    {512, "DMFlags:Spawn Farthest"}, {1024, "DMFlags:Force Respawn"},   {2048, "DMFlags:No Armor"},
+    {4096, "DMFlags:Allow Exit"},    {8192, "DMFlags:Infinite Ammo"},   {16384, "DMFlags:Quad Drop"},
+    {32768, "DMFlags:Fixed FOV"},    {131072, "DMFlags:CTF ForceJoin"}, {262144, "DMFlags:Armor Protect"},
     {524288, "DMFlags:CTF No Tech"},
 };
 
-bool endsField(char c) { return c == '\\' || c == '\n'; }
+bool endsField(char c)
+{
+    return c == '\\' || c == '\n';
+}
 
 // Copies text[from, end of field) into out, keeping at most limit characters;
 // returns the index of the character that ended the field.
-size_t copyField(const char* text, size_t size, size_t from, char* out, size_t limit) {
+size_t copyField(const char* text, size_t size, size_t from, char* out, size_t limit)
+{
     size_t kept = 0;
     size_t at = from;
     for (; at < size && !endsField(text[at]); ++at) {
@@ -45,12 +46,14 @@ size_t copyField(const char* text, size_t size, size_t from, char* out, size_t l
     return at;
 }
 
-void copyBounded(char* out, size_t room, const char* text) {
+void copyBounded(char* out, size_t room, const char* text)
+{
     strncpy(out, text, room - 1);
     out[room - 1] = '\0';
 }
 
-PlayerEntry readPlayerLine(const char* line, size_t length) {
+PlayerEntry readPlayerLine(const char* line, size_t length)
+{
     std::string fields[3];
     int field = 0;
     size_t used = length < kPlayerLineUsed ? length : kPlayerLineUsed;
@@ -70,10 +73,12 @@ PlayerEntry readPlayerLine(const char* line, size_t length) {
 
 }  // namespace
 
-StatusReply::StatusReply(const char* bytes, size_t size)
-    : text_(bytes), size_(bytes ? strnlen(bytes, size) : 0) {}
+StatusReply::StatusReply(const char* bytes, size_t size) : text_(bytes), size_(bytes ? strnlen(bytes, size) : 0)
+{
+}
 
-bool StatusReply::value(const char* key, std::string& out) const {
+bool StatusReply::value(const char* key, std::string& out) const
+{
     size_t keyLength = strlen(key);
     for (size_t at = 1; at + 1 + keyLength <= size_; ++at) {
         if (text_[at] != '\\' || memcmp(text_ + at + 1, key, keyLength) != 0)
@@ -88,7 +93,8 @@ bool StatusReply::value(const char* key, std::string& out) const {
     return false;
 }
 
-std::vector<PlayerEntry> StatusReply::players() const {
+std::vector<PlayerEntry> StatusReply::players() const
+{
     std::vector<PlayerEntry> players;
     int headerLinesLeft = 2;
     size_t lineStart = 0;
@@ -106,7 +112,8 @@ std::vector<PlayerEntry> StatusReply::players() const {
 
 // Only the server info line holds rules: a backslash in a player's name must
 // not turn into one.
-std::vector<RuleEntry> StatusReply::rules() const {
+std::vector<RuleEntry> StatusReply::rules() const
+{
     std::vector<RuleEntry> rules;
     const char* first = static_cast<const char*>(memchr(text_, '\\', size_));
     size_t at = first ? static_cast<size_t>(first - text_) : size_;
@@ -123,7 +130,8 @@ std::vector<RuleEntry> StatusReply::rules() const {
     return rules;
 }
 
-void appendDmFlagRows(int dmflags, std::vector<RuleEntry>& rules) {
+void appendDmFlagRows(int dmflags, std::vector<RuleEntry>& rules)
+{
     for (const DmFlagName& flag : kDmFlagNames) {
         RuleEntry row;
         copyBounded(row.key, sizeof row.key, flag.key);

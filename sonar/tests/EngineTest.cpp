@@ -29,7 +29,8 @@ struct EngineWindow {
 
 EngineWindow* g_window = nullptr;
 
-LRESULT CALLBACK engineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK engineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
     case SCAN_STOP_PENDING:
         return g_window->state.stopPending;
@@ -52,7 +53,8 @@ LRESULT CALLBACK engineWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
 
 class ScanEngineTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
         WNDCLASSA windowClass = {};
@@ -62,25 +64,29 @@ protected:
         RegisterClassA(&windowClass);
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         g_window = &window_;
-        handle_ = CreateWindowA("SonarEngineTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                GetModuleHandleA(nullptr), nullptr);
+        handle_ = CreateWindowA("SonarEngineTest", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                                nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         DestroyWindow(handle_);
         SetFileAttributesA(kServerListFile, FILE_ATTRIBUTE_NORMAL);
         remove(kServerListFile);
         g_window = nullptr;
     }
 
-    void writeList(const std::string& text) {
+    void writeList(const std::string& text)
+    {
         FILE* file = fopen(kServerListFile, "wb");
         fwrite(text.data(), 1, text.size(), file);
         fclose(file);
     }
 
-    void scan(int pto, int prq, int psc) {
+    void scan(int pto, int prq, int psc)
+    {
         window_.state.settings = scanSettingsFrom(pto, prq, psc);
         ASSERT_TRUE(StartScan(handle_, window_.state));
         MSG msg;
@@ -88,7 +94,8 @@ protected:
             DispatchMessageA(&msg);
     }
 
-    std::map<std::string, const ServerRow*> rowsByName() const {
+    std::map<std::string, const ServerRow*> rowsByName() const
+    {
         std::map<std::string, const ServerRow*> byName;
         for (const ServerRow& row : window_.rows)
             byName[row.name] = &row;
@@ -99,19 +106,22 @@ protected:
     HWND handle_ = nullptr;
 };
 
-std::string entry(int port) { return "127.0.0.1:" + std::to_string(port) + "\r\n"; }
+std::string entry(int port)
+{
+    return "127.0.0.1:" + std::to_string(port) + "\r\n";
+}
 
 const std::string kHeader = "\xff\xff\xff\xffprint\n";
 
-TEST_F(ScanEngineTest, ReportsEveryListedServerOnce) {
+TEST_F(ScanEngineTest, ReportsEveryListedServerOnce)
+{
     StatusResponder arena(kHeader + "\\hostname\\Arena\\mapname\\q2dm1\\maxclients\\8\n3 40 \"Ranger\"\n");
     StatusResponder nameless(kHeader + "\\mapname\\base1\n");
     StatusResponder lossy(kHeader + "\\hostname\\Lossy\n", {1});
     StatusResponder silent(kHeader + "\\hostname\\Silent\n", {0, 1, 2});
     StatusResponder unlisted(kHeader + "\\hostname\\Unlisted\n");
-    writeList(entry(arena.port()) + entry(nameless.port()) + entry(lossy.port()) +
-              entry(silent.port()) + "no.such.host.invalid\r\n" +
-              "127.0.0.1:" + std::to_string(unlisted.port()));
+    writeList(entry(arena.port()) + entry(nameless.port()) + entry(lossy.port()) + entry(silent.port()) +
+              "no.such.host.invalid\r\n" + "127.0.0.1:" + std::to_string(unlisted.port()));
     scan(1, 3, 2);
 
     std::map<std::string, const ServerRow*> rows = rowsByName();
@@ -151,7 +161,8 @@ TEST_F(ScanEngineTest, ReportsEveryListedServerOnce) {
     EXPECT_EQ(3, silent.requests());
 }
 
-TEST_F(ScanEngineTest, EndsAtOnceWithoutAList) {
+TEST_F(ScanEngineTest, EndsAtOnceWithoutAList)
+{
     scan(1, 1, 5);
     EXPECT_TRUE(window_.ended);
     EXPECT_TRUE(window_.rows.empty());
@@ -159,7 +170,8 @@ TEST_F(ScanEngineTest, EndsAtOnceWithoutAList) {
 
 // A list the user may read but not change, and that another program is
 // writing while it keeps other writers out, is scanned all the same.
-TEST_F(ScanEngineTest, ScansAListItCannotWrite) {
+TEST_F(ScanEngineTest, ScansAListItCannotWrite)
+{
     StatusResponder server(kHeader + "\\hostname\\Guarded\n");
     writeList(entry(server.port()));
     HANDLE writer = CreateFileA(kServerListFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -172,7 +184,8 @@ TEST_F(ScanEngineTest, ScansAListItCannotWrite) {
     EXPECT_EQ("Guarded", window_.rows[0].name);
 }
 
-TEST_F(ScanEngineTest, StopsWithoutQueryingTheRest) {
+TEST_F(ScanEngineTest, StopsWithoutQueryingTheRest)
+{
     StatusResponder server(kHeader + "\\hostname\\Busy\n");
     std::string list;
     for (int i = 0; i < 40; ++i)
@@ -187,7 +200,8 @@ TEST_F(ScanEngineTest, StopsWithoutQueryingTheRest) {
 
 // As when the program ends with a scan running: the wait answers the
 // threads' messages and returns once none of them runs.
-TEST_F(ScanEngineTest, StopAndWaitOutlastsEveryThreadOfTheScan) {
+TEST_F(ScanEngineTest, StopAndWaitOutlastsEveryThreadOfTheScan)
+{
     StatusResponder silent(kHeader + "\\hostname\\Silent\n", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     std::string list;
     for (int i = 0; i < 20; ++i)

@@ -17,7 +17,8 @@ namespace {
 
 const std::string kHeader = "\xff\xff\xff\xffprint\n";
 
-std::vector<ServerEntry> readAll(const std::string& file) {
+std::vector<ServerEntry> readAll(const std::string& file)
+{
     ServerListReader reader(file.data(), file.size());
     std::vector<ServerEntry> entries;
     ServerEntry entry;
@@ -26,19 +27,22 @@ std::vector<ServerEntry> readAll(const std::string& file) {
     return entries;
 }
 
-std::string entriesText(const std::vector<ServerEntry>& entries) {
+std::string entriesText(const std::vector<ServerEntry>& entries)
+{
     std::string text;
     for (const ServerEntry& e : entries)
         text += e.address + "=" + std::to_string(e.port) + ";";
     return text;
 }
 
-ServerRow rowFor(const std::string& reply, unsigned long ping = 40, int lost = 0) {
+ServerRow rowFor(const std::string& reply, unsigned long ping = 40, int lost = 0)
+{
     QueryOutcome outcome = {"10.0.0.7", 27910, 0x0700000a, ping, lost, reply.data(), reply.size()};
     return buildServerRow(outcome);
 }
 
-TEST(ServerListReader, ReadsEntriesAsListed) {
+TEST(ServerListReader, ReadsEntriesAsListed)
+{
     struct Case {
         const char* name;
         std::string file;
@@ -62,17 +66,19 @@ TEST(ServerListReader, ReadsEntriesAsListed) {
         EXPECT_EQ(c.expected, entriesText(readAll(c.file))) << c.name;
 }
 
-TEST(ServerListReader, PassesOverAddressesLongerThanAQueryHolds) {
+TEST(ServerListReader, PassesOverAddressesLongerThanAQueryHolds)
+{
     std::string longest(kMaxServerAddress, 'a');
-    std::string file = std::string(kMaxServerAddress + 1, 'b') + ":1\r\n" + longest + ":2\r\n" +
-                       std::string(300, 'c') + "\r\nd\r\n";
+    std::string file =
+        std::string(kMaxServerAddress + 1, 'b') + ":1\r\n" + longest + ":2\r\n" + std::string(300, 'c') + "\r\nd\r\n";
     std::vector<ServerEntry> entries = readAll(file);
     ASSERT_EQ(2u, entries.size());
     EXPECT_EQ(longest, entries[0].address);
     EXPECT_EQ("d", entries[1].address);
 }
 
-TEST(ServerListReader, CountsLineEnds) {
+TEST(ServerListReader, CountsLineEnds)
+{
     struct Case {
         std::string file;
         int lines;
@@ -83,13 +89,13 @@ TEST(ServerListReader, CountsLineEnds) {
         EXPECT_EQ(c.lines, countServerLines(c.file.data(), c.file.size())) << c.file;
 }
 
-TEST(ScanSettings, AppliesDefaultsAndBounds) {
+TEST(ScanSettings, AppliesDefaultsAndBounds)
+{
     struct Case {
         int pto, prq, psc;
         int seconds, requests, threads;
     } cases[] = {
-        {-1, -1, -1, 1, 1, 10}, {3, 5, 50, 3, 5, 50}, {0, 0, 0, 0, 1, 10},
-        {2, 2, 60, 2, 2, 10},   {-7, -2, 1, 1, 1, 1},
+        {-1, -1, -1, 1, 1, 10}, {3, 5, 50, 3, 5, 50}, {0, 0, 0, 0, 1, 10}, {2, 2, 60, 2, 2, 10}, {-7, -2, 1, 1, 1, 1},
     };
     for (const Case& c : cases) {
         ScanSettings s = scanSettingsFrom(c.pto, c.prq, c.psc);
@@ -99,7 +105,8 @@ TEST(ScanSettings, AppliesDefaultsAndBounds) {
     }
 }
 
-TEST(StatusReply, LooksUpKeysByTheirFirstCharacters) {
+TEST(StatusReply, LooksUpKeysByTheirFirstCharacters)
+{
     std::string reply = kHeader + "\\mapnamex\\q2dm1\\hostname\\Frag Fest\\maxclients\\16\\empty\\\n";
     StatusReply parsed(reply.data(), reply.size());
     struct Case {
@@ -109,7 +116,7 @@ TEST(StatusReply, LooksUpKeysByTheirFirstCharacters) {
     } cases[] = {
         {"hostname", true, "Frag Fest"}, {"maxclients", true, "16"}, {"empty", true, ""},
         {"mapname", true, ""},  // the value starts one character after the key
-        {"HOSTNAME", false, ""},     {"gamename", false, ""},
+        {"HOSTNAME", false, ""},         {"gamename", false, ""},
     };
     for (const Case& c : cases) {
         std::string value;
@@ -118,7 +125,8 @@ TEST(StatusReply, LooksUpKeysByTheirFirstCharacters) {
     }
 }
 
-TEST(StatusReply, StaysInsideTheBytesReceived) {
+TEST(StatusReply, StaysInsideTheBytesReceived)
+{
     // A reply cut after the key, and one whose bytes go on past the size given.
     std::string cut = kHeader + "\\hostname";
     std::string value = "unchanged";
@@ -138,7 +146,8 @@ TEST(StatusReply, StaysInsideTheBytesReceived) {
     EXPECT_FALSE(StatusReply("", 0).value("hostname", value));
 }
 
-TEST(StatusReply, SplitsPlayerLines) {
+TEST(StatusReply, SplitsPlayerLines)
+{
     struct Case {
         const char* name;
         std::string lines;
@@ -147,7 +156,8 @@ TEST(StatusReply, SplitsPlayerLines) {
         {"one player", "12 50 \"Ranger\"\n", {"12 50 [ Ranger]"}},
         {"spaces in the name", "-1 999 \"Big Bad Wolf\"\n", {"-1 999 [ Big Bad Wolf]"}},
         {"trailing part without LF", "1 2 \"a\"\n3 4 \"b\"", {"1 2 [ a]"}},
-        {"40 characters use the first 30", "5 60 \"" + std::string(34, 'n') + "\"\n",
+        {"40 characters use the first 30",
+         "5 60 \"" + std::string(34, 'n') + "\"\n",
          {"5 60 [ " + std::string(24, 'n') + "]"}},
         {"no fields", "\n", {"0 0 []"}},
         {"no players", "", {}},
@@ -161,16 +171,17 @@ TEST(StatusReply, SplitsPlayerLines) {
     }
 }
 
-std::vector<std::string> ruleTexts(const std::string& reply) {
+std::vector<std::string> ruleTexts(const std::string& reply)
+{
     std::vector<std::string> texts;
     for (const RuleEntry& r : StatusReply(reply.data(), reply.size()).rules())
         texts.push_back(std::string(r.key) + "=" + r.value);
     return texts;
 }
 
-TEST(StatusReply, ListsRulesOfTheInfoLineOnly) {
-    std::vector<std::string> rules =
-        ruleTexts(kHeader + "\\a\\1\\b\\\\c\\3\n2 3 \"x\\evil\\y\"\n");
+TEST(StatusReply, ListsRulesOfTheInfoLineOnly)
+{
+    std::vector<std::string> rules = ruleTexts(kHeader + "\\a\\1\\b\\\\c\\3\n2 3 \"x\\evil\\y\"\n");
     EXPECT_EQ((std::vector<std::string>{"a=1", "b=", "c=3"}), rules);
 
     std::string longKey(120, 'k');
@@ -180,7 +191,8 @@ TEST(StatusReply, ListsRulesOfTheInfoLineOnly) {
     EXPECT_EQ("last=", rules[1]);
 }
 
-TEST(StatusReply, SpellsOutDmFlags) {
+TEST(StatusReply, SpellsOutDmFlags)
+{
     struct Case {
         const char* value;
         std::vector<const char*> on;
@@ -210,17 +222,16 @@ TEST(StatusReply, SpellsOutDmFlags) {
     }
 }
 
-TEST(ServerRow, TakesNamesMapsAndGamesWithFallbacks) {
+TEST(ServerRow, TakesNamesMapsAndGamesWithFallbacks)
+{
     struct Case {
         const char* name;
         std::string info;
         const char *server, *map, *game;
         int maxClients;
     } cases[] = {
-        {"full", "\\hostname\\Arena\\mapname\\q2dm1\\gamename\\ctf\\maxclients\\12", "Arena",
-         "q2dm1", "ctf", 12},
-        {"map and game", "\\hostname\\Arena\\map\\base1\\game\\baseq2", "Arena", "base1",
-         "baseq2", 0},
+        {"full", "\\hostname\\Arena\\mapname\\q2dm1\\gamename\\ctf\\maxclients\\12", "Arena", "q2dm1", "ctf", 12},
+        {"map and game", "\\hostname\\Arena\\map\\base1\\game\\baseq2", "Arena", "base1", "baseq2", 0},
         {"no hostname", "\\mapname\\q2dm2", "10.0.0.7 - (TO)", "q2dm2", "", 0},
     };
     for (const Case& c : cases) {
@@ -235,7 +246,8 @@ TEST(ServerRow, TakesNamesMapsAndGamesWithFallbacks) {
     }
 }
 
-TEST(ServerRow, KeepsOnlyNameAndPingWithoutAnswer) {
+TEST(ServerRow, KeepsOnlyNameAndPingWithoutAnswer)
+{
     ServerRow row = rowFor("", kNoAnswerPing, 3);
     EXPECT_FALSE(row.answered());
     EXPECT_EQ("10.0.0.7 - (TO)", row.name);
@@ -246,7 +258,8 @@ TEST(ServerRow, KeepsOnlyNameAndPingWithoutAnswer) {
     EXPECT_EQ(0, row.playerCount);
 }
 
-TEST(ServerRow, PrintsLossAndProgress) {
+TEST(ServerRow, PrintsLossAndProgress)
+{
     EXPECT_EQ("33%", lossText(1, 3));
     EXPECT_EQ("67%", lossText(2, 3));
     EXPECT_EQ("0%", lossText(0, 3));
@@ -260,7 +273,8 @@ TEST(ServerRow, PrintsLossAndProgress) {
 
 namespace {
 
-ServerRow namedRow(const char* name, unsigned long ping, int players, const char* map) {
+ServerRow namedRow(const char* name, unsigned long ping, int players, const char* map)
+{
     ServerRow row = rowFor("", ping);
     row.name = name;
     row.playerCount = players;
@@ -268,7 +282,8 @@ ServerRow namedRow(const char* name, unsigned long ping, int players, const char
     return row;
 }
 
-std::string orderBy(std::vector<ServerRow> rows, int column, bool ascending) {
+std::string orderBy(std::vector<ServerRow> rows, int column, bool ascending)
+{
     std::stable_sort(rows.begin(), rows.end(), [&](const ServerRow& a, const ServerRow& b) {
         int order = compareServers(a, b, column);
         return ascending ? order < 0 : order > 0;
@@ -279,20 +294,21 @@ std::string orderBy(std::vector<ServerRow> rows, int column, bool ascending) {
     return names;
 }
 
-TEST(RowOrder, SortsServersByColumn) {
+TEST(RowOrder, SortsServersByColumn)
+{
     std::vector<ServerRow> rows = {
-        namedRow("delta", kNoAnswerPing, 0, ""), namedRow("Bravo", 80, 2, "q2dm2"),
-        namedRow("alpha", 80, 5, ""), namedRow("charlie", 20, 2, "base1"),
+        namedRow("delta", kNoAnswerPing, 0, ""),
+        namedRow("Bravo", 80, 2, "q2dm2"),
+        namedRow("alpha", 80, 5, ""),
+        namedRow("charlie", 20, 2, "base1"),
     };
     struct Case {
         int column;
         bool ascending;
         const char* order;
     } cases[] = {
-        {SERVER_NAME, true, "alpha Bravo charlie delta "},
-        {SERVER_PING, true, "charlie alpha Bravo delta "},
-        {SERVER_PING, false, "delta Bravo alpha charlie "},
-        {SERVER_MAP, true, "charlie Bravo alpha delta "},
+        {SERVER_NAME, true, "alpha Bravo charlie delta "},    {SERVER_PING, true, "charlie alpha Bravo delta "},
+        {SERVER_PING, false, "delta Bravo alpha charlie "},   {SERVER_MAP, true, "charlie Bravo alpha delta "},
         {SERVER_PLAYERS, true, "alpha Bravo charlie delta "},
     };
     for (const Case& c : cases)

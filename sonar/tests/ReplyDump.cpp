@@ -6,15 +6,15 @@
 
 #include "ServerRow.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const char* address = argc > 1 ? argv[1] : "server";
     std::string reply;
     char chunk[4096];
     size_t got;
     while ((got = fread(chunk, 1, sizeof chunk, stdin)) > 0)
         reply.append(chunk, got);
-    QueryOutcome outcome = {address, 27910, 0, reply.empty() ? kNoAnswerPing : 1, 0,
-                            reply.data(), reply.size()};
+    QueryOutcome outcome = {address, 27910, 0, reply.empty() ? kNoAnswerPing : 1, 0, reply.data(), reply.size()};
     ServerRow row = buildServerRow(outcome);
     printf("%s\t%s\t%d\t%d\n", row.name.c_str(), row.map.c_str(), row.maxClients, row.playerCount);
     for (const PlayerEntry& player : row.players)

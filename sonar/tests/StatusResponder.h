@@ -16,7 +16,8 @@
 class StatusResponder {
 public:
     StatusResponder(std::string reply, std::vector<int> dropped = {})
-        : reply_(std::move(reply)), dropped_(std::move(dropped)) {
+        : reply_(std::move(reply)), dropped_(std::move(dropped))
+    {
         socket_ = socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in local = {};
         local.sin_family = AF_INET;
@@ -27,7 +28,8 @@ public:
         port_ = ntohs(local.sin_port);
         thread_ = TestThread([this] { serve(); });
     }
-    ~StatusResponder() {
+    ~StatusResponder()
+    {
         closesocket(socket_);
         thread_.join();
     }
@@ -38,7 +40,8 @@ public:
     int requests() const { return requests_; }
 
 private:
-    void serve() {
+    void serve()
+    {
         char request[64];
         sockaddr_in from;
         for (;;) {
@@ -53,8 +56,8 @@ private:
             for (int d : dropped_)
                 drop = drop || d == number;
             if (!drop)
-                sendto(socket_, reply_.data(), static_cast<int>(reply_.size()), 0,
-                       reinterpret_cast<sockaddr*>(&from), size);
+                sendto(socket_, reply_.data(), static_cast<int>(reply_.size()), 0, reinterpret_cast<sockaddr*>(&from),
+                       size);
         }
     }
 

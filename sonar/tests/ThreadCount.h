@@ -4,7 +4,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-inline int ThreadsOfThisProcess() {
+inline int ThreadsOfThisProcess()
+{
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof entry;

@@ -19,21 +19,27 @@ namespace {
 
 const std::string kHeader = "\xff\xff\xff\xffprint\n";
 
-std::string entry(int port) { return "127.0.0.1:" + std::to_string(port) + "\r\n"; }
+std::string entry(int port)
+{
+    return "127.0.0.1:" + std::to_string(port) + "\r\n";
+}
 
-void writeFile(const char* path, const std::string& text) {
+void writeFile(const char* path, const std::string& text)
+{
     FILE* file = fopen(path, "wb");
     fwrite(text.data(), 1, text.size(), file);
     fclose(file);
 }
 
-std::string iniPath() {
+std::string iniPath()
+{
     char folder[MAX_PATH];
     GetCurrentDirectoryA(sizeof folder, folder);
     return std::string(folder) + "\\NUV.ini";
 }
 
-std::string setting(const char* section, const char* key) {
+std::string setting(const char* section, const char* key)
+{
     char text[100];
     GetPrivateProfileStringA(section, key, "NONE", text, sizeof text, iniPath().c_str());
     return text;
@@ -41,25 +47,29 @@ std::string setting(const char* section, const char* key) {
 
 class ScanWindowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         DeleteFileA(iniPath().c_str());
         WritePrivateProfileStringA("Spy", "pto", "1", iniPath().c_str());
         WritePrivateProfileStringA("Spy", "prq", "2", iniPath().c_str());
         WritePrivateProfileStringA("Spy", "psc", "3", iniPath().c_str());
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (IsWindow(window_))
             DestroyWindow(window_);
         DeleteFileA("q2serv.txt");
     }
 
-    void open() {
+    void open()
+    {
         DG_StartSpy(nullptr, 600);
         window_ = FindWindowA("NUVSpy", nullptr);
         ASSERT_TRUE(window_);
@@ -67,7 +77,8 @@ protected:
         servers_ = GetDlgItem(window_, IDC_SERVER_LIST);
     }
 
-    std::string status(int part) {
+    std::string status(int part)
+    {
         char text[100] = "";
         SendMessageA(status_, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text));
         return text;
@@ -75,7 +86,8 @@ protected:
 
     // Runs the window's messages until part 0 shows `text` (a safety limit,
     // not a timing check).
-    bool pumpUntilStatus(const char* text) {
+    bool pumpUntilStatus(const char* text)
+    {
         for (int round = 0; round < 3000; ++round) {
             MSG msg;
             while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -89,13 +101,15 @@ protected:
         return false;
     }
 
-    std::string cell(HWND list, int item, int column) {
+    std::string cell(HWND list, int item, int column)
+    {
         char text[260] = "";
         ListView_GetItemText(list, item, column, text, sizeof text);
         return text;
     }
 
-    int findRow(const char* name) {
+    int findRow(const char* name)
+    {
         for (int i = 0; i < ListView_GetItemCount(servers_); ++i) {
             if (cell(servers_, i, 0) == name)
                 return i;
@@ -105,7 +119,8 @@ protected:
 
     void command(int id) { SendMessageA(window_, WM_COMMAND, id, 0); }
 
-    void clickHeader(HWND list, int column) {
+    void clickHeader(HWND list, int column)
+    {
         NMLISTVIEW click = {};
         click.hdr.hwndFrom = list;
         click.hdr.idFrom = GetDlgCtrlID(list);
@@ -120,7 +135,8 @@ protected:
     HWND servers_ = nullptr;
 };
 
-TEST_F(ScanWindowTest, ScansListsSelectsSortsAndCloses) {
+TEST_F(ScanWindowTest, ScansListsSelectsSortsAndCloses)
+{
     StatusResponder arena(kHeader + "\\hostname\\Arena\\mapname\\q2dm1\\gamename\\ctf\\maxclients\\8\\dmflags\\16\n"
                                     "3 40 \"Ranger\"\n7 20 \"Bitterman\"\n");
     StatusResponder lossy(kHeader + "\\hostname\\Lossy\\map\\base1\n", {0});
@@ -176,7 +192,8 @@ TEST_F(ScanWindowTest, ScansListsSelectsSortsAndCloses) {
     EXPECT_NE("NONE", setting("Scanner", "x"));
 }
 
-TEST_F(ScanWindowTest, StopEndsAScanEarly) {
+TEST_F(ScanWindowTest, StopEndsAScanEarly)
+{
     StatusResponder silent(kHeader, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     std::string list;
     for (int i = 0; i < 30; ++i)
@@ -194,7 +211,8 @@ TEST_F(ScanWindowTest, StopEndsAScanEarly) {
 
 // As when the program ends with the scanner open in the middle of a scan:
 // the window goes without a close, and takes every thread of the scan with it.
-TEST_F(ScanWindowTest, DestroyedMidScanLeavesNoThreadRunning) {
+TEST_F(ScanWindowTest, DestroyedMidScanLeavesNoThreadRunning)
+{
     StatusResponder silent(kHeader, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     std::string list;
     for (int i = 0; i < 30; ++i)

@@ -36,7 +36,8 @@ struct MissingArgument {};
 
 std::string toUtf8(const std::wstring& text)
 {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
     std::string out(size, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], size, nullptr, nullptr);
@@ -45,7 +46,8 @@ std::string toUtf8(const std::wstring& text)
 
 std::wstring fromUtf8(const std::string& text)
 {
-    if (text.empty()) return {};
+    if (text.empty())
+        return {};
     int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
     std::wstring out(size, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), &out[0], size);
@@ -57,11 +59,21 @@ std::string quoted(const std::string& text)
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -95,7 +107,8 @@ private:
 std::string jsonArray(const std::vector<std::string>& items)
 {
     std::string out = "[";
-    for (size_t i = 0; i < items.size(); ++i) out += (i ? "," : "") + items[i];
+    for (size_t i = 0; i < items.size(); ++i)
+        out += (i ? "," : "") + items[i];
     return out + "]";
 }
 
@@ -109,7 +122,8 @@ public:
 
     const std::string& text(size_t i) const
     {
-        if (i >= fields_.size()) throw MissingArgument();
+        if (i >= fields_.size())
+            throw MissingArgument();
         return fields_[i];
     }
 
@@ -118,7 +132,8 @@ public:
         const std::string& field = text(i);
         char* end = nullptr;
         long long value = strtoll(field.c_str(), &end, 0);
-        if (field.empty() || *end) throw CommandError("not a number: " + field);
+        if (field.empty() || *end)
+            throw CommandError("not a number: " + field);
         return value;
     }
 
@@ -127,7 +142,8 @@ public:
     HWND window(size_t i) const
     {
         HWND hwnd = (HWND)(UINT_PTR)number(i);
-        if (!IsWindow(hwnd)) throw CommandError("no such window: " + text(i));
+        if (!IsWindow(hwnd))
+            throw CommandError("no such window: " + text(i));
         return hwnd;
     }
 
@@ -168,8 +184,7 @@ std::string windowText(HWND hwnd)
         return {};
     std::wstring text(length + 1, L'\0');
     DWORD_PTR copied = 0;
-    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, kSendTimeoutMs,
-                        &copied);
+    SendMessageTimeoutW(hwnd, WM_GETTEXT, length + 1, (LPARAM)&text[0], SMTO_ABORTIFHUNG, kSendTimeoutMs, &copied);
     text.resize(copied);
     return toUtf8(text);
 }
@@ -181,7 +196,10 @@ DWORD windowProcess(HWND hwnd)
     return pid;
 }
 
-std::string handleText(HWND hwnd) { return std::to_string((UINT_PTR)hwnd); }
+std::string handleText(HWND hwnd)
+{
+    return std::to_string((UINT_PTR)hwnd);
+}
 
 std::string describeTopLevel(HWND hwnd)
 {
@@ -232,7 +250,8 @@ class ProcessHandle {
 public:
     ProcessHandle(DWORD pid, DWORD access) : handle_(OpenProcess(access, FALSE, pid))
     {
-        if (!handle_) throw CommandError("cannot open process " + std::to_string(pid));
+        if (!handle_)
+            throw CommandError("cannot open process " + std::to_string(pid));
     }
     ~ProcessHandle() { CloseHandle(handle_); }
     ProcessHandle(const ProcessHandle&) = delete;
@@ -248,7 +267,8 @@ class ProcessSnapshot {
 public:
     ProcessSnapshot() : handle_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0))
     {
-        if (handle_ == INVALID_HANDLE_VALUE) throw CommandError("cannot list processes");
+        if (handle_ == INVALID_HANDLE_VALUE)
+            throw CommandError("cannot list processes");
     }
     ~ProcessSnapshot() { CloseHandle(handle_); }
     ProcessSnapshot(const ProcessSnapshot&) = delete;
@@ -286,7 +306,8 @@ public:
         : process_(windowProcess(hwnd), PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE),
           address_(VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT, PAGE_READWRITE))
     {
-        if (!address_) throw CommandError("VirtualAllocEx failed, error " + std::to_string(GetLastError()));
+        if (!address_)
+            throw CommandError("VirtualAllocEx failed, error " + std::to_string(GetLastError()));
     }
     ~RemoteBuffer() { VirtualFreeEx(process_.get(), address_, 0, MEM_RELEASE); }
     RemoteBuffer(const RemoteBuffer&) = delete;
@@ -321,16 +342,21 @@ void post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 using Handler = void (*)(const Args&, JsonObject&);
 
-void onPing(const Args&, JsonObject&) {}
+void onPing(const Args&, JsonObject&)
+{
+}
 
 // windows [class] [title] [pid]: top-level windows, empty fields match all.
 void onWindows(const Args& args, JsonObject& answer)
 {
     std::vector<std::string> items;
     for (HWND hwnd : topLevelWindows()) {
-        if (args.has(1) && windowClass(hwnd) != args.text(1)) continue;
-        if (args.has(2) && windowText(hwnd) != args.text(2)) continue;
-        if (args.has(3) && windowProcess(hwnd) != (DWORD)args.number(3)) continue;
+        if (args.has(1) && windowClass(hwnd) != args.text(1))
+            continue;
+        if (args.has(2) && windowText(hwnd) != args.text(2))
+            continue;
+        if (args.has(3) && windowProcess(hwnd) != (DWORD)args.number(3))
+            continue;
         items.push_back(describeTopLevel(hwnd));
     }
     answer.raw("windows", jsonArray(items));
@@ -339,7 +365,8 @@ void onWindows(const Args& args, JsonObject& answer)
 void onChildren(const Args& args, JsonObject& answer)
 {
     std::vector<std::string> items;
-    for (HWND hwnd : childWindows(args.window(1))) items.push_back(describeChild(hwnd));
+    for (HWND hwnd : childWindows(args.window(1)))
+        items.push_back(describeChild(hwnd));
     answer.raw("children", jsonArray(items));
 }
 
@@ -347,7 +374,8 @@ void onInfo(const Args& args, JsonObject& answer)
 {
     HWND hwnd = (HWND)(UINT_PTR)args.number(1);
     answer.flag("exists", IsWindow(hwnd));
-    if (!IsWindow(hwnd)) return;
+    if (!IsWindow(hwnd))
+        return;
     RECT r = {};
     GetWindowRect(hwnd, &r);
     answer.str("class", windowClass(hwnd))
@@ -362,7 +390,10 @@ void onInfo(const Args& args, JsonObject& answer)
                                 std::to_string(r.bottom)}));
 }
 
-void onText(const Args& args, JsonObject& answer) { answer.str("text", windowText(args.window(1))); }
+void onText(const Args& args, JsonObject& answer)
+{
+    answer.str("text", windowText(args.window(1)));
+}
 
 void onSetText(const Args& args, JsonObject& answer)
 {
@@ -373,7 +404,10 @@ void onSetText(const Args& args, JsonObject& answer)
     answer.num("result", (long long)result);
 }
 
-void clickButton(HWND button) { post(button, BM_CLICK, 0, 0); }
+void clickButton(HWND button)
+{
+    post(button, BM_CLICK, 0, 0);
+}
 
 // click hwnd text: the child control (a button) with exactly this text.
 void onClick(const Args& args, JsonObject&)
@@ -381,8 +415,10 @@ void onClick(const Args& args, JsonObject&)
     std::string texts;
     for (HWND child : childWindows(args.window(1))) {
         std::string text = windowText(child);
-        if (text == args.text(2)) return clickButton(child);
-        if (windowClass(child) == "Button") texts += (texts.empty() ? "" : ", ") + quoted(text);
+        if (text == args.text(2))
+            return clickButton(child);
+        if (windowClass(child) == "Button")
+            texts += (texts.empty() ? "" : ", ") + quoted(text);
     }
     throw CommandError("no control with text " + quoted(args.text(2)) + "; buttons: " + texts);
 }
@@ -390,14 +426,17 @@ void onClick(const Args& args, JsonObject&)
 void onClickId(const Args& args, JsonObject&)
 {
     HWND button = GetDlgItem(args.window(1), (int)args.number(2));
-    if (!button) throw CommandError("no control with id " + args.text(2));
+    if (!button)
+        throw CommandError("no control with id " + args.text(2));
     clickButton(button);
 }
 
 // The window message of a post or send command, checked field by field.
 struct MessageArgs {
     explicit MessageArgs(const Args& args)
-        : hwnd(args.window(1)), msg((UINT)args.number(2)), wParam((WPARAM)args.number(3, 0)),
+        : hwnd(args.window(1)),
+          msg((UINT)args.number(2)),
+          wParam((WPARAM)args.number(3, 0)),
           lParam((LPARAM)args.number(4, 0))
     {
     }
@@ -417,7 +456,8 @@ void onSend(const Args& args, JsonObject& answer)
 {
     MessageArgs m(args);
     DWORD_PTR result = 0;
-    if (!sendWithTimeout(m.hwnd, m.msg, m.wParam, m.lParam, &result)) throw CommandError("SendMessage timed out");
+    if (!sendWithTimeout(m.hwnd, m.msg, m.wParam, m.lParam, &result))
+        throw CommandError("SendMessage timed out");
     answer.num("result", (long long)(LONG_PTR)result);
 }
 
@@ -426,9 +466,11 @@ void onSend(const Args& args, JsonObject& answer)
 void onCopyData(const Args& args, JsonObject& answer)
 {
     const std::string& hex = args.text(3);
-    if (hex.size() % 2) throw CommandError("odd hex length");
+    if (hex.size() % 2)
+        throw CommandError("odd hex length");
     std::string bytes;
-    for (size_t i = 0; i < hex.size(); i += 2) bytes += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes += (char)strtol(hex.substr(i, 2).c_str(), nullptr, 16);
     COPYDATASTRUCT copy = {(ULONG_PTR)args.number(2), (DWORD)bytes.size(), &bytes[0]};
     DWORD_PTR result = 0;
     if (!sendWithTimeout(args.window(1), WM_COPYDATA, 0, (LPARAM)&copy, &result))
@@ -449,7 +491,8 @@ void onKey(const Args& args, JsonObject&)
 void onType(const Args& args, JsonObject&)
 {
     HWND hwnd = args.window(1);
-    for (wchar_t c : fromUtf8(args.text(2))) post(hwnd, WM_CHAR, c, 1);
+    for (wchar_t c : fromUtf8(args.text(2)))
+        post(hwnd, WM_CHAR, c, 1);
 }
 
 // hold hwnd vk 0|1: marks a key as held or released in the input state of
@@ -461,7 +504,7 @@ void onHold(const Args& args, JsonObject&)
     const int vk = (int)args.number(2) & 0xFF;
     const bool held = args.number(3) != 0;
     MSG none;
-    PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE); // a thread needs a queue to attach
+    PeekMessageW(&none, nullptr, 0, 0, PM_NOREMOVE);  // a thread needs a queue to attach
     const DWORD target = GetWindowThreadProcessId(hwnd, nullptr);
     if (!AttachThreadInput(GetCurrentThreadId(), target, TRUE))
         throw CommandError("AttachThreadInput failed, error " + std::to_string(GetLastError()));
@@ -470,7 +513,8 @@ void onHold(const Args& args, JsonObject&)
     state[vk] = held ? 0x80 : 0;
     const BOOL set = SetKeyboardState(state);
     AttachThreadInput(GetCurrentThreadId(), target, FALSE);
-    if (!set) throw CommandError("SetKeyboardState failed");
+    if (!set)
+        throw CommandError("SetKeyboardState failed");
 }
 
 // clipboard text: puts the text on the prefix's clipboard as CF_TEXT.
@@ -478,7 +522,8 @@ void onClipboard(const Args& args, JsonObject&)
 {
     const std::string& text = args.text(1);
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
-    if (!block) throw CommandError("GlobalAlloc failed");
+    if (!block)
+        throw CommandError("GlobalAlloc failed");
     memcpy(GlobalLock(block), text.c_str(), text.size() + 1);
     GlobalUnlock(block);
     if (!OpenClipboard(nullptr)) {
@@ -500,7 +545,8 @@ void onShow(const Args& args, JsonObject& answer)
 {
     HWND hwnd = args.window(1);
     answer.flag("was_visible", IsWindowVisible(hwnd));
-    if (!ShowWindowAsync(hwnd, (int)args.number(2))) throw CommandError("ShowWindowAsync failed");
+    if (!ShowWindowAsync(hwnd, (int)args.number(2)))
+        throw CommandError("ShowWindowAsync failed");
 }
 
 // itemtexts hwnd column: the texts of one column of a list view, in the
@@ -510,7 +556,8 @@ void onItemTexts(const Args& args, JsonObject& answer)
     HWND list = args.window(1);
     const int column = (int)args.number(2);
     DWORD_PTR rows = 0;
-    if (!sendWithTimeout(list, LVM_GETITEMCOUNT, 0, 0, &rows)) throw CommandError("LVM_GETITEMCOUNT timed out");
+    if (!sendWithTimeout(list, LVM_GETITEMCOUNT, 0, 0, &rows))
+        throw CommandError("LVM_GETITEMCOUNT timed out");
     const int textRoom = 512;
     RemoteBuffer remote(list, sizeof(LVITEMW) + textRoom * sizeof(wchar_t));
     std::vector<std::string> texts;
@@ -524,7 +571,8 @@ void onItemTexts(const Args& args, JsonObject& answer)
         if (!sendWithTimeout(list, LVM_GETITEMTEXTW, row, (LPARAM)remote.at(0), &length))
             throw CommandError("LVM_GETITEMTEXT timed out");
         std::wstring text(length, L'\0');
-        if (length) remote.read(sizeof item, &text[0], length * sizeof(wchar_t));
+        if (length)
+            remote.read(sizeof item, &text[0], length * sizeof(wchar_t));
         texts.push_back(quoted(toUtf8(text)));
     }
     answer.raw("texts", jsonArray(texts));
@@ -536,12 +584,14 @@ void onHeaderItem(const Args& args, JsonObject& answer)
 {
     HWND list = args.window(1);
     DWORD_PTR header = 0;
-    if (!sendWithTimeout(list, LVM_GETHEADER, 0, 0, &header) || !header) throw CommandError("no header");
+    if (!sendWithTimeout(list, LVM_GETHEADER, 0, 0, &header) || !header)
+        throw CommandError("no header");
     RemoteBuffer remote(list, sizeof(RECT));
     DWORD_PTR found = 0;
     if (!sendWithTimeout((HWND)header, HDM_GETITEMRECT, (WPARAM)args.number(2), (LPARAM)remote.at(0), &found))
         throw CommandError("HDM_GETITEMRECT timed out");
-    if (!found) throw CommandError("no header item " + args.text(2));
+    if (!found)
+        throw CommandError("no header item " + args.text(2));
     RECT r;
     remote.read(0, &r, sizeof r);
     MapWindowPoints((HWND)header, nullptr, (POINT*)&r, 2);
@@ -555,7 +605,8 @@ void onTooltips(const Args& args, JsonObject& answer)
 {
     HWND tips = args.window(1);
     DWORD_PTR tools = 0;
-    if (!sendWithTimeout(tips, TTM_GETTOOLCOUNT, 0, 0, &tools)) throw CommandError("TTM_GETTOOLCOUNT timed out");
+    if (!sendWithTimeout(tips, TTM_GETTOOLCOUNT, 0, 0, &tools))
+        throw CommandError("TTM_GETTOOLCOUNT timed out");
     const int textRoom = 512;  // a tip never holds more than the shell's 128 characters
     RemoteBuffer remote(tips, sizeof(TTTOOLINFOW) + textRoom * sizeof(wchar_t));
     std::vector<std::string> texts;
@@ -569,7 +620,8 @@ void onTooltips(const Args& args, JsonObject& answer)
         DWORD_PTR found = 0;
         if (!sendWithTimeout(tips, TTM_ENUMTOOLSW, index, (LPARAM)remote.at(0), &found))
             throw CommandError("TTM_ENUMTOOLS timed out");
-        if (!found) continue;
+        if (!found)
+            continue;
         std::wstring text(textRoom, L'\0');
         remote.read(sizeof tool, &text[0], textRoom * sizeof(wchar_t));
         text.resize(wcsnlen(text.c_str(), textRoom));
@@ -586,16 +638,21 @@ void onSpyStatus(const Args& args, JsonObject&)
     const DWORD thread = GetWindowThreadProcessId(args.window(1), nullptr);
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    while (length > 0 && path[length - 1] != L'\\') --length;
+    while (length > 0 && path[length - 1] != L'\\')
+        --length;
     std::wstring dll = std::wstring(path, length) + L"textspy.dll";
     HMODULE spy = LoadLibraryW(dll.c_str());
-    if (!spy) throw CommandError("cannot load " + toUtf8(dll));
+    if (!spy)
+        throw CommandError("cannot load " + toUtf8(dll));
     HOOKPROC hook = (HOOKPROC)(void*)GetProcAddress(spy, "StatusTextHook");
     if (!hook || !SetWindowsHookExW(WH_CALLWNDPROC, hook, spy, thread))
         throw CommandError("SetWindowsHookEx failed, error " + std::to_string(GetLastError()));
 }
 
-void onForeground(const Args&, JsonObject& answer) { answer.raw("hwnd", handleText(GetForegroundWindow())); }
+void onForeground(const Args&, JsonObject& answer)
+{
+    answer.raw("hwnd", handleText(GetForegroundWindow()));
+}
 
 void onProcesses(const Args&, JsonObject& answer)
 {
@@ -622,13 +679,15 @@ void onWait(const Args& args, JsonObject& answer)
     DWORD code = 0;
     GetExitCodeProcess(process.get(), &code);
     answer.flag("exited", waited == WAIT_OBJECT_0);
-    if (waited == WAIT_OBJECT_0) answer.num("code", code);
+    if (waited == WAIT_OBJECT_0)
+        answer.num("code", code);
 }
 
 void onKill(const Args& args, JsonObject&)
 {
     ProcessHandle process((DWORD)args.number(1), PROCESS_TERMINATE);
-    if (!TerminateProcess(process.get(), (UINT)args.number(2, 1))) throw CommandError("TerminateProcess failed");
+    if (!TerminateProcess(process.get(), (UINT)args.number(2, 1)))
+        throw CommandError("TerminateProcess failed");
 }
 
 struct Command {
@@ -663,13 +722,17 @@ const std::map<std::string, Command> kCommands = {
     {"kill", {onKill, "kill pid [exit-code]"}},
 };
 
-std::string failure(const std::string& text) { return JsonObject().flag("ok", false).str("error", text).text(); }
+std::string failure(const std::string& text)
+{
+    return JsonObject().flag("ok", false).str("error", text).text();
+}
 
 std::string answer(const std::string& line)
 {
     Args args(splitFields(line));
     auto command = kCommands.find(args.text(0));
-    if (command == kCommands.end()) return failure("unknown command: " + args.text(0));
+    if (command == kCommands.end())
+        return failure("unknown command: " + args.text(0));
     JsonObject result;
     result.flag("ok", true);
     try {
@@ -682,16 +745,19 @@ std::string answer(const std::string& line)
     return result.text();
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {
     _setmode(_fileno(stdout), _O_BINARY);
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        if (line == "quit") break;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        if (line == "quit")
+            break;
         std::string reply;
         try {
             reply = answer(line);

@@ -26,7 +26,7 @@ void Record(const CWPSTRUCT& call)
     }
 }
 
-} // namespace
+}  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK StatusTextHook(int code, WPARAM wParam, LPARAM lParam)
 {

@@ -19,8 +19,8 @@ inline int RunGameWindow(HINSTANCE instance, const char* windowClass, const char
     type.hInstance = instance;
     type.lpszClassName = windowClass;
     RegisterClassA(&type);
-    CreateWindowA(windowClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr,
-                  instance, nullptr);
+    CreateWindowA(windowClass, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 200, nullptr, nullptr, instance,
+                  nullptr);
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0)
         DispatchMessageA(&message);

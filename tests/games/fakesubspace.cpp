@@ -39,8 +39,7 @@ std::string Texts(const char* arguments)
         return arguments;
     // Plain Win32: the C++ streams would grow the image past the addresses.
     char line[128] = {};
-    HANDLE file = CreateFileA("subspace-texts.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE file = CreateFileA("subspace-texts.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD got = 0;
     if (file != INVALID_HANDLE_VALUE) {
         ReadFile(file, line, sizeof line - 1, &got, nullptr);
@@ -49,7 +48,7 @@ std::string Texts(const char* arguments)
     return std::string(line, std::strcspn(line, "\r\n"));
 }
 
-} // namespace
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR arguments, int)
 {

@@ -40,9 +40,11 @@ BOOL CALLBACK findMessageText(HWND child, LPARAM text)
     return FALSE;
 }
 
-} // namespace
+}  // namespace
 
-BoxCatcher::BoxCatcher() : watcher_([this] { watch(); }) {}
+BoxCatcher::BoxCatcher() : watcher_([this] { watch(); })
+{
+}
 
 BoxCatcher::~BoxCatcher()
 {
@@ -87,7 +89,6 @@ void BoxCatcher::catchOpenBoxes()
         EnumChildWindows(box, findMessageText, reinterpret_cast<LPARAM>(&caught.text));
         boxes_.push_back(caught);
         pressed_.push_back(box);
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
     }
 }

@@ -31,5 +31,5 @@ private:
     HANDLE event_;
 };
 
-} // namespace internal
-} // namespace testing
+}  // namespace internal
+}  // namespace testing

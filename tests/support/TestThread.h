@@ -18,8 +18,7 @@
 class TestThread {
 public:
     TestThread() = default;
-    explicit TestThread(std::function<void()> body)
-        : body_(std::make_unique<std::function<void()>>(std::move(body)))
+    explicit TestThread(std::function<void()> body) : body_(std::make_unique<std::function<void()>>(std::move(body)))
     {
         thread_.reset(reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &TestThread::Run, body_.get(), 0, nullptr)));
         if (!thread_)

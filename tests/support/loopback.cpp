@@ -38,8 +38,8 @@ bool ListenOn(OwnedSocket& listener, u_short port)
 {
     listener.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     sockaddr_in address = LoopbackAddress(port);
-    return listener.valid() && bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
-           && listen(listener.get(), SOMAXCONN) == 0;
+    return listener.valid() && bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+           listen(listener.get(), SOMAXCONN) == 0;
 }
 
 void Listen(OwnedSocket& listener, u_short* port)
@@ -113,9 +113,8 @@ void BindUdp(OwnedSocket& s, u_short port)
 bool SendUdp(SOCKET socket, const std::string& datagram, u_short port)
 {
     sockaddr_in to = LoopbackAddress(port);
-    return sendto(socket, datagram.data(), static_cast<int>(datagram.size()), 0,
-                  reinterpret_cast<sockaddr*>(&to), sizeof to)
-           == static_cast<int>(datagram.size());
+    return sendto(socket, datagram.data(), static_cast<int>(datagram.size()), 0, reinterpret_cast<sockaddr*>(&to),
+                  sizeof to) == static_cast<int>(datagram.size());
 }
 
 std::string ReceiveUdp(SOCKET socket)

@@ -75,9 +75,11 @@ TEST_F(Unace, ExtractsStoredAndDeflatedEntriesOverOldFiles)
 TEST_F(Unace, RefusesNamesOutsideTheDestinationAndExtractsTheRest)
 {
     CreateDirectoryA("hostile", nullptr);
-    std::map<std::string, int> expected = {
-        {"../escape.txt", ACE_BAD_NAME}, {"/absolute.txt", ACE_BAD_NAME}, {"C:drive.txt", ACE_BAD_NAME},
-        {"sub/../../up.txt", ACE_BAD_NAME}, {"ok.txt", ACE_OK}};
+    std::map<std::string, int> expected = {{"../escape.txt", ACE_BAD_NAME},
+                                           {"/absolute.txt", ACE_BAD_NAME},
+                                           {"C:drive.txt", ACE_BAD_NAME},
+                                           {"sub/../../up.txt", ACE_BAD_NAME},
+                                           {"ok.txt", ACE_OK}};
     EXPECT_EQ(run("hostile.zip", ACE_EXTRACT, "hostile\\"), expected);
 
     EXPECT_EQ(contents("hostile\\ok.txt"), "payload of ok.txt");

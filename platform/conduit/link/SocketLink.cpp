@@ -10,12 +10,15 @@ SocketLink::SocketLink(HWND window, unsigned short resultMessage, unsigned short
 {
 }
 
-SocketLink::~SocketLink() { close(); }
+SocketLink::~SocketLink()
+{
+    close();
+}
 
 void SocketLink::close()
 {
     if (socket_)
-        flush(); // a last try for what waits, such as a decline
+        flush();  // a last try for what waits, such as a decline
     setSocket(INVALID_SOCKET);
     start_ = end_ = 0;
 }
@@ -90,8 +93,8 @@ bool SocketLink::post(int type, const void* data, int length)
 bool SocketLink::postFirst(int type, const void* data, int length, unsigned long extra1, unsigned long extra2)
 {
     char wire[EVENT_HEADER_SIZE + EVENT_MAX_PAYLOAD];
-    return queue(wire, EncodeEventBlock(static_cast<uint16_t>(type), static_cast<const char*>(data), length,
-                                        extra1, extra2, wire));
+    return queue(wire, EncodeEventBlock(static_cast<uint16_t>(type), static_cast<const char*>(data), length, extra1,
+                                        extra2, wire));
 }
 
 bool SocketLink::postBlock(const std::string& block)
@@ -103,8 +106,7 @@ bool SocketLink::postBlock(const std::string& block)
 
 bool SocketLink::queue(const char* wire, size_t size)
 {
-    if (size == 0 || !socket_ || broken_
-        || outgoing_.size() + size > MOST_QUEUED)
+    if (size == 0 || !socket_ || broken_ || outgoing_.size() + size > MOST_QUEUED)
         return false;
     outgoing_.append(wire, size);
     if (!held_back_)

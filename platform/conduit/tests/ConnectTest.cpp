@@ -42,8 +42,8 @@ TEST_F(Connect, ConnectedSocketReportsThenReceivesEvents)
         ASSERT_EQ(send(server.get(), "ping", 4, 0), 4);
         auto readEvent = [&] {
             for (const RecordedMessage& m : window.messages)
-                if (m.message == DS_MSG_EVENT && m.wParam == client.get()
-                    && WSAGETSELECTEVENT(m.lParam) == DS_EVENT_READ)
+                if (m.message == DS_MSG_EVENT && m.wParam == client.get() &&
+                    WSAGETSELECTEVENT(m.lParam) == DS_EVENT_READ)
                     return WSAGETSELECTERROR(m.lParam) == 0;
             return false;
         };
@@ -55,8 +55,8 @@ TEST_F(Connect, ConnectedSocketReportsThenReceivesEvents)
         server.reset();
         ASSERT_TRUE(PumpUntil([&] {
             for (const RecordedMessage& m : window.messages)
-                if (m.message == DS_MSG_EVENT && m.wParam == client.get()
-                    && WSAGETSELECTEVENT(m.lParam) == DS_EVENT_CLOSE)
+                if (m.message == DS_MSG_EVENT && m.wParam == client.get() &&
+                    WSAGETSELECTEVENT(m.lParam) == DS_EVENT_CLOSE)
                     return true;
             return false;
         })) << host;
@@ -74,7 +74,7 @@ TEST_F(Connect, FailuresReportCodeAndWinsockError)
         const char* host;
         u_short port;
         WPARAM code;
-        LPARAM error; // 0: any non-zero error
+        LPARAM error;  // 0: any non-zero error
     } cases[] = {
         {"127.0.0.1", closedPort, DS_CONNECT_FAILED, WSAECONNREFUSED},
         {"0.0.0.0", closedPort, DS_CONNECT_FAILED, WSAEADDRNOTAVAIL},
@@ -122,4 +122,4 @@ TEST(Error, CodeOrCurrentError)
     EXPECT_STREQ(DS_Error(nullptr), "WSAEBADF");
 }
 
-} // namespace
+}  // namespace

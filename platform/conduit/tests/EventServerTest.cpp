@@ -63,8 +63,8 @@ protected:
     {
         const size_t before = g_delivered.size();
         ConnectTo(peer, EVENT_PORT);
-        return peer.valid() && send(peer.get(), wire.data(), static_cast<int>(wire.size()), 0) > 0
-               && PumpUntil([&] { return g_delivered.size() > before; });
+        return peer.valid() && send(peer.get(), wire.data(), static_cast<int>(wire.size()), 0) > 0 &&
+               PumpUntil([&] { return g_delivered.size() > before; });
     }
 
     // Pumps until the listener has closed `peer`.
@@ -80,7 +80,7 @@ TEST_F(EventServer, HandsTheBlockAndTheOpenSocketToRosterOnTheWindowThread)
 {
     OwnedSocket peer;
     const std::string block = EventBlock(1060, std::string("hello\0", 6), 4242);
-    const std::string following("\x36\x05\x00\x00", 4); // a later message stays for the receiver
+    const std::string following("\x36\x05\x00\x00", 4);  // a later message stays for the receiver
     ASSERT_TRUE(DeliverOn(peer, block + following));
     ASSERT_EQ(g_delivered.size(), 1u);
     const DeliveredEvent& e = g_delivered.front();
@@ -117,7 +117,7 @@ TEST_F(EventServer, WithoutTheNewEventCallAWholeBlockIsClosedUnanswered)
         ASSERT_TRUE(peer.valid()) << c.name;
         const std::string block = EventBlock(1060, std::string("nobody\0", 7), 8);
         send(peer.get(), block.data(), static_cast<int>(block.size()), 0);
-        EXPECT_TRUE(Dropped(peer)) << c.name; // closed without an answer byte
+        EXPECT_TRUE(Dropped(peer)) << c.name;  // closed without an answer byte
         EXPECT_TRUE(g_delivered.empty()) << c.name;
     }
     const DS_HOOKS again = {RecordEvent, nullptr};
@@ -132,7 +132,8 @@ TEST_F(EventServer, BlockArrivingInPiecesIsDeliveredOnce)
     OwnedSocket peer;
     ConnectTo(peer, EVENT_PORT);
     for (size_t at = 0; at < block.size(); at += 700) {
-        ASSERT_GT(send(peer.get(), block.data() + at, static_cast<int>(std::min<size_t>(700, block.size() - at)), 0), 0);
+        ASSERT_GT(send(peer.get(), block.data() + at, static_cast<int>(std::min<size_t>(700, block.size() - at)), 0),
+                  0);
         PumpUntil([] { return false; }, 100);
     }
     ASSERT_TRUE(PumpUntil([] { return !g_delivered.empty(); }));
@@ -203,4 +204,4 @@ TEST_F(EventServer, StartTwiceIsHarmlessAndStopFreesThePort)
     EXPECT_TRUE(DeliverOn(peer, EventBlock(1340, std::string("sys\0", 4), 7)));
 }
 
-} // namespace
+}  // namespace

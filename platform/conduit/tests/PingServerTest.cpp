@@ -155,12 +155,9 @@ TEST_F(PingServer, WithoutTheTableRequestsAreStillAnsweredAndNewsIsDropped)
 TEST_F(PingServer, ReportsAnnouncementsAndAnswersToOurRequests)
 {
     const std::string shortDatagram = Datagram(PING_ONLINE, 0, 20, OWN, 0).substr(0, 20);
-    ASSERT_TRUE(SendAndPump({shortDatagram,
-                             Datagram(PING_ONLINE, 0, 21, OWN + 1, 0),
-                             Datagram(PING_ANSWER, 500, 22, OWN, token ^ 1),
-                             Datagram(PING_ONLINE, 0, 23, OWN, 0),
-                             Datagram(PING_OFFLINE, 0, 24, OWN, 0),
-                             Datagram(PING_ANSWER, 500, 25, OWN, token),
+    ASSERT_TRUE(SendAndPump({shortDatagram, Datagram(PING_ONLINE, 0, 21, OWN + 1, 0),
+                             Datagram(PING_ANSWER, 500, 22, OWN, token ^ 1), Datagram(PING_ONLINE, 0, 23, OWN, 0),
+                             Datagram(PING_OFFLINE, 0, 24, OWN, 0), Datagram(PING_ANSWER, 500, 25, OWN, token),
                              Datagram(PING_REQUEST, 400, 26, OWN, 9)},
                             4));
     const struct {
@@ -184,8 +181,8 @@ TEST_F(PingServer, FloodLeavesNoPileOfNoticesBehind)
 {
     const size_t flood = 100;
     for (size_t i = 0; i < flood; ++i)
-        ASSERT_TRUE(SendUdp(peer.get(), Datagram(PING_ONLINE, 0, static_cast<uint32_t>(1000 + i), OWN, 0),
-                            PING_PORT_NUMBER));
+        ASSERT_TRUE(
+            SendUdp(peer.get(), Datagram(PING_ONLINE, 0, static_cast<uint32_t>(1000 + i), OWN, 0), PING_PORT_NUMBER));
     const DWORD start = GetTickCount();
     MSG message;
     while (g_reports.size() < flood && GetTickCount() - start < LOOPBACK_WAIT_MS) {
@@ -209,4 +206,4 @@ TEST_F(PingServer, PingsLeaveFromTheServersPort)
     EXPECT_EQ(DS_StartPingServer(window.Handle()), 1);
 }
 
-} // namespace
+}  // namespace

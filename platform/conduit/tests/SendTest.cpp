@@ -106,7 +106,7 @@ TEST_F(Send, FullBufferOfNonBlockingSocketIsWaitedOut)
     const size_t frame = FRAME_HEADER_SIZE + FRAME_MAX_PAYLOAD;
     std::string received;
     TestThread reader([&] {
-        Sleep(300); // let the sender find its buffer full first
+        Sleep(300);  // let the sender find its buffer full first
         received = ReceiveExactly(server.get(), packets * frame);
     });
     std::string payload(FRAME_MAX_PAYLOAD, '\0');
@@ -134,4 +134,4 @@ TEST_F(Send, FullBufferOfNonBlockingSocketIsWaitedOut)
     }
 }
 
-} // namespace
+}  // namespace

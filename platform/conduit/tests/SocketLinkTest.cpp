@@ -73,11 +73,14 @@ TEST_F(Link, RunsLargerThanOneReadComeOutWholeAndInOrder)
     std::string wire;
     std::vector<std::pair<uint16_t, std::string>> sent;
     for (int i = 0; i < 300; ++i) {
-        const std::string payload(static_cast<size_t>(i * 7) % (FRAME_MAX_PAYLOAD + 1), static_cast<char>('a' + i % 26));
+        const std::string payload(static_cast<size_t>(i * 7) % (FRAME_MAX_PAYLOAD + 1),
+                                  static_cast<char>('a' + i % 26));
         sent.emplace_back(static_cast<uint16_t>(1000 + i), payload);
         wire += FrameOf(static_cast<uint16_t>(1000 + i), payload);
     }
-    TestThread writer([&] { ASSERT_EQ(static_cast<int>(wire.size()), send(remote.get(), wire.data(), static_cast<int>(wire.size()), 0)); });
+    TestThread writer([&] {
+        ASSERT_EQ(static_cast<int>(wire.size()), send(remote.get(), wire.data(), static_cast<int>(wire.size()), 0));
+    });
     EXPECT_EQ(sent, ReceiveAll(sent.size()));
     writer.join();
 }
@@ -91,8 +94,8 @@ TEST_F(Link, AMessageSplitAnywhereIsGivenOutOnceWhole)
         send(remote.get(), wire.data() + at, static_cast<int>(std::min<size_t>(700, wire.size() - at)), 0);
         Readable(link.socket(), 1000);
     }
-    const std::vector<std::pair<uint16_t, std::string>> expected = {
-        {1360, std::string(FRAME_MAX_PAYLOAD, 'x')}, {1365, "end"}};
+    const std::vector<std::pair<uint16_t, std::string>> expected = {{1360, std::string(FRAME_MAX_PAYLOAD, 'x')},
+                                                                    {1365, "end"}};
     EXPECT_EQ(expected, ReceiveAll(2));
 }
 
@@ -131,4 +134,4 @@ TEST_F(Link, HeldMessagesLeaveTogetherOnLettingGo)
     EXPECT_TRUE(Readable(remote.get(), 1000));
 }
 
-} // namespace
+}  // namespace

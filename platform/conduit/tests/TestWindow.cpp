@@ -7,8 +7,8 @@
 
 TestWindow::TestWindow()
 {
-    window_ = CreateWindowExA(0, ObjectWindowClass<TestWindow>("ConduitTestWindow"), "", 0, 0, 0, 0, 0,
-                              HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
+    window_ = CreateWindowExA(0, ObjectWindowClass<TestWindow>("ConduitTestWindow"), "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                              nullptr, GetModuleHandleA(nullptr), this);
 }
 
 TestWindow::~TestWindow()

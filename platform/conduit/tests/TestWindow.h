@@ -33,4 +33,3 @@ public:
 private:
     HWND window_;
 };
-

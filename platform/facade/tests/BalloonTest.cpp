@@ -11,7 +11,8 @@ namespace {
 
 class BalloonTest : public FacadeTest {};
 
-TEST_F(BalloonTest, TopmostWithTextWithoutTakingFocus) {
+TEST_F(BalloonTest, TopmostWithTextWithoutTakingFocus)
+{
     OwnedWindow owner(MakePopup(200, 200));
     SetForegroundWindow(owner.Get());
     SetFocus(owner.Get());
@@ -25,7 +26,8 @@ TEST_F(BalloonTest, TopmostWithTextWithoutTakingFocus) {
     EXPECT_NE(balloon.Get(), GetActiveWindow());
 }
 
-TEST_F(BalloonTest, SizedToItsLines) {
+TEST_F(BalloonTest, SizedToItsLines)
+{
     OwnedWindow one(DW_ShowBalloon("Exit"));
     OwnedWindow two(DW_ShowBalloon("Exit\nExit"));
     OwnedWindow wide(DW_ShowBalloon("Scroll Contact List Down"));
@@ -36,7 +38,8 @@ TEST_F(BalloonTest, SizedToItsLines) {
     EXPECT_GT(width(wide.Get()), width(one.Get()));
 }
 
-TEST_F(BalloonTest, StaysInsideWorkAreaWhereverThePointerIs) {
+TEST_F(BalloonTest, StaysInsideWorkAreaWhereverThePointerIs)
+{
     RECT area = TestWorkArea();
     const POINT pointers[] = {{area.left, area.top},
                               {(area.left + area.right) / 2, (area.top + area.bottom) / 2},
@@ -54,4 +57,4 @@ TEST_F(BalloonTest, StaysInsideWorkAreaWhereverThePointerIs) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -10,10 +10,17 @@
 
 namespace {
 
-HWND FakeWindow(int n) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x10000 + 4 * n)); }
-void* Pointer(int n) { return reinterpret_cast<void*>(static_cast<INT_PTR>(n)); }
+HWND FakeWindow(int n)
+{
+    return reinterpret_cast<HWND>(static_cast<INT_PTR>(0x10000 + 4 * n));
+}
+void* Pointer(int n)
+{
+    return reinterpret_cast<void*>(static_cast<INT_PTR>(n));
+}
 
-TEST(DialogRecords, NewFindReplaceClose) {
+TEST(DialogRecords, NewFindReplaceClose)
+{
     int state = 0;
     DLG_WINDOW_STRUCT* record = DW_NewDlg(FakeWindow(1), &state, nullptr, nullptr);
     ASSERT_TRUE(record);
@@ -37,21 +44,26 @@ TEST(DialogRecords, NewFindReplaceClose) {
 
 // Dialogs keep the record pointer they got at init for their whole life,
 // while others open and close around them.
-TEST(DialogRecords, RecordStaysPutWhileOthersComeAndGo) {
+TEST(DialogRecords, RecordStaysPutWhileOthersComeAndGo)
+{
     DLG_WINDOW_STRUCT* first = DW_NewDlg(FakeWindow(100), Pointer(1), nullptr, nullptr);
-    for (int n = 101; n < 300; ++n) DW_NewDlg(FakeWindow(n), Pointer(n), nullptr, nullptr);
-    for (int n = 101; n < 300; n += 2) DW_CloseDlg(FakeWindow(n));
+    for (int n = 101; n < 300; ++n)
+        DW_NewDlg(FakeWindow(n), Pointer(n), nullptr, nullptr);
+    for (int n = 101; n < 300; n += 2)
+        DW_CloseDlg(FakeWindow(n));
     EXPECT_EQ(first, DW_FindDlg(FakeWindow(100)));
     EXPECT_EQ(Pointer(1), first->user);
     EXPECT_EQ(Pointer(102), DW_FindDlg(FakeWindow(102))->user);
     EXPECT_EQ(nullptr, DW_FindDlg(FakeWindow(101)));
-    for (int n = 100; n < 300; ++n) DW_CloseDlg(FakeWindow(n));
+    for (int n = 100; n < 300; ++n)
+        DW_CloseDlg(FakeWindow(n));
 }
 
 UINT classProcedureInit = 0;
 LPARAM classProcedureParam = 0;
 
-LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_INITDIALOG) {
         classProcedureInit = message;
         classProcedureParam = lParam;
@@ -59,7 +71,8 @@ LRESULT CALLBACK ClassProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefDlgProcA(window, message, wParam, lParam);
 }
 
-TEST(DialogClass, TemplateNamingTheClassGetsItsProcedure) {
+TEST(DialogClass, TemplateNamingTheClassGetsItsProcedure)
+{
     HINSTANCE instance = GetModuleHandleA(nullptr);
     DW_CreateDlgClass(instance, "NUVTestDialog", ClassProcedure);
     WNDCLASSEXA registered = {sizeof registered};
@@ -67,12 +80,12 @@ TEST(DialogClass, TemplateNamingTheClassGetsItsProcedure) {
     EXPECT_EQ(DLGWINDOWEXTRA, registered.cbWndExtra);
 
     std::vector<WORD> layout = DialogTemplate("NUVTestDialog");
-    OwnedWindow dialog(CreateDialogIndirectParamA(
-        instance, reinterpret_cast<DLGTEMPLATE*>(layout.data()), nullptr, PassiveDialogProcedure, 0x1234));
+    OwnedWindow dialog(CreateDialogIndirectParamA(instance, reinterpret_cast<DLGTEMPLATE*>(layout.data()), nullptr,
+                                                  PassiveDialogProcedure, 0x1234));
     ASSERT_TRUE(dialog.Get());
     EXPECT_EQ("NUVTestDialog", ClassOf(dialog.Get()));
     EXPECT_EQ(static_cast<UINT>(WM_INITDIALOG), classProcedureInit);
     EXPECT_EQ(0x1234, classProcedureParam);
 }
 
-} // namespace
+}  // namespace

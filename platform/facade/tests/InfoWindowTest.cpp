@@ -13,14 +13,16 @@ namespace {
 
 const char kAboutText[] = "NUV Net (v0.90) (Preview)\r\nBuild 12 [x]\r\n\r\nline & more";
 
-HWND OpenInfo(const char* title, const char* text, HICON icon = nullptr) {
+HWND OpenInfo(const char* title, const char* text, HICON icon = nullptr)
+{
     DW_Info(title, text, icon);
     return FindThreadWindow("NUVInfo", title);
 }
 
 class InfoWindowTest : public FacadeTest {};
 
-TEST_F(InfoWindowTest, ShowsTitleTextAndOkButton) {
+TEST_F(InfoWindowTest, ShowsTitleTextAndOkButton)
+{
     OwnedWindow info(OpenInfo("About NUV", kAboutText));
     ASSERT_TRUE(info.Get());
     EXPECT_TRUE(IsWindowVisible(info.Get()));
@@ -34,7 +36,8 @@ TEST_F(InfoWindowTest, ShowsTitleTextAndOkButton) {
     EXPECT_NEAR(bounds.top - area.top, area.bottom - bounds.bottom, 1);
 }
 
-TEST_F(InfoWindowTest, ShowsGivenIcon) {
+TEST_F(InfoWindowTest, ShowsGivenIcon)
+{
     HICON icon = LoadIcon(nullptr, IDI_INFORMATION);
     OwnedWindow info(OpenInfo("Message from NUV Server", "hello", icon));
     HWND picture = FindChild(info.Get(), "Static");
@@ -42,9 +45,11 @@ TEST_F(InfoWindowTest, ShowsGivenIcon) {
     EXPECT_EQ(reinterpret_cast<LRESULT>(icon), SendMessageA(picture, STM_GETICON, 0, 0));
 }
 
-TEST_F(InfoWindowTest, LongTextScrollsInsideWorkArea) {
+TEST_F(InfoWindowTest, LongTextScrollsInsideWorkArea)
+{
     std::string text;
-    for (int line = 0; line < 200; ++line) text += "line " + std::to_string(line) + "\r\n";
+    for (int line = 0; line < 200; ++line)
+        text += "line " + std::to_string(line) + "\r\n";
     OwnedWindow info(OpenInfo("Long", text.c_str()));
     EXPECT_EQ(text, TextOf(FindChild(info.Get(), "Edit")));
     EXPECT_TRUE(GetWindowLongA(FindChild(info.Get(), "Edit"), GWL_STYLE) & WS_VSCROLL);
@@ -54,7 +59,8 @@ TEST_F(InfoWindowTest, LongTextScrollsInsideWorkArea) {
     EXPECT_LE(bounds.bottom, area.bottom);
 }
 
-TEST_F(InfoWindowTest, OkButtonClosesIt) {
+TEST_F(InfoWindowTest, OkButtonClosesIt)
+{
     HWND info = OpenInfo("Closing", "text");
     ASSERT_TRUE(info);
     SendMessageA(GetDlgItem(info, IDOK), BM_CLICK, 0, 0);
@@ -63,12 +69,12 @@ TEST_F(InfoWindowTest, OkButtonClosesIt) {
 }
 
 // The keys arrive through the message loop, as a user's would.
-TEST_F(InfoWindowTest, EnterAndEscapeCloseIt) {
+TEST_F(InfoWindowTest, EnterAndEscapeCloseIt)
+{
     struct {
         WPARAM key;
         const char* control;
-    } cases[] = {{VK_ESCAPE, "Button"}, {VK_RETURN, "Button"},
-                 {VK_ESCAPE, "Edit"},   {VK_RETURN, "Edit"}};
+    } cases[] = {{VK_ESCAPE, "Button"}, {VK_RETURN, "Button"}, {VK_ESCAPE, "Edit"}, {VK_RETURN, "Edit"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " key " + std::to_string(c.key));
         OwnedWindow info(OpenInfo("Keys", "text"));
@@ -81,4 +87,4 @@ TEST_F(InfoWindowTest, EnterAndEscapeCloseIt) {
     }
 }
 
-} // namespace
+}  // namespace

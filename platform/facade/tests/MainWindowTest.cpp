@@ -12,18 +12,22 @@ namespace {
 const UINT kPing = WM_APP + 7;
 bool sawCreate = false;
 
-LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CREATE) sawCreate = true;
-    if (message == kPing) return 77;
+LRESULT CALLBACK MainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE)
+        sawCreate = true;
+    if (message == kPing)
+        return 77;
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND CreateMain(int x, int y, int width, int height) {
-    return DW_CreateMain("NUVTestMain", MainProcedure, x, y, width, height,
-                         GetModuleHandleA(nullptr));
+HWND CreateMain(int x, int y, int width, int height)
+{
+    return DW_CreateMain("NUVTestMain", MainProcedure, x, y, width, height, GetModuleHandleA(nullptr));
 }
 
-TEST(DW_CreateMain, RegistersClassAndRoutesToProcedure) {
+TEST(DW_CreateMain, RegistersClassAndRoutesToProcedure)
+{
     sawCreate = false;
     OwnedWindow main(CreateMain(100, 50, 199, 300));
     ASSERT_TRUE(main.Get());
@@ -39,16 +43,15 @@ TEST(DW_CreateMain, RegistersClassAndRoutesToProcedure) {
     EXPECT_EQ(0u, style & WS_CAPTION);
 }
 
-TEST(DW_CreateMain, PlacesBySavedValues) {
+TEST(DW_CreateMain, PlacesBySavedValues)
+{
     struct {
         const char* name;
         int x, y, height;
         LONG left, top, expectedHeight;
     } cases[] = {
-        {"as saved", 100, 50, 300, 100, 50, 300},
-        {"docked left, off the edge", -4, -4, 500, -4, -4, 500},
-        {"only x unsaved", -1, 20, 300, -1, 20, 300},
-        {"height unsaved", 60, 70, -1, 60, 70, 400},
+        {"as saved", 100, 50, 300, 100, 50, 300},     {"docked left, off the edge", -4, -4, 500, -4, -4, 500},
+        {"only x unsaved", -1, 20, 300, -1, 20, 300}, {"height unsaved", 60, 70, -1, 60, 70, 400},
         {"height zero", 60, 70, 0, 60, 70, 400},
     };
     for (const auto& c : cases) {
@@ -63,7 +66,8 @@ TEST(DW_CreateMain, PlacesBySavedValues) {
 }
 
 // A place saved while minimised, or on a screen since removed.
-TEST(DW_CreateMain, PlaceOffTheScreenIsBroughtOntoTheWorkArea) {
+TEST(DW_CreateMain, PlaceOffTheScreenIsBroughtOntoTheWorkArea)
+{
     const RECT area = TestWorkArea();
     const POINT places[] = {{-32000, -32000}, {area.right + 500, area.bottom + 500}, {area.left - 150, 10}};
     for (POINT place : places) {
@@ -77,7 +81,8 @@ TEST(DW_CreateMain, PlaceOffTheScreenIsBroughtOntoTheWorkArea) {
     }
 }
 
-TEST(DW_CreateMain, NeverPlacedIsCentredWithDefaultHeight) {
+TEST(DW_CreateMain, NeverPlacedIsCentredWithDefaultHeight)
+{
     OwnedWindow main(CreateMain(-1, -1, 199, -1));
     RECT bounds = BoundsOf(main.Get());
     RECT area = TestWorkArea();
@@ -86,4 +91,4 @@ TEST(DW_CreateMain, NeverPlacedIsCentredWithDefaultHeight) {
     EXPECT_NEAR(bounds.top - area.top, area.bottom - bounds.bottom, 1);
 }
 
-} // namespace
+}  // namespace

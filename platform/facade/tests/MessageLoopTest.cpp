@@ -14,34 +14,40 @@ namespace {
 std::vector<UINT> seenMessages;
 std::vector<WPARAM> seenCommands;
 
-LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message >= WM_APP) seenMessages.push_back(message);
-    if (message == WM_COMMAND) seenCommands.push_back(LOWORD(wParam));
+LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_APP)
+        seenMessages.push_back(message);
+    if (message == WM_COMMAND)
+        seenCommands.push_back(LOWORD(wParam));
     return DefDlgProcA(window, message, wParam, lParam);
 }
 
 class MessageLoopTest : public FacadeTest {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         FacadeTest::SetUpTestSuite();
         DW_CreateDlgClass(GetModuleHandleA(nullptr), "NUVTestLoop", RecordingProcedure);
     }
 
-    void SetUp() override {
+    void SetUp() override
+    {
         seenMessages.clear();
         seenCommands.clear();
     }
 
     // A modeless dialog of the recording class, as the libraries open theirs.
-    static HWND OpenDialog() {
+    static HWND OpenDialog()
+    {
         std::vector<WORD> layout = DialogTemplate("NUVTestLoop");
-        return CreateDialogIndirectParamA(GetModuleHandleA(nullptr),
-                                          reinterpret_cast<DLGTEMPLATE*>(layout.data()),
+        return CreateDialogIndirectParamA(GetModuleHandleA(nullptr), reinterpret_cast<DLGTEMPLATE*>(layout.data()),
                                           nullptr, PassiveDialogProcedure, 0);
     }
 };
 
-TEST_F(MessageLoopTest, LoopDispatchesThenReturnsQuitCode) {
+TEST_F(MessageLoopTest, LoopDispatchesThenReturnsQuitCode)
+{
     OwnedWindow dialog(OpenDialog());
     ASSERT_TRUE(dialog.Get());
     PostMessageA(dialog.Get(), WM_APP + 1, 0, 0);
@@ -50,7 +56,8 @@ TEST_F(MessageLoopTest, LoopDispatchesThenReturnsQuitCode) {
     EXPECT_EQ(std::vector<UINT>{WM_APP + 1}, seenMessages);
 }
 
-TEST_F(MessageLoopTest, IdleDispatchesAndLeavesQuitForTheLoop) {
+TEST_F(MessageLoopTest, IdleDispatchesAndLeavesQuitForTheLoop)
+{
     OwnedWindow dialog(OpenDialog());
     PostMessageA(dialog.Get(), WM_APP + 2, 0, 0);
     PostMessageA(dialog.Get(), WM_APP + 3, 0, 0);
@@ -63,7 +70,8 @@ TEST_F(MessageLoopTest, IdleDispatchesAndLeavesQuitForTheLoop) {
     EXPECT_EQ(3, DW_MSGLoop());
 }
 
-TEST_F(MessageLoopTest, IdleReturnsOnEmptyQueue) {
+TEST_F(MessageLoopTest, IdleReturnsOnEmptyQueue)
+{
     DW_Idle();
     DW_Idle();
     MSG message;
@@ -72,18 +80,19 @@ TEST_F(MessageLoopTest, IdleReturnsOnEmptyQueue) {
 
 // Escape must reach a registered modeless dialog as IDCANCEL, and only a
 // registered one: other windows get their keys as they are.
-TEST_F(MessageLoopTest, DialogKeysGoOnlyToRegisteredDialogs) {
+TEST_F(MessageLoopTest, DialogKeysGoOnlyToRegisteredDialogs)
+{
     for (bool registered : {true, false}) {
         SCOPED_TRACE(registered ? "registered" : "not registered");
         seenCommands.clear();
         OwnedWindow dialog(OpenDialog());
-        if (registered) DW_NewDlg(dialog.Get(), nullptr, nullptr, nullptr);
+        if (registered)
+            DW_NewDlg(dialog.Get(), nullptr, nullptr, nullptr);
         PostMessageA(dialog.Get(), WM_KEYDOWN, VK_ESCAPE, 0);
         DW_Idle();
         DW_CloseDlg(dialog.Get());
-        EXPECT_EQ(registered ? std::vector<WPARAM>{IDCANCEL} : std::vector<WPARAM>{},
-                  seenCommands);
+        EXPECT_EQ(registered ? std::vector<WPARAM>{IDCANCEL} : std::vector<WPARAM>{}, seenCommands);
     }
 }
 
-} // namespace
+}  // namespace

@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(DW_Center, CentresOnWorkArea) {
+TEST(DW_Center, CentresOnWorkArea)
+{
     for (SIZE size : {SIZE{300, 200}, SIZE{199, 401}, SIZE{640, 480}}) {
         OwnedWindow window(MakePopup(size.cx, size.cy));
         DW_Center(window.Get(), true);
@@ -21,7 +22,8 @@ TEST(DW_Center, CentresOnWorkArea) {
 }
 
 // The shape must follow the window's current size, with its corners cut.
-TEST(DW_ReRound, ShapeMatchesCurrentSize) {
+TEST(DW_ReRound, ShapeMatchesCurrentSize)
+{
     OwnedWindow window(MakePopup(300, 200));
     for (SIZE size : {SIZE{300, 200}, SIZE{420, 260}}) {
         SetWindowPos(window.Get(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
@@ -40,4 +42,4 @@ TEST(DW_ReRound, ShapeMatchesCurrentSize) {
     }
 }
 
-} // namespace
+}  // namespace

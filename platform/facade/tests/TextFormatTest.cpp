@@ -11,11 +11,12 @@ namespace {
 
 struct StripCase {
     const char* name;
-    std::string field;    // exactly `width` bytes
-    std::string expected; // exactly `width` bytes
+    std::string field;     // exactly `width` bytes
+    std::string expected;  // exactly `width` bytes
 };
 
-TEST(DW_Strip, CleansFieldWithinItsWidth) {
+TEST(DW_Strip, CleansFieldWithinItsWidth)
+{
     using namespace std::string_literals;
     const StripCase cases[] = {
         {"unterminated full width", "ABCDE"s, "ABCD\0"s},
@@ -39,7 +40,8 @@ TEST(DW_Strip, CleansFieldWithinItsWidth) {
     }
 }
 
-TEST(DW_Strip, NothingForNoWidthOrNoField) {
+TEST(DW_Strip, NothingForNoWidthOrNoField)
+{
     for (int width : {0, -1}) {
         char field[] = "ab\r";
         DW_Strip(field, width);
@@ -49,7 +51,8 @@ TEST(DW_Strip, NothingForNoWidthOrNoField) {
 }
 
 // The UTC file time of a local wall-clock time, converted by the system.
-FILETIME FileTimeOfLocal(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+FILETIME FileTimeOfLocal(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second)
+{
     SYSTEMTIME local = {year, month, 0, day, hour, minute, second, 0};
     SYSTEMTIME utc;
     FILETIME time = {};
@@ -58,7 +61,8 @@ FILETIME FileTimeOfLocal(WORD year, WORD month, WORD day, WORD hour, WORD minute
     return time;
 }
 
-TEST(DW_FormatFT, ShowsLocalTimeAsDateAndTwentyFourHourClock) {
+TEST(DW_FormatFT, ShowsLocalTimeAsDateAndTwentyFourHourClock)
+{
     struct {
         WORD year, month, day, hour, minute, second;
         const char* expected;
@@ -75,11 +79,12 @@ TEST(DW_FormatFT, ShowsLocalTimeAsDateAndTwentyFourHourClock) {
     }
 }
 
-TEST(DW_FormatFT, InvalidTimeGivesEmptyText) {
+TEST(DW_FormatFT, InvalidTimeGivesEmptyText)
+{
     char out[DW_FORMAT_FT_SIZE];
     memset(out, 'x', sizeof out);
     DW_FormatFT(FILETIME{0xFFFFFFFF, 0xFFFFFFFF}, out);
     EXPECT_STREQ("", out);
 }
 
-} // namespace
+}  // namespace
