@@ -13,6 +13,7 @@
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
+#include "PeerDialog.h"
 #include "PeerMessages.h"
 #include "RichBox.h"
 #include "UserText.h"
@@ -85,7 +86,7 @@ void OnTypingFocus(ChatSession& session, WORD notification)
 }
 
 // The window owns its session, and through it the connection.
-class ChatWindow final : public DialogBase {
+class ChatWindow final : public PeerDialog {
 public:
     ChatWindow(const USER_INFO_STRUCT& peer, SOCKET socket)
     {
@@ -97,7 +98,6 @@ private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
     Reply onNotify(NMHDR& header) override;
-    void onDestroy() override { DW_CloseDlg(window()); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     ChatSession session_;
@@ -175,14 +175,8 @@ DialogBase::Reply ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lPar
     case WM_SIZE:
         Layout(window(), LOWORD(lParam), HIWORD(lParam));
         return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window(), session_.link.get(), lParam, true);
-        return 0;
-    case WM_PARLEY_CLOSE:
-        close();
-        return 0;
     default:
-        return std::nullopt;
+        return onLinkMessage(message, lParam, session_.link.get(), true);
     }
 }
 

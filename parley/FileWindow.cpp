@@ -41,5 +41,5 @@ void FileWindow::onDestroy()
         RemoveAllFiles(*session_);
         session_.reset();  // closes its file and any connection it still holds
     }
-    DW_CloseDlg(window());
+    PeerDialog::onDestroy();
 }

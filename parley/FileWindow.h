@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "DialogBase.h"
+#include "PeerDialog.h"
 #include "TransferSession.h"
 
-class FileWindow : public DialogBase {
+class FileWindow : public PeerDialog {
 protected:
     explicit FileWindow(std::unique_ptr<TransferSession> session) : session_(std::move(session)) {}
 

@@ -12,6 +12,7 @@
 #include "ParleyModule.h"
 #include "ParleyRes.h"
 #include "PeerConnection.h"
+#include "PeerDialog.h"
 #include "RichBox.h"
 #include "SocketLink.h"
 #include "UserText.h"
@@ -27,8 +28,11 @@ const int SUBJECT_LIMIT = 1500;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) Chat";
 
+const PeerDialog::Offer INVITATION = {TITLE, "Chat", "Your chat invitation was declined.", PEER_CHAT_DECLINE,
+                                      PEER_CHAT_ACCEPT};
+
 // The invitation from the subject's first key to the answer.
-class InviteDialog final : public DialogBase {
+class InviteDialog final : public PeerDialog {
 public:
     InviteDialog(const USER_INFO_STRUCT& peer, unsigned long ownNumber, HWND mainWindow)
         : peer_(peer), ownNumber_(ownNumber), mainWindow_(mainWindow)
@@ -39,12 +43,11 @@ private:
     bool onInit() override;
     Reply onCommand(WORD id, WORD code, HWND control) override;
     Reply onNotify(NMHDR& header) override;
-    void onDestroy() override { DW_CloseDlg(window()); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void onInvite();
     void onConnectResult(WPARAM code, LPARAM socket);
-    void onAccepted();
+    void onOfferAccepted(const PACKET_DATA* accept) override;
 
     const USER_INFO_STRUCT peer_;
     const unsigned long ownNumber_;
@@ -85,18 +88,14 @@ void InviteDialog::onInvite()
     EnableWindow(GetDlgItem(window, IDB_INVITE), FALSE);
     SetRichBoxBackground(subject, GREY);
     SetDlgItemTextA(window, IDT_INVITE_STATUS, "Connecting to user...");
-    in_addr address;
-    address.s_addr = peer_.address;
-    link_.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    link_->connect(inet_ntoa(address), PORT_PEER);
+    link_ = connectToPeer(peer_);
 }
 
 void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
 {
     // A failed connect carries the error code, not a socket: never close it.
     if (code < DS_CONNECTED) {
-        ShowNotice(TITLE, "Could not connect. User has gone offline.", "Chat");
-        close();
+        onConnectFailed(INVITATION);
         return;
     }
     link_->setSocket(static_cast<SOCKET>(socket));
@@ -107,32 +106,20 @@ void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
     link_->postFirst(PEER_CHAT_INVITE, subject.c_str(), static_cast<int>(subject.size() + 1), ownNumber_, 0);
 }
 
-void InviteDialog::onAccepted()
+void InviteDialog::onOfferAccepted(const PACKET_DATA*)
 {
     OpenChatWindow(peer_, link_->release());  // the chat window takes the connection over
     close();
 }
 
 // The answer goes back to the receive loop: non-zero once the dialog closed.
-DialogBase::Reply InviteDialog::onCommand(WORD id, WORD, HWND)
+DialogBase::Reply InviteDialog::onCommand(WORD id, WORD, HWND control)
 {
-    switch (id) {
-    case IDB_INVITE:
+    if (id == IDB_INVITE) {
         onInvite();
         return 0;
-    case PEER_CHAT_DECLINE:
-        ShowNotice(TITLE, "Your chat invitation was declined.", "Chat");
-        close();
-        return 1;
-    case PEER_CHAT_ACCEPT:
-        onAccepted();
-        return 1;
-    case IDCANCEL:
-        close();
-        return 1;
-    default:
-        return 0;
     }
+    return onOfferAnswer(id, control, INVITATION).value_or(0);
 }
 
 DialogBase::Reply InviteDialog::onNotify(NMHDR& header)
@@ -153,11 +140,8 @@ DialogBase::Reply InviteDialog::onMessage(UINT message, WPARAM wParam, LPARAM lP
     case WM_PARLEY_RESULT:
         onConnectResult(wParam, lParam);
         return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window(), link_.get(), lParam, false);
-        return 0;
     default:
-        return std::nullopt;
+        return onLinkMessage(message, lParam, link_.get(), false);
     }
 }
 

@@ -32,6 +32,8 @@ const int DESCRIPTION_LIMIT = 1498;
 const size_t OFFER_BUFFER = 1700;
 const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) File Xfer";
+const PeerDialog::Offer FILE_OFFER = {TITLE, "File", "Your file transfer was declined.", PEER_FILE_DECLINE,
+                                      PEER_FILE_ACCEPT};
 const int LOCKED_WHILE_SENDING[] = {IDE_FILES_DESCRIPTION, IDB_SEND_SEND, IDB_SEND_ADD,    IDB_SEND_DELETE,
                                     IDB_SEND_LOAD,         IDB_SEND_SAVE, IDL_FILES_QUEUE, IDB_SEND_OPTIONS};
 
@@ -52,23 +54,22 @@ void OnStart(HWND window, TransferSession& session)
         AddFromOpenDialog(window, session);
 }
 
-void OnSend(HWND window, TransferSession& session)
+// The files' offer: locks the queue and connects, the offer goes once the
+// connection is made.
+bool StartOffer(HWND window, TransferSession& session)
 {
     HWND description = GetDlgItem(window, IDE_FILES_DESCRIPTION);
     if (!IsWindowEnabled(description))
-        return;
+        return false;
     if (session.queuedCount() == 0) {
         ShowNotice(TITLE, "You have not selected any files to send.", "File");
-        return;
+        return false;
     }
     SetRichBoxBackground(description, GREY);
     for (int id : LOCKED_WHILE_SENDING)
         EnableWindow(GetDlgItem(window, id), FALSE);
     SetStatus(window, "Connecting to user...");
-    in_addr address;
-    address.s_addr = session.peer.address;
-    session.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
-    session.link->connect(inet_ntoa(address), PORT_PEER);
+    return true;
 }
 
 // The next entry of the list from the list index on, or its end.
@@ -109,8 +110,9 @@ private:
     void onStart() override { OnStart(window(), *session_); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    void onSend();
     void onConnectResult(WPARAM code, LPARAM socket);
-    void onAccepted(const PACKET_DATA* accept);
+    void onOfferAccepted(const PACKET_DATA* accept) override;
 };
 
 bool SendFilesDialog::onInit()
@@ -139,12 +141,17 @@ bool SendFilesDialog::onInit()
     return false;
 }
 
+void SendFilesDialog::onSend()
+{
+    if (StartOffer(window(), *session_))
+        session_->link = connectToPeer(session_->peer);
+}
+
 void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
 {
     TransferSession& session = *session_;
     if (code < DS_CONNECTED) {
-        ShowNotice(TITLE, "Could not connect. User has gone offline.", "File");
-        close();
+        onConnectFailed(FILE_OFFER);
         return;
     }
     session.link->setSocket(static_cast<SOCKET>(socket));
@@ -157,7 +164,7 @@ void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
     session.link->postFirst(PEER_FILE_OFFER, payload.data(), static_cast<int>(payload.size()), session.ownNumber, 0);
 }
 
-void SendFilesDialog::onAccepted(const PACKET_DATA* accept)
+void SendFilesDialog::onOfferAccepted(const PACKET_DATA* accept)
 {
     session_->fileNumber = 0;
     session_->windowed = session_->offeredWindow && accept && AcceptTakesWindow(accept->data, accept->length);
@@ -172,7 +179,7 @@ DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND control)
     TransferSession& session = *session_;
     switch (id) {
     case IDB_SEND_SEND:
-        OnSend(window, session);
+        onSend();
         return 0;
     case IDB_SEND_ADD:
         AddFromOpenDialog(window, session);
@@ -190,18 +197,8 @@ DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND control)
     case IDB_SEND_OPTIONS:
         ShowFileOptions(window);
         return 0;
-    case PEER_FILE_DECLINE:
-        ShowNotice(TITLE, "Your file transfer was declined.", "File");
-        close();
-        return 1;
-    case PEER_FILE_ACCEPT:
-        onAccepted(HeldReplyOf(control));
-        return 1;
-    case IDCANCEL:
-        close();
-        return 1;
     default:
-        return 0;
+        return onOfferAnswer(id, control, FILE_OFFER).value_or(0);
     }
 }
 
@@ -225,7 +222,7 @@ DialogBase::Reply SendFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_PARLEY_ENTER:
         if (wParam == ENTER_CTRL)
-            OnSend(window(), *session_);
+            onSend();
         return 0;
     case WM_PARLEY_RESULT:
         onConnectResult(wParam, lParam);
@@ -233,14 +230,8 @@ DialogBase::Reply SendFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM
     case WM_PARLEY_PEER:
         OnPeerMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
         return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window(), session_->link.get(), lParam, false);
-        return 0;
-    case WM_PARLEY_CLOSE:
-        close();
-        return 0;
     default:
-        return std::nullopt;
+        return onLinkMessage(message, lParam, session_->link.get(), false);
     }
 }
 
