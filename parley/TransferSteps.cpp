@@ -423,10 +423,10 @@ void StartSending(HWND window, TransferSession& session)
     RefreshTransferDisplay(window, session);
 }
 
+namespace {
+
 void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
-    if (session.stopped || session.allSent)
-        return;
     switch (message.type) {
     case PEER_FILE_HEADER:
         OpenCurrentForReading(window, session);
@@ -442,9 +442,6 @@ void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& m
         SendNextFile(window, session);
         RefreshTransferDisplay(window, session);
         break;
-    case PEER_FILE_ERROR:
-        OnRemoteError(window, session, message);
-        break;
     default:
         break;
     }
@@ -452,8 +449,6 @@ void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& m
 
 void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
 {
-    if (session.stopped || session.allSent)
-        return;
     switch (message.type) {
     case PEER_FILE_INFO:
         OnTransferStart(window, session, message);
@@ -474,12 +469,23 @@ void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA&
     case PEER_ALL_SENT:
         OnAllSent(window, session);
         break;
-    case PEER_FILE_ERROR:
-        OnRemoteError(window, session, message);
-        break;
     default:
         break;
     }
+}
+
+}  // namespace
+
+void OnTransferMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
+{
+    if (session.stopped || session.allSent)
+        return;
+    if (message.type == PEER_FILE_ERROR)
+        OnRemoteError(window, session, message);
+    else if (session.receiving())
+        OnReceiverMessage(window, session, message);
+    else
+        OnSenderMessage(window, session, message);
 }
 
 void SkipCurrentFile(HWND window, TransferSession& session)

@@ -12,8 +12,8 @@
 struct TransferSession;
 
 void StartSending(HWND window, TransferSession& session);
-void OnSenderMessage(HWND window, TransferSession& session, const PACKET_DATA& message);
-void OnReceiverMessage(HWND window, TransferSession& session, const PACKET_DATA& message);
+// A peer's message during the transfer, for the side this session is on.
+void OnTransferMessage(HWND window, TransferSession& session, const PACKET_DATA& message);
 // After each socket notice, once every whole message has been handled: a
 // windowed sender fills the window again, a windowed receiver acknowledges
 // what it has written.

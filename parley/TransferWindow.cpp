@@ -60,14 +60,6 @@ void OnTypingFocus(const TransferSession& session, WORD notification)
         session.send(PEER_AWAY);
 }
 
-void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
-{
-    if (session.receiving())
-        OnReceiverMessage(window, session, message);
-    else
-        OnSenderMessage(window, session, message);
-}
-
 // The transfer itself; the window owns the session from the init message on.
 class TransferWindow final : public FileWindow {
 public:
@@ -208,7 +200,7 @@ DialogBase::Reply TransferWindow::onMessage(UINT message, WPARAM wParam, LPARAM 
 {
     switch (message) {
     case WM_PARLEY_PEER:
-        OnPeerMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
+        OnTransferMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
         return 0;
     case WM_PARLEY_SHOW_ERROR:
         onShowError();
