@@ -5,12 +5,7 @@
 #include <windows.h>
 
 #include "DockPlacement.h"
-#include "ErrorReporter.h"
-#include "MainWindow.h"
-#include "MainWindowProc.h"
-#include "Program.h"
-#include "SettingsFile.h"
-#include "facade.h"
+#include "MainWindowRig.h"
 
 namespace {
 
@@ -23,30 +18,9 @@ RECT WorkArea()
     return area;
 }
 
-// A main window with its controller, as NUV.EXE makes it, minus the server.
-class DockedWindow : public ::testing::Test {
+class DockedWindow : public MainWindowRig {
 protected:
-    void SetUp() override
-    {
-        DeleteFileA("NUV.ini");
-        settings_ = std::make_unique<SettingsFile>("NUV");
-        Program::setErrors(&errors_);
-        Program::setSettings(settings_.get());
-        DW_Init();
-        controller_ = std::make_unique<MainWindow>();
-        SetMainWindowController(controller_.get());
-        window_ = DW_CreateMain("NUV1", MainWindowProc, 100, 100, 199, kFreeHeight, GetModuleHandleA(nullptr));
-        ASSERT_TRUE(window_);
-        ShowWindow(window_, SW_SHOW);
-    }
-    void TearDown() override
-    {
-        SetMainWindowController(nullptr);
-        DestroyWindow(window_);
-        controller_.reset();
-        Program::setSettings(nullptr);
-        Program::setErrors(nullptr);
-    }
+    void SetUp() override { open(kFreeHeight); }
 
     RECT rect() const
     {
@@ -57,10 +31,6 @@ protected:
     void command(unsigned id) { SendMessageA(window_, WM_COMMAND, id, 0); }
 
     static constexpr int kFreeHeight = 300;
-    ErrorReporter errors_;
-    std::unique_ptr<SettingsFile> settings_;
-    std::unique_ptr<MainWindow> controller_;
-    HWND window_ = nullptr;
 };
 
 }  // namespace

@@ -11,13 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "ErrorReporter.h"
-#include "MainWindow.h"
-#include "MainWindowProc.h"
-#include "Program.h"
-#include "SettingsFile.h"
+#include "MainWindowRig.h"
 #include "TestBitmapFile.h"
-#include "facade.h"
 
 namespace {
 
@@ -50,33 +45,15 @@ void WriteSkinAndAds()
     WriteTestBitmap("ads\\ad001.ad", 176, Stripes(48, RGB(250, 250, 0), RGB(0, 0, 250)));
 }
 
-// A main window with its controller and a skin, as NUV.EXE makes it, minus
-// the server.
-class PaintedWindow : public ::testing::Test {
+// The main window with a skin.
+class PaintedWindow : public MainWindowRig {
 protected:
     void SetUp() override
     {
-        DeleteFileA("NUV.ini");
         WriteSkinAndAds();
-        settings_ = std::make_unique<SettingsFile>("NUV");
-        Program::setErrors(&errors_);
-        Program::setSettings(settings_.get());
-        DW_Init();
-        controller_ = std::make_unique<MainWindow>();
-        SetMainWindowController(controller_.get());
-        window_ = DW_CreateMain("NUV1", MainWindowProc, 100, 100, 199, 300, GetModuleHandleA(nullptr));
-        ASSERT_TRUE(window_);
-        ShowWindow(window_, SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(open(300));
         controller_->createParts();
         UpdateWindow(window_);
-    }
-    void TearDown() override
-    {
-        SetMainWindowController(nullptr);
-        DestroyWindow(window_);
-        controller_.reset();
-        Program::setSettings(nullptr);
-        Program::setErrors(nullptr);
     }
 
     // The client area's pixels once the pending paint is done.
@@ -110,11 +87,6 @@ protected:
         return shot();
     }
     void send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) { SendMessageA(window_, message, wParam, lParam); }
-
-    ErrorReporter errors_;
-    std::unique_ptr<SettingsFile> settings_;
-    std::unique_ptr<MainWindow> controller_;
-    HWND window_ = nullptr;
 };
 
 TEST_F(PaintedWindow, AChangedPartLooksAsIfTheWholeWindowWereComposedAnew)

@@ -24,6 +24,16 @@ std::string entry(int port)
     return "127.0.0.1:" + std::to_string(port) + "\r\n";
 }
 
+// A list of 30 entries of one server: with a server that never answers,
+// a scan of it lasts.
+std::string LongListOf(int port)
+{
+    std::string list;
+    for (int i = 0; i < 30; ++i)
+        list += entry(port);
+    return list;
+}
+
 void writeFile(const char* path, const std::string& text)
 {
     FILE* file = fopen(path, "wb");
@@ -195,10 +205,7 @@ TEST_F(ScanWindowTest, ScansListsSelectsSortsAndCloses)
 TEST_F(ScanWindowTest, StopEndsAScanEarly)
 {
     StatusResponder silent(kHeader, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    std::string list;
-    for (int i = 0; i < 30; ++i)
-        list += entry(silent.port());
-    writeFile("q2serv.txt", list);
+    writeFile("q2serv.txt", LongListOf(silent.port()));
     open();
     command(IDM_UPDATE);
     EXPECT_EQ("Scanning...", status(0));
@@ -214,10 +221,7 @@ TEST_F(ScanWindowTest, StopEndsAScanEarly)
 TEST_F(ScanWindowTest, DestroyedMidScanLeavesNoThreadRunning)
 {
     StatusResponder silent(kHeader, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    std::string list;
-    for (int i = 0; i < 30; ++i)
-        list += entry(silent.port());
-    writeFile("q2serv.txt", list);
+    writeFile("q2serv.txt", LongListOf(silent.port()));
     open();
     const int before = ThreadsOfThisProcess();
     command(IDM_UPDATE);

@@ -19,12 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(DS_Init(1, 1));
-        OwnedSocket listener;
-        u_short port = 0;
-        Listen(listener, &port);
-        ConnectTo(client, port);
-        AcceptOne(listener, server);
-        ASSERT_TRUE(client.valid() && server.valid());
+        ASSERT_TRUE(ConnectedPair(client, server));
     }
     void TearDown() override
     {

@@ -29,12 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(DS_Init(1, 1));
-        OwnedSocket listener;
-        u_short port = 0;
-        Listen(listener, &port);
-        ConnectTo(remote, port);
-        AcceptOne(listener, local);
-        ASSERT_TRUE(remote.valid() && local.valid());
+        ASSERT_TRUE(ConnectedPair(remote, local));
         u_long nonBlocking = 1;
         ioctlsocket(local.get(), FIONBIO, &nonBlocking);
         link.setSocket(local.release());
