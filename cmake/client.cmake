@@ -82,24 +82,13 @@ add_subdirectory(shell)
 add_subdirectory(tests)
 include(cmake/assets.cmake)
 
-# The paint, contact list, scanner and start-up benchmarks are built with the client but never
-# run as tests.
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/paint/CMakeLists.txt)
-    add_subdirectory(bench/paint)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/roster/CMakeLists.txt)
-    add_subdirectory(bench/roster)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/scanner/CMakeLists.txt)
-    add_subdirectory(bench/scanner)
-endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/startup/CMakeLists.txt)
-    add_subdirectory(bench/startup)
-endif()
-# So is the chat latency benchmark's baseline program.
-if(EXISTS ${CMAKE_SOURCE_DIR}/bench/chatpair/CMakeLists.txt)
-    add_subdirectory(bench/chatpair)
-endif()
+# The paint, contact list, scanner and start-up benchmarks, and the chat latency benchmark's
+# baseline program, are built with the client but never run as tests.
+foreach(nuv_bench paint roster scanner startup chatpair)
+    if(EXISTS ${CMAKE_SOURCE_DIR}/bench/${nuv_bench}/CMakeLists.txt)
+        add_subdirectory(bench/${nuv_bench})
+    endif()
+endforeach()
 
 # Every binary imports only system DLLs and our own; the shipped ones (make
 # dist) only functions Windows XP SP3 has, stripped, and in a small download.
