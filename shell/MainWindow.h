@@ -101,8 +101,8 @@ private:
     void showBalloon();
     void onAdTimer();
 
-    // What the frame shows of the parts that change between paints, to
-    // find the parts a paint composes again.
+    // What the frame shows of the areas that change between paints, to
+    // find the areas a paint composes again.
     struct FrameLook {
         bool focused = false;
         long ownNumber = 0;

@@ -1,6 +1,6 @@
 // The main window's painting: the skin, then the texts, icons and frames
 // laid over it, in a fixed order, composed in a frame kept between paints.
-// A paint composes again only the parts whose look changed since the last
+// A paint composes again only the areas whose look changed since the last
 // one, and shows what the system asks for with one BitBlt.
 #include <cstdio>
 
@@ -138,7 +138,7 @@ void MainWindow::addChangedParts(HRGN stale, const FrameLook& now) const
         AddBoth(stale, was.hoverFrame, now.hoverFrame);
 }
 
-// The whole picture, in order; the frame's clipping keeps it to the parts
+// The whole picture, in order; the frame's clipping keeps it to the areas
 // that changed.
 void MainWindow::compose(HDC frame)
 {

@@ -40,7 +40,7 @@ public:
     bool frameIsNew() const { return frameIsNew_; }
     // The skin, drawn once per size and skin, copied onto the frame.
     void paintSkin(HDC frame);
-    // Shows the part of the frame the system asked for and ends the paint.
+    // Shows the rectangle of the frame the system asked for and ends the paint.
     void endPaint();
     // The next paint composes the whole frame again.
     void forgetFrame();
