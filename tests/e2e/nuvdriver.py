@@ -58,6 +58,24 @@ def wait_for(condition, timeout, explain, interval=0.1):
         time.sleep(interval)
 
 
+def wait_steady(read, hold, timeout, explain, interval=0.2):
+    """Polls read() until it has given the same value, not None, for `hold`
+    seconds and returns that value: for a window that repaints a moment
+    after the message that changed it, where the first look can still show
+    the old picture."""
+    deadline = time.monotonic() + timeout
+    value, since = None, None
+    while True:
+        now_value, now = read(), time.monotonic()
+        if now_value is None or now_value != value:
+            value, since = now_value, now
+        elif now - since >= hold:
+            return value
+        if now >= deadline:
+            raise AssertionError(f"after {timeout:g} s: {explain()}")
+        time.sleep(interval)
+
+
 def stop_process(process, grace=10):
     """Asks a Linux process to end, and makes it end when it does not."""
     if process.poll() is not None:

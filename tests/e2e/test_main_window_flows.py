@@ -13,7 +13,7 @@ import subprocess
 import threading
 import time
 
-from nuvdriver import dist_dir, wait_for
+from nuvdriver import dist_dir, wait_for, wait_steady
 from pictures import LIST_LEFT, LIST_TOP, area_bytes, count, is_red, is_yellow, window_shot
 from servers import FrameServer, SERVER_PORT, fresh_loopback_address, frame, parse_frames
 from test_away_news import DIALOG_CLASS, IDB_CONTINUE
@@ -426,8 +426,10 @@ def test_skins_menu_lists_each_skin_once_and_switches_to_it(client, driver, disp
             window.key(VK_DOWN)
         window.key(VK_RETURN)
         wait_menus(driver, nuv, 0)
-        looks_foo = wait_for(lambda: (lambda n: ("foo" if n > 5000 else "other") if n > 5000 or n < 50 else None)(
-            skin_pixels(window, f"skin-item{item}", display)), 30,
+        # The choice arrives as a posted command and the window repaints
+        # after it, so a first look may still show the skin before.
+        looks_foo = wait_steady(lambda: (lambda n: ("foo" if n > 5000 else "other") if n > 5000 or n < 50 else None)(
+            skin_pixels(window, f"skin-item{item}", display)), 1.5, 30,
             lambda: "the window is half repainted")
         if looks_foo == "foo":
             foo.append(item)
