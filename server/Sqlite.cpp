@@ -80,7 +80,12 @@ bool SqliteStatement::Step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    Fail(db_, "step");
+    // A statement that met a lock (SQLITE_BUSY) is still running and would
+    // hold its read snapshot, and keep every later COMMIT of this
+    // connection from ending, until it is reset.
+    std::string text = sqlite3_errmsg(db_);
+    sqlite3_reset(stmt_);
+    throw std::runtime_error("step: " + text);
 }
 
 std::string SqliteStatement::Text(int column) const
@@ -102,8 +107,16 @@ SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : db_(db)
 
 SqliteTransaction::~SqliteTransaction()
 {
-    if (!done_)
-        sqlite3_exec(db_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (done_)
+        return;
+    // A ROLLBACK beside a statement still running ends the writing but
+    // keeps a read transaction open, on a snapshot that never moves on.
+    sqlite3* db = db_.Handle();
+    for (sqlite3_stmt* stmt = sqlite3_next_stmt(db, nullptr); stmt; stmt = sqlite3_next_stmt(db, stmt)) {
+        if (sqlite3_stmt_busy(stmt))
+            sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void SqliteTransaction::Commit()
