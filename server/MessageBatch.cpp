@@ -1,5 +1,7 @@
 #include "MessageBatch.h"
 
+#include <utility>
+
 namespace {
 uint64_t Pair(uint32_t addressee, uint32_t sender)
 {
@@ -14,12 +16,12 @@ size_t CountOf(const Counts& counts, Key key)
 }
 }  // namespace
 
-void MessageBatch::Add(uint64_t senderSession, const StoredMessage& message)
+void MessageBatch::Add(uint64_t senderSession, StoredMessage message)
 {
-    messages_.push_back(message);
-    senders_.push_back(senderSession);
     ++heldFor_[message.addressee];
     ++heldFrom_[Pair(message.addressee, message.sender)];
+    messages_.push_back(std::move(message));
+    senders_.push_back(senderSession);
 }
 
 size_t MessageBatch::HeldFor(uint32_t addressee) const

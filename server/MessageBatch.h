@@ -13,7 +13,7 @@
 
 class MessageBatch {
 public:
-    void Add(uint64_t senderSession, const StoredMessage& message);
+    void Add(uint64_t senderSession, StoredMessage message);
     bool Empty() const { return messages_.empty(); }
 
     // Held here for `addressee`, in all and from `sender`: the mailbox caps

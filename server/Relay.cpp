@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "Log.h"
 #include "Relay.h"
@@ -100,7 +101,7 @@ void Server::OnRelay(Session& session, const Frame& frame)
         answer.status = RELAY_TOO_FAST;
     } else if (header.type == EVENT_SYSTEM_MESSAGE && !store_.IsOperator(session.user)) {
         answer.status = RELAY_NOT_OPERATOR;
-    } else if (!store_.Find(answer.addressee)) {
+    } else if (!AccountExists(answer.addressee)) {
         answer.status = RELAY_NO_SUCH_USER;
     } else if (store_.CountMessages(answer.addressee) + batch_.HeldFor(answer.addressee) >=
                static_cast<size_t>(config_.mailboxCap)) {
@@ -126,9 +127,8 @@ void Server::OnRelay(Session& session, const Frame& frame)
         }
         message.payload.assign(reinterpret_cast<const char*>(payload), length);
         // Stored at the end of the round; this answer waits for that too.
-        batch_.Add(session.id, message);
-        bool online = OnlineSession(answer.addressee) || store_.OnlineAddress(answer.addressee) != 0;
-        answer.status = online ? RELAY_DELIVERING : RELAY_STORED;
+        batch_.Add(session.id, std::move(message));
+        answer.status = AddresseeOnline(answer.addressee) ? RELAY_DELIVERING : RELAY_STORED;
     }
     if (answer.status == RELAY_DELIVERING || answer.status == RELAY_STORED) {
         session.output.AppendFrame(SERVER_RELAY_RESULT, &answer, sizeof answer);
@@ -138,6 +138,30 @@ void Server::OnRelay(Session& session, const Frame& frame)
     refusal += RefusalText(static_cast<RelayStatus>(answer.status), answer.addressee);
     refusal += '\0';
     session.output.AppendFrame(SERVER_RELAY_RESULT, refusal.data(), refusal.size());
+}
+
+namespace {
+// Past this many, the accounts found are forgotten and looked up again.
+constexpr size_t kMostKnownAccounts = 1 << 20;
+}  // namespace
+
+bool Server::AccountExists(uint32_t number)
+{
+    if (OnlineSession(number) || knownAccounts_.count(number))
+        return true;
+    if (!store_.Find(number))
+        return false;
+    if (knownAccounts_.size() >= kMostKnownAccounts)
+        decltype(knownAccounts_)().swap(knownAccounts_);
+    knownAccounts_.insert(number);
+    return true;
+}
+
+// A node alone knows every session there is; nodes sharing the store ask it
+// whether the addressee is on another one.
+bool Server::AddresseeOnline(uint32_t number)
+{
+    return OnlineSession(number) || (store_.Shared() && store_.OnlineAddress(number) != 0);
 }
 
 // The number after the header names the message on this connection only, so
@@ -175,7 +199,7 @@ void Server::Deliver(const StoredMessage& message)
 
 void Server::QueueStoredMessage(Session& session, const StoredMessage& message)
 {
-    uint8_t frame[sizeof(EventHeader) + kMessageName + EVENT_MAX_STORED_PAYLOAD] = {};
+    uint8_t frame[sizeof(EventHeader) + kMessageName + EVENT_MAX_STORED_PAYLOAD];
     EventHeader header{message.type, static_cast<uint16_t>(message.payload.size()), message.sender,
                        ToFileTimeRaw(message.time)};
     // The same number for every copy of the message, so a copy sent again

@@ -386,7 +386,6 @@ void Server::Flush(Session& session)
 void Server::EndRound()
 {
     StoreRound();
-    FlushDeliveredMessages();
     std::vector<uint64_t> sending;
     sending.swap(toSend_);
     for (uint64_t id : sending) {
@@ -402,12 +401,16 @@ void Server::EndRound()
     }
 }
 
+// The acknowledged messages are forgotten in the same go.
 void Server::StoreRound()
 {
-    if (batch_.Empty())
+    if (batch_.Empty()) {
+        FlushDeliveredMessages();
         return;
+    }
     try {
-        store_.StoreMessages(batch_.Messages());
+        if (store_.StoreRound(batch_.Messages(), delivered_))
+            delivered_.clear();
     } catch (const std::exception& error) {
         // None of them is stored and their senders were told nothing: closed,
         // the clients send them again once they are back.

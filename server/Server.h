@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "HashPool.h"
@@ -112,6 +113,8 @@ private:
 
     // Store and forward (Relay.cpp).
     void OnRelay(Session& session, const Frame& frame);
+    bool AccountExists(uint32_t number);
+    bool AddresseeOnline(uint32_t number);
     void OnEventReceived(Session& session, const Frame& frame);
     void QueueStoredMessage(Session& session, const StoredMessage& message);
     void Deliver(const StoredMessage& message);
@@ -150,5 +153,9 @@ private:
     MessageBatch batch_;              // accepted this round, stored at its end
     std::vector<uint64_t> toSend_;    // sessions with output for the end of the round
     uint64_t lastStoredTime_ = 0;
+    // Accounts found in the store: none is ever deleted, so a number found
+    // once stays valid. A number not found is looked up again each time (the
+    // operator or another node may create it).
+    std::unordered_set<uint32_t> knownAccounts_;
     Clock::time_point nextTick_;
 };

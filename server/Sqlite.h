@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+// A connection is used by one thread at a time, so it takes no locks of its own.
 class SqliteDatabase {
 public:
     explicit SqliteDatabase(const std::string& path);

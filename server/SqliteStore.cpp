@@ -31,6 +31,10 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS accounts ("
                        // Who is logged in now; one node, so no node column.
                        "CREATE TABLE IF NOT EXISTS presence (number INTEGER PRIMARY KEY, address INTEGER NOT NULL);";
 
+// Past this many mailboxes kept counted, all are counted again as needed:
+// a bound on the memory they take.
+constexpr size_t kMostKnownMailboxes = 1 << 20;
+
 const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
 SqliteDatabase& Prepared(SqliteDatabase& db)
@@ -63,14 +67,13 @@ SqliteStore::SqliteStore(const std::string& path)
       getSetting_(db_, "SELECT value FROM settings WHERE name = ?1"),
       putSetting_(db_, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)"),
       storeMessage_(db_, "INSERT INTO messages (addressee, sender, type, time, payload) VALUES (?1, ?2, ?3, ?4, ?5)"),
-      countMessages_(db_, "SELECT COUNT(*) FROM messages WHERE addressee = ?1"),
-      countMessagesFrom_(db_, "SELECT COUNT(*) FROM messages WHERE addressee = ?1 AND sender = ?2"),
+      countMailbox_(db_, "SELECT sender, COUNT(*) FROM messages WHERE addressee = ?1 GROUP BY sender"),
       isOperator_(db_, "SELECT 1 FROM operators WHERE number = ?1"),
       addOperator_(db_, "INSERT OR IGNORE INTO operators (number) VALUES (?1)"),
       removeOperator_(db_, "DELETE FROM operators WHERE number = ?1"),
       messagesAfter_(db_, "SELECT id, addressee, sender, type, time, payload FROM messages"
                           " WHERE addressee = ?1 AND id > ?2 ORDER BY id LIMIT ?3"),
-      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1"),
+      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1 RETURNING addressee, sender"),
       setOnline_(db_, "INSERT OR REPLACE INTO presence (number, address) VALUES (?1, ?2)"),
       setOffline_(db_, "DELETE FROM presence WHERE number = ?1"),
       onlineAddress_(db_, "SELECT address FROM presence WHERE number = ?1")
@@ -192,7 +195,7 @@ void SqliteStore::SetMinimumBuild(uint32_t build)
     putSetting_.Reset().Bind(1, std::string("min_build")).Bind(2, build).Run();
 }
 
-int64_t SqliteStore::StoreMessage(const StoredMessage& message)
+int64_t SqliteStore::InsertMessage(const StoredMessage& message)
 {
     storeMessage_.Reset()
         .Bind(1, message.addressee)
@@ -204,28 +207,55 @@ int64_t SqliteStore::StoreMessage(const StoredMessage& message)
     return db_.LastInsertId();
 }
 
+int64_t SqliteStore::StoreMessage(const StoredMessage& message)
+{
+    int64_t id = InsertMessage(message);
+    mailboxes_.Stored(message.addressee, message.sender);
+    return id;
+}
+
 void SqliteStore::StoreMessages(std::vector<StoredMessage>& messages)
 {
+    StoreRound(messages, {});
+}
+
+bool SqliteStore::StoreRound(std::vector<StoredMessage>& messages, const std::vector<int64_t>& acknowledged)
+{
     SqliteTransaction transaction(db_);
+    std::vector<std::pair<uint32_t, uint32_t>> deleted = RemoveMessages(acknowledged);
     for (StoredMessage& message : messages)
-        message.id = StoreMessage(message);
+        message.id = InsertMessage(message);
     transaction.Commit();
+    for (const auto& [addressee, sender] : deleted)
+        mailboxes_.Deleted(addressee, sender);
+    for (const StoredMessage& message : messages)
+        mailboxes_.Stored(message.addressee, message.sender);
+    return true;
+}
+
+const MailboxCounts& SqliteStore::Counted(uint32_t addressee)
+{
+    if (mailboxes_.Known(addressee))
+        return mailboxes_;
+    if (mailboxes_.KnownMailboxes() >= kMostKnownMailboxes)
+        mailboxes_.Forget();
+    std::vector<std::pair<uint32_t, size_t>> bySender;
+    countMailbox_.Reset().Bind(1, addressee);
+    while (countMailbox_.Step())
+        bySender.emplace_back(static_cast<uint32_t>(countMailbox_.Int(0)), static_cast<size_t>(countMailbox_.Int(1)));
+    countMailbox_.Reset();
+    mailboxes_.Learn(addressee, bySender);
+    return mailboxes_;
 }
 
 size_t SqliteStore::CountMessages(uint32_t addressee)
 {
-    countMessages_.Reset().Bind(1, addressee).Step();
-    size_t count = static_cast<size_t>(countMessages_.Int(0));
-    countMessages_.Reset();
-    return count;
+    return Counted(addressee).Total(addressee);
 }
 
 size_t SqliteStore::CountMessagesFrom(uint32_t addressee, uint32_t sender)
 {
-    countMessagesFrom_.Reset().Bind(1, addressee).Bind(2, sender).Step();
-    size_t count = static_cast<size_t>(countMessagesFrom_.Int(0));
-    countMessagesFrom_.Reset();
-    return count;
+    return Counted(addressee).From(addressee, sender);
 }
 
 std::vector<StoredMessage> SqliteStore::MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit)
@@ -246,14 +276,29 @@ std::vector<StoredMessage> SqliteStore::MessagesAfter(uint32_t addressee, int64_
     return messages;
 }
 
+// Only rows that were there count: an id deleted before changes nothing.
+std::vector<std::pair<uint32_t, uint32_t>> SqliteStore::RemoveMessages(const std::vector<int64_t>& ids)
+{
+    std::vector<std::pair<uint32_t, uint32_t>> deleted;
+    for (int64_t id : ids) {
+        deleteMessage_.Reset().Bind(1, id);
+        while (deleteMessage_.Step())
+            deleted.emplace_back(static_cast<uint32_t>(deleteMessage_.Int(0)),
+                                 static_cast<uint32_t>(deleteMessage_.Int(1)));
+        deleteMessage_.Reset();
+    }
+    return deleted;
+}
+
 void SqliteStore::DeleteMessages(const std::vector<int64_t>& ids)
 {
     if (ids.empty())
         return;
     SqliteTransaction transaction(db_);
-    for (int64_t id : ids)
-        deleteMessage_.Reset().Bind(1, id).Run();
+    std::vector<std::pair<uint32_t, uint32_t>> deleted = RemoveMessages(ids);
     transaction.Commit();
+    for (const auto& [addressee, sender] : deleted)
+        mailboxes_.Deleted(addressee, sender);
 }
 
 void SqliteStore::StartNode()

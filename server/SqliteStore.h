@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "MailboxCounts.h"
 #include "Sqlite.h"
 #include "Storage.h"
 
@@ -24,6 +25,8 @@ public:
 
     int64_t StoreMessage(const StoredMessage& message) override;
     void StoreMessages(std::vector<StoredMessage>& messages) override;
+    // Both in one transaction: one write of the pages they share.
+    bool StoreRound(std::vector<StoredMessage>& messages, const std::vector<int64_t>& acknowledged) override;
     size_t CountMessages(uint32_t addressee) override;
     size_t CountMessagesFrom(uint32_t addressee, uint32_t sender) override;
     std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) override;
@@ -38,6 +41,11 @@ public:
 
 private:
     Account ReadAccount(SqliteStatement& stmt);
+    int64_t InsertMessage(const StoredMessage& message);
+    // Returns (addressee, sender) of each message that was there.
+    std::vector<std::pair<uint32_t, uint32_t>> RemoveMessages(const std::vector<int64_t>& ids);
+    // Counted from the table the first time, then kept up to date.
+    const MailboxCounts& Counted(uint32_t addressee);
 
     SqliteDatabase db_;
     SqliteStatement find_;
@@ -50,8 +58,7 @@ private:
     SqliteStatement getSetting_;
     SqliteStatement putSetting_;
     SqliteStatement storeMessage_;
-    SqliteStatement countMessages_;
-    SqliteStatement countMessagesFrom_;
+    SqliteStatement countMailbox_;
     SqliteStatement isOperator_;
     SqliteStatement addOperator_;
     SqliteStatement removeOperator_;
@@ -60,4 +67,5 @@ private:
     SqliteStatement setOnline_;
     SqliteStatement setOffline_;
     SqliteStatement onlineAddress_;
+    MailboxCounts mailboxes_;
 };

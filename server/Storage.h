@@ -79,6 +79,12 @@ public:
     // Stores them all in one transaction, or none (it throws), and sets each
     // one's id: the event loop's group commit of one round.
     virtual void StoreMessages(std::vector<StoredMessage>& messages) = 0;
+    // The end of a round of the event loop: forgets the messages their
+    // addressees acknowledged and stores the new ones as StoreMessages does
+    // (it throws when they are not stored). True when the acknowledged ones
+    // are gone; else they are to be forgotten later. This one deletes them
+    // in a transaction of their own first.
+    virtual bool StoreRound(std::vector<StoredMessage>& messages, const std::vector<int64_t>& acknowledged);
     virtual size_t CountMessages(uint32_t addressee) = 0;
     virtual size_t CountMessagesFrom(uint32_t addressee, uint32_t sender) = 0;
     virtual std::vector<StoredMessage> MessagesAfter(uint32_t addressee, int64_t afterId, size_t limit) = 0;

@@ -244,6 +244,20 @@ TEST_F(RelayTest, InvalidRequestsAreAnsweredNotRelayed)
     EXPECT_EQ(SqliteStore(config.storage.database).CountMessages(bob), 1u);
 }
 
+// The server remembers the accounts it found, never the numbers it did not:
+// the operator may create one while it runs.
+TEST_F(RelayTest, AnAccountCreatedWhileTheServerRunsCanBeWritten)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    Start();
+    auto client = LoggedIn(alice, "secret1");
+    const uint32_t carol = 555000;
+    EXPECT_EQ(RelayStatusOf(*client, TextRelay(alice, carol, "anyone there?")), RELAY_NO_SUCH_USER);
+    ASSERT_EQ(MakeAccount(config.storage, "secret3", "Carol", "", carol), carol);
+    EXPECT_EQ(RelayStatusOf(*client, TextRelay(alice, carol, "welcome")), RELAY_STORED);
+    EXPECT_EQ(RelayStatusOf(*client, TextRelay(alice, carol, "again")), RELAY_STORED);
+}
+
 // The event's sender is checked against the login, never taken on trust,
 // and system messages are for the operator's accounts.
 TEST_F(RelayTest, SendersAreWhoTheyLoggedInAsAndOnlyOperatorsSendSystemMessages)
@@ -364,6 +378,8 @@ TEST_F(RelayTest, QuotasRefuseWithAReason)
 // connection ends, so its client sends them again) and the addressee nothing.
 TEST_F(RelayTest, AMessageTheStoreCannotTakeIsNeitherAcceptedNorDelivered)
 {
+    // Room for two: the messages that were not stored must not take it.
+    config.mailboxCap = 2;
     uint32_t alice = MakeAccount(config.storage, "secret1");
     uint32_t bob = MakeAccount(config.storage, "secret2");
     Start();

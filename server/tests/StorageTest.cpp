@@ -161,6 +161,39 @@ TEST_P(StorageTest, MessagesComeBackInOrderUntilDeleted)
     EXPECT_EQ(store->MessagesAfter(8, 0, 10).front().id, other);
 }
 
+// The counts the mailbox caps read stay exact through stores, batches and
+// deletes, whether a mailbox was counted before its changes or after.
+TEST_P(StorageTest, MailboxCountsFollowEveryStoreAndDelete)
+{
+    EXPECT_EQ(store->CountMessages(7), 0u);
+    EXPECT_EQ(store->CountMessagesFrom(7, 4242), 0u);
+    int64_t single = store->StoreMessage(Message(7, std::string("a") + '\0'));
+    std::vector<StoredMessage> batch{Message(7, std::string("b") + '\0'), Message(8, std::string("c") + '\0'),
+                                     Message(7, std::string("d") + '\0')};
+    batch[2].sender = 4343;
+    store->StoreMessages(batch);
+
+    struct Count {
+        uint32_t addressee;
+        uint32_t sender;
+        size_t total;
+        size_t fromSender;
+    };
+    auto expect = [](Storage& storage, const char* when, std::initializer_list<Count> counts) {
+        for (const Count& c : counts) {
+            EXPECT_EQ(storage.CountMessages(c.addressee), c.total) << when << ", mailbox " << c.addressee;
+            EXPECT_EQ(storage.CountMessagesFrom(c.addressee, c.sender), c.fromSender)
+                << when << ", mailbox " << c.addressee << " from " << c.sender;
+        }
+    };
+    expect(*store, "stored", {{7, 4242, 3, 2}, {7, 4343, 3, 1}, {8, 4242, 1, 1}});
+
+    store->DeleteMessages({single, batch[2].id, batch[2].id + 1000});
+    store->DeleteMessages({single});  // deleted before: changes nothing
+    expect(*store, "deleted", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
+    expect(*OpenStorage(options), "another connection", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
+}
+
 TEST_P(StorageTest, OperatorFlagIsSetAndClearedAndKept)
 {
     uint32_t user = store->Create(USER_INFO_STRUCT{}, "hash", 0);
