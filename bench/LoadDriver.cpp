@@ -431,8 +431,15 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
 
 // One process may hold no more descriptors than the hard limit allows (20,000
 // in some sandboxes), so a fleet of clients beyond that is split over several
-// driver processes, each with its own loopback source addresses.
-constexpr size_t kClientsPerProcess = 15000;
+// driver processes, each with its own loopback source addresses. Each keeps a
+// quarter of its descriptors for everything else.
+size_t ClientsPerProcess()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kClientsPerSource;
+    return std::max<size_t>(1, static_cast<size_t>(limit.rlim_cur) / 4 * 3);
+}
 
 struct Node {
     uint16_t port = 0;
@@ -534,7 +541,8 @@ FleetFigures HoldFleet(PgConnection& db, const std::vector<Node>& nodes, const s
         ports.push_back(node.port);
         pids.push_back(node.pid);
     }
-    size_t processes = (numbers.size() + kClientsPerProcess - 1) / kClientsPerProcess;
+    size_t perProcess = ClientsPerProcess();
+    size_t processes = (numbers.size() + perProcess - 1) / perProcess;
     size_t share = (numbers.size() + processes - 1) / processes;
     int ready[2], release[2];
     if (pipe(ready) != 0 || pipe(release) != 0)
@@ -727,14 +735,14 @@ void Report(const char* what, double nuvd, double baseline, const char* unit, co
 int main(int argc, char** argv)
 {
     try {
-        if (argc > 1 && std::string(argv[1]) == "fleet")
-            return Fleet(argc, argv);
-        Options options = ParseOptions(argc, argv);
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
         signal(SIGPIPE, SIG_IGN);
+        if (argc > 1 && std::string(argv[1]) == "fleet")
+            return Fleet(argc, argv);
+        Options options = ParseOptions(argc, argv);
 
         std::printf("%d clients, %d messages each\n", options.clients, options.messages);
         std::vector<uint32_t> numbers;
