@@ -19,6 +19,7 @@
 #include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "BenchRow.h"
+#include "Postgres.h"
 #include "Storage.h"
 #include "UniqueFd.h"
 #include "Wire.h"
@@ -100,10 +102,11 @@ double Seconds(Clock::duration d)
 
 constexpr int kClientsPerSource = 20000;  // well inside the ephemeral port range
 
-// The loopback address client `i` connects from, in network byte order.
-uint32_t SourceAddress(size_t i, size_t sources)
+// The loopback address client `i` connects from, in network byte order:
+// one of `sources` addresses from 127.0.0.2 + `firstSource` on.
+uint32_t SourceAddress(size_t i, size_t sources, size_t firstSource)
 {
-    return htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(i % sources));
+    return htonl(INADDR_LOOPBACK + 1 + static_cast<uint32_t>(firstSource + i % sources));
 }
 
 struct Peer {
@@ -121,8 +124,8 @@ public:
     using FrameHandler = std::function<void(size_t, const Frame&)>;
     using ConnectHandler = std::function<void(size_t)>;
 
-    Crowd(const std::vector<uint16_t>& ports, size_t sources = 1)
-        : ports_(ports), sources_(sources), epoll_(epoll_create1(0))
+    Crowd(const std::vector<uint16_t>& ports, size_t sources = 1, size_t firstSource = 0)
+        : ports_(ports), sources_(sources), firstSource_(firstSource), epoll_(epoll_create1(0))
     {
     }
 
@@ -183,6 +186,18 @@ public:
         return true;
     }
 
+    // Connections the server has ended meanwhile, without reading them.
+    size_t CountEnded()
+    {
+        size_t ended = 0;
+        for (Peer& peer : peers_) {
+            char byte;
+            if (!peer.fd.Valid() || recv(peer.fd.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                ++ended;
+        }
+        return ended;
+    }
+
 private:
     void StartConnect(size_t i)
     {
@@ -196,7 +211,7 @@ private:
         setsockopt(peer.fd.Get(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on);
         sockaddr_in from{};
         from.sin_family = AF_INET;
-        from.sin_addr.s_addr = SourceAddress(i, sources_);
+        from.sin_addr.s_addr = SourceAddress(i, sources_, firstSource_);
         if (bind(peer.fd.Get(), reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
             throw std::runtime_error(std::string("bind: ") + std::strerror(errno));
         sockaddr_in where{};
@@ -251,6 +266,7 @@ private:
 
     std::vector<uint16_t> ports_;
     size_t sources_;
+    size_t firstSource_;
     UniqueFd epoll_;
     std::vector<Peer> peers_;
     std::vector<size_t> waiting_;
@@ -413,6 +429,250 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
     return figures;
 }
 
+// One process may hold no more descriptors than the hard limit allows (20,000
+// in some sandboxes), so a fleet of clients beyond that is split over several
+// driver processes, each with its own loopback source addresses. Each keeps a
+// quarter of its descriptors for everything else.
+size_t ClientsPerProcess()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kClientsPerSource;
+    return std::max<size_t>(1, static_cast<size_t>(limit.rlim_cur) / 4 * 3);
+}
+
+struct Node {
+    uint16_t port = 0;
+    int pid = 0;
+};
+
+struct FleetOptions {
+    int clients = 50000;
+    StorageOptions storage;  // PostgreSQL shared by the nodes
+    Node solo;               // a node of its own for the one-node figure
+    std::vector<Node> nodes;
+};
+
+// Logs `numbers` in, spread over `ports` in turn; true once every one is in.
+bool LogInAll(Crowd& crowd, const std::vector<uint32_t>& numbers)
+{
+    uint32_t build = 153;
+    size_t loggedIn = 0;
+    crowd.Open(numbers.size());
+    return crowd.Run(
+        [&](size_t i) {
+            uint8_t login[16] = {};
+            std::memcpy(login, &numbers[i], 4);
+            std::memcpy(login + 4, kPassword, sizeof kPassword);
+            crowd.Send(i, SERVER_VERSION, &build, sizeof build);
+            crowd.Send(i, SERVER_LOGIN, login, sizeof login);
+        },
+        [&](size_t, const Frame& frame) {
+            if (frame.type == SERVER_LOGIN_OK)
+                ++loggedIn;
+            else if (frame.type == SERVER_LOGIN_REFUSED)
+                throw std::runtime_error("login refused");
+        },
+        [&] { return loggedIn == numbers.size(); }, 512);
+}
+
+// A child process: logs its clients in, says so on `ready`, and holds them
+// until `release` closes; then fails if nuvd ended any meanwhile.
+int HoldClients(const std::vector<uint16_t>& ports, const std::vector<uint32_t>& numbers, size_t firstSource, int ready,
+                int release)
+{
+    try {
+        Crowd crowd(ports, (numbers.size() + kClientsPerSource - 1) / kClientsPerSource, firstSource);
+        if (!LogInAll(crowd, numbers)) {
+            std::fprintf(stderr, "nuvd_load: logins stalled\n");
+            return 1;
+        }
+        if (write(ready, "+", 1) != 1)
+            return 1;
+        char byte;
+        while (read(release, &byte, 1) > 0) {}
+        size_t ended = crowd.CountEnded();
+        if (ended > 0) {
+            std::fprintf(stderr, "nuvd_load: nuvd ended %zu of the held connections\n", ended);
+            return 1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "nuvd_load: %s\n", error.what());
+        return 1;
+    }
+}
+
+// Logged-in users by node, from the presence table the nodes share.
+std::map<std::string, long> PresenceByNode(PgConnection& db)
+{
+    std::map<std::string, long> counts;
+    PgResult rows = db.Run("SELECT node, COUNT(*) FROM presence GROUP BY node");
+    for (int row = 0; row < rows.Rows(); ++row)
+        counts[rows.Bytes(row, 0)] = static_cast<long>(rows.Int(row, 1));
+    return counts;
+}
+
+long LoggedInAnywhere(PgConnection& db)
+{
+    long total = 0;
+    for (const auto& entry : PresenceByNode(db))
+        total += entry.second;
+    return total;
+}
+
+struct FleetFigures {
+    double bytesPerClient = 0;
+    double loginsPerSecond = 0;
+};
+
+// Logs `numbers` in on `nodes` from as many child processes as the
+// descriptor limit asks for, all at once, and measures the nodes' resident
+// memory while every client is logged in. The children's descriptors and
+// sockets are theirs alone: this process keeps only the pipes and its
+// connection to PostgreSQL, and a child never runs this process's
+// destructors (it leaves by _exit).
+FleetFigures HoldFleet(PgConnection& db, const std::vector<Node>& nodes, const std::vector<uint32_t>& numbers,
+                       size_t firstSource)
+{
+    std::vector<uint16_t> ports;
+    std::vector<int> pids;
+    for (const Node& node : nodes) {
+        ports.push_back(node.port);
+        pids.push_back(node.pid);
+    }
+    size_t perProcess = ClientsPerProcess();
+    size_t processes = (numbers.size() + perProcess - 1) / perProcess;
+    size_t share = (numbers.size() + processes - 1) / processes;
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0)
+        throw std::runtime_error("pipe failed");
+    UniqueFd readyIn(ready[0]), readyOut(ready[1]), releaseIn(release[0]), releaseOut(release[1]);
+
+    long rssBefore = RssKiB(pids);
+    Clock::time_point start = Clock::now();
+    std::vector<pid_t> children;
+    std::fflush(stdout);
+    for (size_t p = 0; p < processes; ++p) {
+        std::vector<uint32_t> slice(numbers.begin() + static_cast<std::ptrdiff_t>(std::min(numbers.size(), p * share)),
+                                    numbers.begin() +
+                                        static_cast<std::ptrdiff_t>(std::min(numbers.size(), (p + 1) * share)));
+        pid_t child = fork();
+        if (child < 0)
+            throw std::runtime_error("fork failed");
+        if (child == 0) {
+            close(ready[0]);
+            close(release[1]);
+            size_t sources = (share + kClientsPerSource - 1) / kClientsPerSource;
+            _exit(HoldClients(ports, slice, firstSource + p * sources, ready[1], release[0]));
+        }
+        children.push_back(child);
+    }
+    readyOut.Close();
+    releaseIn.Close();
+
+    // Every child logged all of its clients in, or one failed.
+    size_t readyCount = 0;
+    while (readyCount < processes) {
+        char byte;
+        ssize_t n = read(readyIn.Get(), &byte, 1);
+        if (n <= 0)
+            break;
+        ++readyCount;
+    }
+    FleetFigures figures;
+    bool allIn = readyCount == processes;
+    if (allIn) {
+        figures.loginsPerSecond = numbers.size() / Seconds(Clock::now() - start);
+        long rssAfter = RssKiB(pids);
+        figures.bytesPerClient = (rssAfter - rssBefore) * 1024.0 / numbers.size();
+        std::map<std::string, long> presence = PresenceByNode(db);
+        long total = 0;
+        std::printf("  %zu clients from %zu processes on %zu nodes, all logged in at once; presence:", numbers.size(),
+                    processes, nodes.size());
+        for (const auto& entry : presence) {
+            std::printf(" %s %ld", entry.first.c_str(), entry.second);
+            total += entry.second;
+        }
+        std::printf("\n  nodes' VmRSS %ld -> %ld KiB: %.0f bytes per client; logins %.0f /s\n", rssBefore, rssAfter,
+                    figures.bytesPerClient, figures.loginsPerSecond);
+        std::fflush(stdout);
+        allIn = total == static_cast<long>(numbers.size());
+        if (!allIn)
+            std::fprintf(stderr, "nuvd_load: %ld logged in by the presence table, not %zu\n", total, numbers.size());
+    }
+    releaseOut.Close();
+    bool childrenOk = true;
+    for (pid_t child : children) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        childrenOk = childrenOk && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    if (!allIn || !childrenOk)
+        throw std::runtime_error("not every client of the fleet was logged in and held");
+
+    // The nodes see the clients go before the next fleet comes.
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    while (LoggedInAnywhere(db) > 0) {
+        if (Clock::now() > deadline)
+            throw std::runtime_error("the nodes still show users online two minutes after they left");
+        usleep(200 * 1000);
+    }
+    return figures;
+}
+
+Node ParseNode(const char* text)
+{
+    Node node;
+    if (std::sscanf(text, "%hu:%d", &node.port, &node.pid) != 2 || !node.port || node.pid <= 0)
+        throw std::runtime_error(std::string("a node is PORT:PID, not ") + text);
+    return node;
+}
+
+// nuvd_load fleet: one node alone with its share of the clients, then every
+// client at once over all the nodes; memory per client of both.
+int Fleet(int argc, char** argv)
+{
+    FleetOptions options;
+    options.storage.engine = StorageOptions::Engine::Postgresql;
+    std::map<std::string, std::function<void(const char*)>> flags = {
+        {"--clients", [&](const char* v) { options.clients = std::atoi(v); }},
+        {"--db", [&](const char* v) { options.storage.database = v; }},
+        {"--solo", [&](const char* v) { options.solo = ParseNode(v); }},
+        {"--node", [&](const char* v) { options.nodes.push_back(ParseNode(v)); }},
+    };
+    for (int i = 2; i + 1 < argc; i += 2) {
+        auto flag = flags.find(argv[i]);
+        if (flag == flags.end())
+            throw std::runtime_error(std::string("unknown flag ") + argv[i]);
+        flag->second(argv[i + 1]);
+    }
+    if (options.clients < 2 || options.storage.database.empty() || !options.solo.port || options.nodes.empty())
+        throw std::runtime_error("usage: nuvd_load fleet --db CONNINFO --solo PORT:PID --node PORT:PID "
+                                 "[--node PORT:PID ...] [--clients 50000]");
+
+    std::vector<uint32_t> numbers = Seed(options.storage, options.clients);
+    PgConnection db(options.storage.database);
+    size_t perNode = (numbers.size() + options.nodes.size() - 1) / options.nodes.size();
+    std::printf("one node alone, %zu clients:\n", perNode);
+    FleetFigures solo = HoldFleet(db, {options.solo}, {numbers.begin(), numbers.begin() + perNode}, 0);
+    // Sources of their own: the solo fleet's closed connections wait out TIME_WAIT.
+    size_t soloSources = (perNode + kClientsPerSource - 1) / kClientsPerSource;
+    std::printf("%zu nodes, %zu clients:\n", options.nodes.size(), numbers.size());
+    FleetFigures fleet = HoldFleet(db, options.nodes, numbers, soloSources);
+    std::printf("counted: the growth of the nodes' VmRSS over the logins (heap, stacks, touched pages); not "
+                "counted: kernel memory per connection (socket buffers, epoll entries), PostgreSQL's own "
+                "processes (the presence rows live there), the driver processes\n");
+    std::string figure = "nuvd " + std::to_string(numbers.size()) + " clients over " +
+                         std::to_string(options.nodes.size()) + " nodes, memory/client";
+    std::string baseline = "1 node, " + std::to_string(perNode) + " clients";
+    PrintBenchRow(figure.c_str(), fleet.bytesPerClient, baseline.c_str(), solo.bytesPerClient, "bytes");
+    figure = "nuvd " + std::to_string(numbers.size()) + " clients over " + std::to_string(options.nodes.size()) +
+             " nodes, logins";
+    PrintBenchRow(figure.c_str(), fleet.loginsPerSecond, baseline.c_str(), solo.loginsPerSecond, "/s");
+    return 0;
+}
+
 Options ParseOptions(int argc, char** argv)
 {
     Options options;
@@ -475,12 +735,14 @@ void Report(const char* what, double nuvd, double baseline, const char* unit, co
 int main(int argc, char** argv)
 {
     try {
-        Options options = ParseOptions(argc, argv);
         rlimit limit{};
         getrlimit(RLIMIT_NOFILE, &limit);
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
         signal(SIGPIPE, SIG_IGN);
+        if (argc > 1 && std::string(argv[1]) == "fleet")
+            return Fleet(argc, argv);
+        Options options = ParseOptions(argc, argv);
 
         std::printf("%d clients, %d messages each\n", options.clients, options.messages);
         std::vector<uint32_t> numbers;

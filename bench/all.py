@@ -23,6 +23,8 @@ def benchmarks(build):
     return [
         ("nuvd", [HERE / "run.sh", build / "host", "--clients", "2000"], "host tree"),
         ("nodes", [HERE / "run.sh", build / "host", "--two-nodes", "--clients", "2000"], "host tree, PostgreSQL"),
+        # Past one process's descriptor limit: several nodes and driver processes.
+        ("fleet", [HERE / "run.sh", build / "host", "--fleet", "3", "--clients", "50000"], "host tree, PostgreSQL"),
         ("paint", [HERE / "paint.sh", build], "client tree, Wine"),
         ("roster", [HERE / "roster.sh", build], "client tree, Wine"),
         ("startup", [HERE / "startup.sh", build], "client tree, dist, Wine"),

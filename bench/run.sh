@@ -6,14 +6,21 @@
 # --two-nodes: two nodes on one throwaway PostgreSQL cluster instead of one
 # node on SQLite; the same clients run against node 1 alone, then split over
 # both, and both figures are printed.
+# --fleet N: N nodes on one throwaway PostgreSQL cluster take every client at
+# once (e.g. --fleet 3 --clients 50000), from several driver processes, beside
+# a node of its own that first takes one node's share alone.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build/host}
 shift || true
 two_nodes=
+fleet=
 if [ "${1:-}" = "--two-nodes" ]; then
     two_nodes=1
     shift
+elif [ "${1:-}" = "--fleet" ]; then
+    fleet=$2
+    shift 2
 fi
 nuvd=$build/server/nuvd
 driver=$build/bench/nuvd_load
@@ -68,10 +75,22 @@ baseline_port=$(free_port)
 "$echo_server" "$baseline_port" &
 pids+=($!); echo_pid=$!
 
-if [ -n "$two_nodes" ]; then
+if [ -n "$two_nodes$fleet" ]; then
     # Its own folder: the cluster's user must reach it.
     pg=$(mktemp -d /tmp/nuvd-pg-XXXXXX)
     conninfo=$("$here/../tools/pg-cluster.sh" start "$pg")
+fi
+
+if [ -n "$fleet" ]; then
+    echo "storage: PostgreSQL (throwaway cluster without fsync), $fleet nodes and one alone"
+    start_node solo --storage postgresql --db "$conninfo" --node solo
+    nodes=(--solo "$node_port:$node_pid")
+    for n in $(seq "$fleet"); do
+        start_node "node$n" --storage postgresql --db "$conninfo" --node "node$n"
+        nodes+=(--node "$node_port:$node_pid")
+    done
+    "$driver" fleet --db "$conninfo" "${nodes[@]}" "$@"
+elif [ -n "$two_nodes" ]; then
     echo "storage: PostgreSQL (throwaway cluster without fsync), two nodes"
     start_node node1 --storage postgresql --db "$conninfo" --node node1
     port=$node_port; nuvd_pid=$node_pid

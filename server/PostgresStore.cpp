@@ -76,6 +76,16 @@ std::string Query(const char* tail)
 {
     return std::string(kAccountColumns) + tail;
 }
+// A PostgreSQL array of numbers as text, "{1,2,3}", for a $n::text::bigint[].
+std::string NumberArray(const std::vector<int64_t>& numbers)
+{
+    std::string list = "{";
+    for (int64_t number : numbers)
+        list += std::to_string(number) + ",";
+    if (list.size() > 1)
+        list.pop_back();
+    return list + "}";
+}
 }  // namespace
 
 PostgresStore::PostgresStore(const std::string& conninfo, const std::string& node, int nodeTimeoutSeconds)
@@ -296,6 +306,35 @@ void PostgresStore::SetOffline(uint32_t user)
     db_.Run("DELETE FROM presence WHERE number = $1 AND node = $2", {user, PgParam::Text(node_)});
 }
 
+// Three statements for any number of users. The logins are written in
+// ascending order of number, so two nodes writing at once lock shared rows in
+// the same order; their signals go out with the commit.
+void PostgresStore::UpdatePresence(const std::vector<PresenceChange>& changes)
+{
+    std::vector<int64_t> gone, users, addresses;
+    for (const PresenceChange& change : changes) {
+        if (change.online) {
+            users.push_back(change.user);
+            addresses.push_back(change.address);
+        } else {
+            gone.push_back(change.user);
+        }
+    }
+    PgTransaction transaction(db_);
+    if (!gone.empty())
+        db_.Run("DELETE FROM presence WHERE node = $1 AND number = ANY($2::text::bigint[])",
+                {PgParam::Text(node_), PgParam::Text(NumberArray(gone))});
+    if (!users.empty()) {
+        db_.Run("INSERT INTO presence (number, node, address)"
+                " SELECT u, $1, a FROM unnest($2::text::bigint[], $3::text::bigint[]) AS t(u, a) ORDER BY u"
+                " ON CONFLICT (number) DO UPDATE SET node = EXCLUDED.node, address = EXCLUDED.address",
+                {PgParam::Text(node_), PgParam::Text(NumberArray(users)), PgParam::Text(NumberArray(addresses))});
+        db_.Run("SELECT pg_notify($1, 'login ' || u || ' ' || $2) FROM unnest($3::text::bigint[]) AS u",
+                {PgParam::Text(kChannel), PgParam::Text(node_), PgParam::Text(NumberArray(users))});
+    }
+    transaction.Commit();
+}
+
 uint32_t PostgresStore::OnlineAddress(uint32_t user)
 {
     PgResult row = db_.Run("SELECT p.address FROM presence p JOIN nodes n ON n.name = p.node"
@@ -307,12 +346,6 @@ uint32_t PostgresStore::OnlineAddress(uint32_t user)
 int PostgresStore::NotifyFd() const
 {
     return PQsocket(listener_.Handle());
-}
-
-void PostgresStore::AnnounceLogin(uint32_t user)
-{
-    db_.Run("SELECT pg_notify($1, 'login ' || $2::text || ' ' || $3)",
-            {PgParam::Text(kChannel), user, PgParam::Text(node_)});
 }
 
 std::vector<NodeSignal> PostgresStore::TakeSignals()

@@ -320,9 +320,9 @@ void Server::AcceptLogin(Session& session, uint32_t user)
         Close(*older, "replaced by a newer login");
     online_[user] = session.id;
     session.user = user;
-    // Other nodes learn where the user is, and end a session they hold.
-    store_.SetOnline(user, session.address);
-    store_.AnnounceLogin(user);
+    // Other nodes learn where the user is, and end a session they hold, at
+    // the end of the round; the answer goes out only after that.
+    presence_.Online(user, session.address, session.id);
     LogLine("session %llu: user %u logged in", static_cast<unsigned long long>(session.id), user);
     session.output.AppendFrame(SERVER_LOGIN_OK, nullptr, 0);
     if (!config_.motd.empty())

@@ -385,6 +385,7 @@ void Server::Flush(Session& session)
 // in the store. Then everything the round queued goes out.
 void Server::EndRound()
 {
+    StorePresence();
     StoreRound();
     std::vector<uint64_t> sending;
     sending.swap(toSend_);
@@ -397,6 +398,26 @@ void Server::EndRound()
                 LogLine("session %llu: %s", static_cast<unsigned long long>(id), error.what());
                 Close(*session, "internal error");
             }
+        }
+    }
+}
+
+// A login the store could not record is answered to nobody: its session
+// ends and the client logs in again. A logout that was not recorded leaves
+// the user's address visible until this node starts again.
+void Server::StorePresence()
+{
+    if (presence_.Empty())
+        return;
+    PresenceBatch round;
+    std::swap(round, presence_);
+    try {
+        store_.UpdatePresence(round.Changes());
+    } catch (const std::exception& error) {
+        LogLine("cannot record %zu logins and logouts: %s", round.Changes().size(), error.what());
+        for (uint64_t id : round.LoginSessions()) {
+            if (Session* session = FindSession(id))
+                Close(*session, "its login could not be recorded");
         }
     }
 }
@@ -467,12 +488,7 @@ void Server::Close(Session& session, const char* reason)
         auto found = online_.find(session.user);
         if (found != online_.end() && found->second == session.id) {
             online_.erase(found);
-            try {
-                store_.SetOffline(session.user);
-            } catch (const std::exception& error) {
-                // Its address stays visible until this node starts again.
-                LogLine("cannot record user %u as offline: %s", session.user, error.what());
-            }
+            presence_.Offline(session.user);
         }
     }
     LogLine("session %llu (user %u) closed: %s", static_cast<unsigned long long>(session.id), session.user, reason);

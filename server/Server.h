@@ -14,6 +14,7 @@
 #include "HashPool.h"
 #include "LoginThrottle.h"
 #include "MessageBatch.h"
+#include "PresenceBatch.h"
 #include "Quotas.h"
 #include "Session.h"
 #include "Storage.h"
@@ -80,6 +81,7 @@ private:
     // are stored: Flush only marks the session, EndRound stores and sends.
     void Flush(Session& session);
     void EndRound();
+    void StorePresence();
     void StoreRound();
     void Send(Session& session);
     void UpdateInterest(Session& session);
@@ -151,6 +153,7 @@ private:
     std::unordered_map<uint32_t, std::deque<uint64_t>> waitingTurn_;
     std::vector<int64_t> delivered_;  // acknowledged by their addressee: to delete
     MessageBatch batch_;              // accepted this round, stored at its end
+    PresenceBatch presence_;          // logins and logouts of this round, stored at its end
     std::vector<uint64_t> toSend_;    // sessions with output for the end of the round
     uint64_t lastStoredTime_ = 0;
     // Accounts found in the store: none is ever deleted, so a number found

@@ -322,6 +322,18 @@ void SqliteStore::SetOffline(uint32_t user)
     setOffline_.Reset().Bind(1, user).Run();
 }
 
+void SqliteStore::UpdatePresence(const std::vector<PresenceChange>& changes)
+{
+    SqliteTransaction transaction(db_);
+    for (const PresenceChange& change : changes) {
+        if (change.online)
+            SetOnline(change.user, change.address);
+        else
+            SetOffline(change.user);
+    }
+    transaction.Commit();
+}
+
 uint32_t SqliteStore::OnlineAddress(uint32_t user)
 {
     onlineAddress_.Reset().Bind(1, user);

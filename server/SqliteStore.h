@@ -37,6 +37,7 @@ public:
     void StopNode() override;
     void SetOnline(uint32_t user, uint32_t address) override;
     void SetOffline(uint32_t user) override;
+    void UpdatePresence(const std::vector<PresenceChange>& changes) override;
     uint32_t OnlineAddress(uint32_t user) override;
 
 private:

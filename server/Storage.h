@@ -51,6 +51,13 @@ struct NodeSignal {
     uint32_t user = 0;
 };
 
+// One user's presence on this node after a round of logins and logouts.
+struct PresenceChange {
+    uint32_t user = 0;
+    bool online = false;
+    uint32_t address = 0;  // while online: IPv4, network byte order
+};
+
 // Numbers the client can show and type: at most nine digits.
 constexpr uint32_t kFirstUserNumber = 1000;
 constexpr uint32_t kLastUserNumber = 999999999;
@@ -100,16 +107,17 @@ public:
     virtual void SetOnline(uint32_t user, uint32_t address) = 0;
     // Only while the user is still recorded on this node.
     virtual void SetOffline(uint32_t user) = 0;
+    // All of them in one transaction; a shared store also tells the other
+    // nodes of each login, so they end their session of that user.
+    virtual void UpdatePresence(const std::vector<PresenceChange>& changes) = 0;
     // The user's address (IPv4, network byte order) on any live node, else 0.
     virtual uint32_t OnlineAddress(uint32_t user) = 0;
 
     // Whether other nodes store messages in it too.
     virtual bool Shared() const { return false; }
     // Signals between nodes. A storage no other node shares has none: its
-    // NotifyFd is -1. AnnounceLogin tells the other nodes to end their
-    // session of `user`; StoreMessage signals by itself.
+    // NotifyFd is -1. StoreMessage and UpdatePresence signal by themselves.
     virtual int NotifyFd() const { return -1; }
-    virtual void AnnounceLogin(uint32_t /*user*/) {}
     virtual std::vector<NodeSignal> TakeSignals() { return {}; }
 };
 

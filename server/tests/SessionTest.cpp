@@ -277,6 +277,26 @@ TEST_F(SessionTest, SearchHitsAreCapped)
     EXPECT_EQ(SearchHits(*client, SearchFor(0, "", "", "", "common")).size(), ServerLimits::kSearchHits);
 }
 
+// Logins are recorded in the store before their answer goes out: one the
+// store cannot record is answered to nobody, and its client comes again.
+TEST_F(SessionTest, ALoginTheStoreCannotRecordIsNotAnswered)
+{
+    uint32_t alice = MakeAccount(config.storage, "secret1");
+    Start();
+    SqliteDatabase database(config.storage.database);
+    database.Execute("CREATE TRIGGER refuse BEFORE INSERT ON presence BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+    TestClient client(server->Port());
+    EXPECT_NE(client.Login(alice, "secret1"), SERVER_LOGIN_OK);
+    EXPECT_TRUE(client.WaitForClose());
+
+    database.Execute("DROP TRIGGER refuse");
+    auto again = LoggedIn(alice, "secret1");
+    again->SendRecord(SERVER_ADDRESS_REQUEST, alice);
+    std::optional<Message> answer = again->Receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(PayloadU32(*answer, 4), htonl(INADDR_LOOPBACK));
+}
+
 TEST_F(SessionTest, SecondLoginReplacesTheFirst)
 {
     uint32_t alice = MakeAccount(config.storage, "secret1");

@@ -228,4 +228,31 @@ TEST_P(StorageTest, PresenceFollowsLoginsAndRestarts)
     EXPECT_EQ(store->OnlineAddress(7), 0u);
 }
 
+// A round's logins and logouts are written at once; a logout ends only
+// this node's record of the user.
+TEST_P(StorageTest, PresenceOfARoundIsWrittenAtOnce)
+{
+    store->StartNode();
+    store->SetOnline(7, 0x0100007F);
+    store->SetOnline(8, 0x0200007F);
+    store->UpdatePresence({{7, false, 0}, {8, true, 0x0500007F}, {9, true, 0x0300007F}, {10, false, 0}});
+    struct Case {
+        uint32_t user;
+        uint32_t address;
+    } cases[] = {{7, 0}, {8, 0x0500007F}, {9, 0x0300007F}, {10, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(store->OnlineAddress(c.user), c.address) << c.user;
+    store->UpdatePresence({});
+
+    if (GetParam() == Engine::Postgresql) {
+        StorageOptions other = options;
+        other.node = "other";
+        std::unique_ptr<Storage> otherNode = OpenStorage(other);
+        otherNode->StartNode();
+        otherNode->UpdatePresence({{8, false, 0}, {9, false, 0}});
+        EXPECT_EQ(store->OnlineAddress(8), 0x0500007Fu) << "recorded on the first node, not the other";
+        EXPECT_EQ(store->OnlineAddress(9), 0x0300007Fu);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StorageTest, ::testing::Values(Engine::Sqlite, Engine::Postgresql), EngineName);
