@@ -630,12 +630,15 @@ void onTooltips(const Args& args, JsonObject& answer)
     answer.raw("texts", jsonArray(texts));
 }
 
-// spystatus hwnd: from now on, the status bar texts that the window's thread
-// sets are appended to "statustexts.log" in its program's current folder
-// (see textspy.cpp). The hook lasts as long as nuvctl runs.
-void onSpyStatus(const Args& args, JsonObject&)
+// A hook procedure of textspy.dll, which lies beside nuvctl.exe; the system
+// loads the DLL into the program whose thread the hook is set on.
+struct SpyHook {
+    HMODULE module;
+    HOOKPROC procedure;
+};
+
+SpyHook spyHook(const char* name)
 {
-    const DWORD thread = GetWindowThreadProcessId(args.window(1), nullptr);
     wchar_t path[MAX_PATH];
     DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     while (length > 0 && path[length - 1] != L'\\')
@@ -644,9 +647,51 @@ void onSpyStatus(const Args& args, JsonObject&)
     HMODULE spy = LoadLibraryW(dll.c_str());
     if (!spy)
         throw CommandError("cannot load " + toUtf8(dll));
-    HOOKPROC hook = (HOOKPROC)(void*)GetProcAddress(spy, "StatusTextHook");
-    if (!hook || !SetWindowsHookExW(WH_CALLWNDPROC, hook, spy, thread))
+    HOOKPROC hook = (HOOKPROC)(void*)GetProcAddress(spy, name);
+    if (!hook)
+        throw CommandError(std::string("no ") + name + " in " + toUtf8(dll));
+    return {spy, hook};
+}
+
+// spystatus hwnd: from now on, the status bar texts that the window's thread
+// sets are appended to "statustexts.log" in its program's current folder
+// (see textspy.cpp). The hook lasts as long as nuvctl runs.
+void onSpyStatus(const Args& args, JsonObject&)
+{
+    const DWORD thread = GetWindowThreadProcessId(args.window(1), nullptr);
+    SpyHook spy = spyHook("StatusTextHook");
+    if (!SetWindowsHookExW(WH_CALLWNDPROC, spy.procedure, spy.module, thread))
         throw CommandError("SetWindowsHookEx failed, error " + std::to_string(GetLastError()));
+}
+
+// settle hwnd [ms]: waits (25 s unless told) until the window's thread has
+// handled every message posted to it before this command, and painted what
+// they left to paint: a posted key, click or command has then had its whole
+// effect on the screen (see textspy.cpp).
+void onSettle(const Args& args, JsonObject&)
+{
+    HWND hwnd = args.window(1);
+    const DWORD timeout = (DWORD)args.number(2, 25000);
+    const DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    static DWORD settles = 0;
+    const DWORD number = (GetCurrentProcessId() << 16) ^ ++settles;
+    const std::wstring name = L"nuvctl-settled-" + std::to_wstring(number);
+    HANDLE settled = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+    if (!settled)
+        throw CommandError("CreateEvent failed, error " + std::to_string(GetLastError()));
+    SpyHook spy = spyHook("SettleHook");
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, spy.procedure, spy.module, thread);
+    if (!hook) {
+        CloseHandle(settled);
+        throw CommandError("SetWindowsHookEx failed, error " + std::to_string(GetLastError()));
+    }
+    DWORD waited = WAIT_FAILED;
+    if (PostMessageW(hwnd, RegisterWindowMessageW(L"nuvctl-settle"), number, 0))
+        waited = WaitForSingleObject(settled, timeout);
+    UnhookWindowsHookEx(hook);
+    CloseHandle(settled);
+    if (waited != WAIT_OBJECT_0)
+        throw CommandError("the window's thread did not settle in " + std::to_string(timeout) + " ms");
 }
 
 void onForeground(const Args&, JsonObject& answer)
@@ -715,6 +760,7 @@ const std::map<std::string, Command> kCommands = {
     {"itemtexts", {onItemTexts, "itemtexts hwnd column"}},
     {"headeritem", {onHeaderItem, "headeritem hwnd index"}},
     {"spystatus", {onSpyStatus, "spystatus hwnd"}},
+    {"settle", {onSettle, "settle hwnd [ms]"}},
     {"tooltips", {onTooltips, "tooltips hwnd"}},
     {"foreground", {onForeground, "foreground"}},
     {"processes", {onProcesses, "processes"}},

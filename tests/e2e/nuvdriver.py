@@ -26,6 +26,8 @@ SC_CLOSE = 0xF060
 VK_ESCAPE = 0x1B
 SW_HIDE = 0
 SW_SHOW = 5
+# What a show command makes of a window: iconic or not; the others leave it.
+ICONIC_AFTER = {2: True, 6: True, 7: True, 11: True, 1: False, 3: False, 9: False}
 MESSAGE_BOX_CLASS = "#32770"
 MESSAGE_BOX_TEXT_ID = 0xFFFF
 
@@ -421,13 +423,29 @@ class Window:
         self.driver.call("type", self.hwnd, text)
 
     def show(self, command=SW_SHOW, timeout=DEFAULT_TIMEOUT):
+        """Shows, hides, minimises or restores the window and waits until it
+        is so (a minimised window stays visible: it is iconic)."""
         self.driver.call("show", self.hwnd, command)
-        wanted = command != SW_HIDE
-        wait_for(lambda: self.visible == wanted, timeout,
-                 lambda: f"window {self.hwnd} did not become {'visible' if wanted else 'hidden'}")
+        wanted = {"visible": command != SW_HIDE}
+        if command in ICONIC_AFTER:
+            wanted["iconic"] = ICONIC_AFTER[command]
+
+        def reached():
+            info = self.info()
+            if not info["exists"]:
+                return not wanted["visible"]
+            return all(info[key] == value for key, value in wanted.items())
+        wait_for(reached, timeout, lambda: f"window {self.hwnd} is not {wanted}: {self.info()}")
 
     def hide(self, timeout=DEFAULT_TIMEOUT):
         self.show(SW_HIDE, timeout)
+
+    def settle(self):
+        """Waits until the window's thread has handled every message posted
+        to it before (keys, clicks, commands, WM_CLOSE) and painted what
+        they left to paint: what a test then sees is their whole effect,
+        never the state before them."""
+        self.driver.call("settle", self.hwnd)
 
     def wait_visible(self, timeout=DEFAULT_TIMEOUT):
         wait_for(lambda: self.visible, timeout, lambda: f"window {self.hwnd} is not visible: {self.info()}")

@@ -147,7 +147,9 @@ def test_game_locations_launches_and_launch_errors(client, nuvd, driver, tmp_pat
                 wait_for(lambda: arguments.exists(), 30, lambda: f"{step.what}: the game did not start")
                 assert arguments.read_text() == "", step.what
                 wait_status(window, step.status)
-            # A message sent to the window is answered once the command is done with.
+            # Judged once the window's thread has handled the command whole:
+            # a message sent meanwhile could be answered from inside it.
+            window.settle()
             assert status_of(window) == step.status, step.what
             assert len(stand_ins(driver)) == running + (1 if step.started_in else 0), step.what
             assert not open_dialogs(driver, nuv), f"{step.what}: {driver.describe_windows()}"
@@ -196,11 +198,13 @@ def test_joining_a_game_never_located_asks_where_it_is(pair):
             step = Step(what, 0, "Quake II", dialog="Choose Quake II Location", answer=answer)
             answer_location(pair.driver("Bob"), bob, step, games)
             dialog.wait_gone()
+            bob_window.settle()
             arguments = games / "q2" / ARGUMENTS
             if started:
                 wait_for(lambda: arguments.exists() and arguments.read_text(), 30,
                          lambda: f"{what}: the game did not start")
                 assert arguments.read_text() == "+connect 198.18.0.7:27910", what
+                wait_status(bob_window, QUAKE2)
             assert status_of(bob_window) == (QUAKE2 if started else ONLINE), what
             assert arguments.exists() == started, what
             assert not open_dialogs(pair.driver("Bob"), bob), f"{what}: {pair.driver('Bob').describe_windows()}"

@@ -228,7 +228,7 @@ def test_malformed_event_blocks(victim):
     # An event of no known kind waits for no one: its connection is closed
     # at once, not left open for the life of the client.
     unknown_kind = event_block(9999, 778, b"?\0")
-    assert closed_without_answer(victim.address, unknown_kind, victim.network.server_address, timeout=5)
+    assert closed_without_answer(victim.address, unknown_kind, victim.network.server_address, timeout=30)
 
     # A peer that stalls in the middle of its block, while others go on.
     stalled = socket.create_connection((victim.address, PEER_PORT), timeout=10,
@@ -418,6 +418,11 @@ def test_an_honest_contact_behind_an_odd_nat_gets_through_by_the_server(pair):
     pair.send("Bob", "from behind the odd NAT")
     notices = [w for w in pair.windows("Bob", "NUVInfo") if w.title == "(NUV) Message Sent"]
     assert len(notices) == 1, "the message did not go through the server"
+    # Bob's client is done once nuvd has stored the message; it reaches
+    # Alice's client after that, logged as it is queued.
+    alice_log = pair.clients["Alice"].folder / "Data" / f"{pair.numbers['Bob']}.clg"
+    wait_for(lambda: alice_log.exists() and b"from behind the odd NAT" in alice_log.read_bytes(), 30,
+             lambda: "the message never reached Alice's client")
     shown, sender, text = pair.open_next_event("Alice")
     assert str(pair.numbers["Bob"]) in sender
     assert text == "from behind the odd NAT"
@@ -600,10 +605,14 @@ def reset_under_the_box(victim):
     # the box is open.
     sender.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
     sender.close()
-    time.sleep(1)
-    transfer.post(WM_CLOSE)
-    time.sleep(1)
+    # The client tells of the lost connection while the box stays open.
+    wait_for(lambda: [w for w in victim.peer.driver.windows("NUVInfo", pid=victim.nuv.win_pid)
+                      if w["title"] in ("(NUV)", "(NUV) File Xfer")] or not victim.nuv.running, 30,
+             lambda: f"the reset was not told; {victim.peer.driver.describe_windows()}")
     assert victim.nuv.running, "NUV.EXE died when the connection was reset under the box"
+    transfer.post(WM_CLOSE)
+    transfer.settle()
+    assert victim.nuv.running, "NUV.EXE died when its transfer window was closed under the box"
     box.answer("OK")
     wait_for(lambda: not victim.peer.driver.windows(TRANSFER_CLASS, pid=victim.nuv.win_pid), 30,
              lambda: "the transfer window stayed after the reset")

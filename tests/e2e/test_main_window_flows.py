@@ -427,7 +427,9 @@ def test_skins_menu_lists_each_skin_once_and_switches_to_it(client, driver, disp
         window.key(VK_RETURN)
         wait_menus(driver, nuv, 0)
         # The choice arrives as a posted command and the window repaints
-        # after it, so a first look may still show the skin before.
+        # after it, so a first look may still show the skin before: judged
+        # once the window's thread has handled the command and painted.
+        window.settle()
         looks_foo = wait_steady(lambda: (lambda n: ("foo" if n > 5000 else "other") if n > 5000 or n < 50 else None)(
             skin_pixels(window, f"skin-item{item}", display)), 1.5, 30,
             lambda: "the window is half repainted")

@@ -4,14 +4,13 @@ for a user who is offline, kept across a restart, from strangers, and what
 a quitting contact looks like."""
 
 import subprocess
-import time
 
 from nuvdriver import wait_for
 from pictures import is_green, is_red, is_yellow, window_shot
 from test_away_news import AWAY, AWAY_TITLE, CMD_AWAY, DIALOG_CLASS, IDB_CONTINUE, IDE_TEXT, control
 from test_files import held_still
 from test_server import stored_for, wait_status
-from twoclients import icon_of_first_row, record
+from twoclients import record
 
 
 WM_COMMAND = 0x0111
@@ -36,12 +35,7 @@ def test_message_over_the_peer_port_blinks_and_opens(pair, display):
     pair.send("Bob", "Hello Alice, ready for a match?")
     assert server_notices(pair, "Bob") == [], "the message went through the server"
     # Alice's row blinks between the message icon and her status icon.
-    alice = pair.clients["Alice"].main_window()
-    icons = set()
-    for i in range(8):
-        icons.add(icon_of_first_row(window_shot(alice, "messages", f"alice-blink-{i}", display)))
-        time.sleep(0.2)
-    assert len(icons) >= 2, "Alice's row does not blink"
+    wait_for(lambda: len(pair.blinking_icons("Alice", display)) >= 2, 30, lambda: "Alice's row does not blink")
 
     shown, sender, text = pair.open_next_event("Alice")
     window_shot(shown, "messages", "alice-reads", display)

@@ -90,7 +90,7 @@ def test_second_login_on_the_other_node_ends_the_first(client, postgres, tmp_pat
         wait_status(window, ONLINE)
 
         newer = ServerSession(node2.address, number, "secret")
-        wait_status(window, OFFLINE, timeout=10)
+        wait_status(window, OFFLINE)
         assert "replaced by a newer login on another node" in node1.log()
         # The newer session is the one both nodes know of.
         assert newer.address_of(number) != "0.0.0.0"

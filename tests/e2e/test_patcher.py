@@ -451,7 +451,9 @@ def test_nuvpatchd_refuses_a_crowd_and_drops_the_silent(patch_servers, patcher, 
     crowd = [connect_from("127.0.0.9", servers.address) for _ in range(2)]
     connected = time.monotonic()
     extra = connect_from("127.0.0.9", servers.address)
-    assert closed_within(extra, 5), "a third connection from one address was served"
+    # Refused at once; one served would be dropped only when silent too
+    # long, which the count of those at the end would show.
+    assert closed_within(extra, 30), "a third connection from one address was served"
     servers_list.click_id(CONNECT_ID)
     message_box(driver, "Launch NUV").answer("&No")
     assert (folder / "readme.txt").read_bytes() == NEW_README

@@ -25,11 +25,12 @@ def reply_dump_path():
     return build_dir() / "host" / "tests" / "host" / "sonar_reply_dump"
 
 
-def query(port):
-    """One status request as the scanner sends it; None without an answer."""
+def query(port, timeout=30):
+    """One status request as the scanner sends it; None without an answer
+    within `timeout` seconds."""
     with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as s:
         s.connect(("127.0.0.1", port))
-        s.settimeout(2)
+        s.settimeout(timeout)
         s.send(SCANNER_REQUEST)
         try:
             return s.recv(16384)
@@ -93,6 +94,7 @@ def test_silent_and_garbage_servers():
     with Q2Servers([ServerSetup(silent=True), ServerSetup(garbage=True)]) as servers:
         silent, garbage = servers.ports
         assert qstat_rows([silent])[silent] is None
-        assert query(silent) is None
+        # Not an answer that comes late: a silent server never answers.
+        assert query(silent, timeout=2) is None
         row = scanner_row(query(garbage))
         assert row["name"] == "127.0.0.1 - (TO)"

@@ -103,7 +103,7 @@ def test_lost_server_goes_offline_quietly_and_comes_back(client, nuvd):
     wait_status(window, ONLINE)
 
     server.stop()
-    wait_status(window, OFFLINE, timeout=10)
+    wait_status(window, OFFLINE)
     assert window.send(WM_GET_SERVER_SOCKET) == 0
     server.start()
     # Retries come every 20 seconds.

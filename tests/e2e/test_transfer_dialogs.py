@@ -195,6 +195,7 @@ def test_options_decide_what_the_send_dialog_brings_up(pair, tmp_path):
             visit_options(pair, dialog, visit, what)
         # Checked once the dialog has handled more: an Add dialog opens, if
         # wrongly, right after the list was loaded or not.
+        dialog.settle()
         assert not dialogs(pair, "Alice", "Choose files to send to Bob"), what
         if opening.save_as:
             control(pair, "Alice", dialog, DESCRIPTION_ID).set_text(LIST_DESCRIPTION)
@@ -404,6 +405,7 @@ def test_chat_in_the_transfer_window_on_the_wire(peers, tmp_path):
             window.show(SW_MINIMIZE)
             sender.sendall(frame(PEER_KEY, key_payload(1, "?")))
             wait_box_text(peer, "g\no!?", "after a key to the minimised window")
+            window.settle()
             assert window.info()["iconic"]
             window.show(SW_RESTORE)
 
