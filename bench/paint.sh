@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Times a full repaint of the main window against a BitBlt baseline under
 # Wine, in a scratch folder with a generated skin. Builds nothing: build the
-# client tree first. Usage: bench/paint.sh [BUILD_DIR] [ROUNDS]
-# e.g. bench/paint.sh build 2000
+# client tree first. Usage: bench/paint.sh [BUILD_DIR] [ROUNDS] [BATCH]
+# e.g. bench/paint.sh build 41 40
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
-rounds=${2:-2000}
+rounds=${2:-41}
+batch=${3:-40}
 bench=$build/win/bin/paint_bench.exe
 [ -f "$bench" ] || { echo "missing $bench: build the client tree first" >&2; exit 1; }
 
@@ -24,4 +25,4 @@ printf '[Window]\r\nSkinM=Bench\r\n' >"$work/NUV.ini"
 
 export NUV_BUILD=$build
 cd "$work"
-"$repo/tools/wine-run" "$bench" "$rounds"
+"$repo/tools/wine-run" "$bench" "$rounds" "$batch"

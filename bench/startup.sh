@@ -4,11 +4,11 @@
 # one spy in the same Wine, in turn. NUV runs from a copy of the
 # distribution with a server address where nothing listens, so nothing
 # waits for a server. Builds nothing: `make dist` first.
-# Usage: bench/startup.sh [BUILD_DIR] [ROUNDS]   e.g. bench/startup.sh build 15
+# Usage: bench/startup.sh [BUILD_DIR] [ROUNDS]   e.g. bench/startup.sh build 21
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
-rounds=${2:-15}
+rounds=${2:-21}
 dist=${NUV_DIST:-$repo/dist/NUV}
 spy=$build/win/bin/startup_spy.exe
 minimal=$build/win/bin/minimal_window.exe

@@ -36,8 +36,6 @@ Application::Application(HINSTANCE instance) : instance_(instance)
 
 int Application::run()
 {
-    if (!initialiseEnvironment())
-        return 0;
     settings_ = std::make_unique<SettingsFile>("NUV");
     Program::setSettings(settings_.get());
     DW_Init();
@@ -46,9 +44,10 @@ int Application::run()
     SetMainWindowController(mainWindow_.get());
     if (!createMainWindow())
         return 0;
-    // Only the message windows need the rich edit class, and none opens
-    // before the message loop runs: the first paint does not wait for it.
-    if (!loadRichEdit())
+    // COM (for the shell's verbs), the common controls and the rich edit
+    // class serve only windows that open once the message loop runs: the
+    // first paint does not wait for them.
+    if (!initialiseEnvironment() || !loadRichEdit())
         return 0;
     int dock = settings_->readInt("Window", "Dock");
     if (dock > 0)

@@ -44,7 +44,6 @@ int DisplayBitsPerPixel(HWND window)
 
 SkinPainter::SkinPainter()
     : skin_(std::make_unique<Skin>()),
-      palette_(CreateWebPalette()),
       dottedPen_(CreatePen(PS_DOT, 0, RGB(128, 128, 128))),
       redPen_(CreatePen(PS_SOLID, 1, RGB(255, 0, 0))),
       font16_(CreateBoldArial(16)),
@@ -99,7 +98,7 @@ bool SkinPainter::realise(HWND window)
     bitsPerPixel_ = GetDeviceCaps(dc.get(), BITSPIXEL);
     if (!paletteDisplay())
         return false;
-    HPALETTE old = SelectPalette(dc.get(), palette_.get(), FALSE);
+    HPALETTE old = SelectPalette(dc.get(), palette(), FALSE);
     const UINT changed = RealizePalette(dc.get());
     SelectPalette(dc.get(), old, FALSE);
     if (changed == 0 || changed == GDI_ERROR)
@@ -109,11 +108,20 @@ bool SkinPainter::realise(HWND window)
     return true;
 }
 
+// Made on first use: only a display of 256 colours needs it, and the start
+// on any other does not read its file.
+HPALETTE SkinPainter::palette()
+{
+    if (!palette_)
+        palette_.reset(CreateWebPalette());
+    return palette_.get();
+}
+
 void SkinPainter::selectPalette(HDC dc)
 {
     if (!paletteDisplay() || !dc)
         return;
-    SelectPalette(dc, palette_.get(), FALSE);
+    SelectPalette(dc, palette(), FALSE);
     RealizePalette(dc);
 }
 
@@ -129,7 +137,7 @@ HDC SkinPainter::beginPaint(HWND window, bool focused)
     focused_ = focused;
     dc_ = BeginPaint(window_, &paint_);
     if (paletteDisplay()) {
-        oldPalette_ = SelectPalette(dc_, palette_.get(), FALSE);
+        oldPalette_ = SelectPalette(dc_, palette(), FALSE);
         RealizePalette(dc_);
     }
     RECT client;

@@ -59,6 +59,7 @@ public:
 
 private:
     bool paletteDisplay() const { return bitsPerPixel_ == 8; }
+    HPALETTE palette();
     void selectPalette(HDC dc);
 
     std::unique_ptr<Skin> skin_;

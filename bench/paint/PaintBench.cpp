@@ -1,14 +1,27 @@
 // Times one full repaint of the main window (skin, texts, status, list area,
-// hover frame) against one BitBlt of a window-sized bitmap in the same run,
-// and against the repaint of a bare window that only copies a bitmap, and
-// prints them with their ratios. Run by bench/paint.sh under Wine.
+// hover frame) against one BitBlt of a window-sized bitmap, and against the
+// repaint of a bare window that only copies a bitmap, and prints them with
+// their ratios. Run by bench/paint.sh under Wine.
+//
+// The machine is shared, so the figures are taken in rounds: each round
+// times a short batch of every kind, in an order that turns from round to
+// round, so a burst of load falls on all kinds alike. The figure to judge
+// by is the fastest round of each: load only ever adds time, and it adds
+// far more to a WM_PAINT, which waits on the Wine server and the X server,
+// than to a BitBlt, which never leaves the process, so under load the
+// median tells more about the other processes than about the paint. The
+// median rounds and the median of the rounds' own ratios are printed
+// beside it, and so is the bare window, the least any WM_PAINT costs here.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "BenchRow.h"
 #include "ErrorReporter.h"
@@ -51,21 +64,56 @@ HWND CreateBareWindow(int width, int height)
     return window;
 }
 
-double MicrosecondsEach(int rounds, const std::function<void()>& once)
+// Time spent inside the main window's own WM_PAINT handler, summed, so the
+// log can tell the handler's share from what the system adds around it.
+double g_handlerUs = 0;
+
+LRESULT CALLBACK TimedMainProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return MainWindowProc(window, message, wParam, lParam);
+    const auto start = std::chrono::steady_clock::now();
+    const LRESULT result = MainWindowProc(window, message, wParam, lParam);
+    g_handlerUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+double MicrosecondsEach(int times, const std::function<void()>& once)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
+    for (int i = 0; i < times; ++i)
         once();
     GdiFlush();
     const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / rounds;
+    return spent.count() / times;
+}
+
+struct Kind {
+    const char* name;
+    int batch;
+    std::function<void()> once;
+    std::vector<double> us;  // one figure per round
+};
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double Fastest(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 }  // namespace
 
+// Usage: paint_bench [ROUNDS] [BATCH]
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const int rounds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 41;
+    const int batch = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 40;
     const int height = 500;
     ErrorReporter errors;
     SettingsFile settings("NUV");
@@ -74,7 +122,7 @@ int main(int argc, char** argv)
     DW_Init();
     auto controller = std::make_unique<MainWindow>();
     SetMainWindowController(controller.get());
-    HWND window = DW_CreateMain("NUV1", MainWindowProc, 100, 100, 199, height, GetModuleHandleA(nullptr));
+    HWND window = DW_CreateMain("NUV1", TimedMainProcedure, 100, 100, 199, height, GetModuleHandleA(nullptr));
     ShowWindow(window, SW_SHOW);
     controller->createParts();
     UpdateWindow(window);
@@ -86,29 +134,61 @@ int main(int argc, char** argv)
     HBITMAP frame = CreateCompatibleBitmap(windowDc, client.right, client.bottom);
     HGDIOBJ old = SelectObject(memory, frame);
     BitBlt(memory, 0, 0, client.right, client.bottom, windowDc, 0, 0, SRCCOPY);
-
-    const auto blit = [&] { BitBlt(windowDc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY); };
-    const auto repaint = [&] { RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
-    blit();
-    repaint();
-    const double blitUs = MicrosecondsEach(rounds, blit);
-    const double paintUs = MicrosecondsEach(rounds, repaint);
-    // Wine's own cost of a WM_PAINT (the invalidation, BeginPaint, EndPaint),
-    // shown for reference: no paint of any window costs less.
     g_kept = memory;
     HWND bare = CreateBareWindow(client.right, client.bottom);
-    const double bareUs =
-        MicrosecondsEach(rounds, [&] { RedrawWindow(bare, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); });
-    DestroyWindow(bare);
-    std::printf("skin %s, client %ldx%ld, %d rounds\n", controller->painter().skinName(), client.right, client.bottom,
-                rounds);
-    std::printf("baseline BitBlt of the window: %.1f us\n", blitUs);
-    std::printf("full WM_PAINT of the main window: %.1f us\n", paintUs);
-    std::printf("ratio paint / BitBlt: %.2f\n", paintUs / blitUs);
-    std::printf("reference: WM_PAINT of a bare window that only copies a kept bitmap: %.1f us\n", bareUs);
-    PrintBenchRow("WM_PAINT of the main window", paintUs, "BitBlt of the window", blitUs, "us");
-    PrintBenchRow("WM_PAINT of the main window", paintUs, "WM_PAINT that only copies a bitmap", bareUs, "us");
 
+    const auto redraw = [](HWND target) { RedrawWindow(target, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+    Kind blit = {"BitBlt of the window",
+                 batch,
+                 [&] { BitBlt(windowDc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY); },
+                 {}};
+    Kind paint = {"full WM_PAINT of the main window", batch, [&] { redraw(window); }, {}};
+    Kind bareKind = {"WM_PAINT of a bare window that only copies a kept bitmap", batch, [&] { redraw(bare); }, {}};
+    // What a new size, skin or palette costs: the whole frame composed anew.
+    Kind composed = {"WM_PAINT of the main window composing the whole frame",
+                     std::max(1, batch / 10),
+                     [&] {
+                         controller->painter().forgetFrame();
+                         redraw(window);
+                     },
+                     {}};
+    Kind* kinds[] = {&blit, &paint, &bareKind, &composed};
+    const int kindCount = static_cast<int>(std::size(kinds));
+    for (Kind* kind : kinds)
+        MicrosecondsEach(kind->batch, kind->once);  // warm-up, not counted
+
+    std::vector<double> handlerUs;  // per round, of the full WM_PAINT
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < kindCount; ++i) {
+            Kind& kind = *kinds[(round + i) % kindCount];
+            g_handlerUs = 0;
+            kind.us.push_back(MicrosecondsEach(kind.batch, kind.once));
+            if (&kind == &paint)
+                handlerUs.push_back(g_handlerUs / kind.batch);
+        }
+    }
+
+    std::printf("skin %s, client %ldx%ld, %d rounds of %d\n", controller->painter().skinName(), client.right,
+                client.bottom, rounds, batch);
+    for (Kind* kind : kinds)
+        std::printf("%-58s median %8.1f us, fastest %8.1f us\n", kind->name, Median(kind->us), Fastest(kind->us));
+    std::printf("of the full WM_PAINT, inside the main window's handler: median %.1f us\n", Median(handlerUs));
+    PrintBenchRow("WM_PAINT of the main window", Median(paint.us), "BitBlt of the window", Median(blit.us), "us");
+    PrintBenchRow("WM_PAINT of the main window", Median(paint.us), "WM_PAINT that only copies a bitmap",
+                  Median(bareKind.us), "us");
+    // A round times both kinds within a few milliseconds, under much the
+    // same load: the median of the rounds' own ratios pairs them so.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < paint.us.size() && i < blit.us.size(); ++i)
+        ratios.push_back(paint.us[i] / blit.us[i]);
+    std::printf("ratio paint / BitBlt: median of the rounds' ratios %.2f, of the medians %.2f, of the fastest %.2f\n",
+                Median(ratios), Median(paint.us) / Median(blit.us), Fastest(paint.us) / Fastest(blit.us));
+    PrintBenchRow("WM_PAINT of the main window, median of the rounds' ratios", Median(ratios), "BitBlt of the window",
+                  1, "x");
+    PrintBenchRow("WM_PAINT of the main window, fastest round", Fastest(paint.us), "BitBlt of the window",
+                  Fastest(blit.us), "us");
+
+    DestroyWindow(bare);
     SelectObject(memory, old);
     DeleteObject(frame);
     DeleteDC(memory);

@@ -2,14 +2,15 @@
 // top-level window of the given class to be visible with nothing left to
 // paint, which holds from the moment its first WM_PAINT validated the
 // window. The same watch times NUV.EXE and the minimal window, in turn, in
-// the same Wine; each is then closed and waited for, so the next start is
-// a first start again. Run by bench/startup.sh.
+// the same Wine, in an order that turns each round; each is then closed and
+// waited for, so the next start is a first start again. Run by bench/startup.sh.
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BenchRow.h"
@@ -121,7 +122,11 @@ int main(int argc, char** argv)
     TimeOnce(minimal);
     TimeOnce(nuv);
     for (int round = 0; round < rounds; ++round) {
-        for (Program* program : {&minimal, &nuv}) {
+        // Turns the order each round, so neither always starts second.
+        Program* order[] = {&minimal, &nuv};
+        if (round % 2)
+            std::swap(order[0], order[1]);
+        for (Program* program : order) {
             const double ms = TimeOnce(*program);
             if (ms < 0) {
                 std::printf("%s: no painted window\n", program->name);
@@ -131,10 +136,18 @@ int main(int argc, char** argv)
             std::printf("round %d %-15s %8.1f ms\n", round + 1, program->name, ms);
         }
     }
+    // Each round starts both programs back to back, so a round's ratio
+    // compares two starts that met the same load; the median of those
+    // ratios is the figure to judge by on a shared machine.
+    std::vector<double> ratios;
+    for (size_t i = 0; i < nuv.ms.size() && i < minimal.ms.size(); ++i)
+        ratios.push_back(nuv.ms[i] / minimal.ms[i]);
     const double nuvMs = Median(nuv.ms), minimalMs = Median(minimal.ms);
     std::printf("median start to first paint: NUV.EXE %.1f ms, minimal window %.1f ms, ratio %.2f\n", nuvMs, minimalMs,
                 nuvMs / minimalMs);
     PrintBenchRow("start to first paint of the main window, median", nuvMs, "minimal Win32 window", minimalMs, "ms");
+    std::printf("median of the rounds' ratios: %.2f\n", Median(ratios));
+    PrintBenchRow("start to first paint, median of the rounds' ratios", Median(ratios), "minimal Win32 window", 1, "x");
     // On a busy machine the fastest start is the one the others disturbed
     // least: the closest to what the program itself costs.
     const double nuvFastest = *std::min_element(nuv.ms.begin(), nuv.ms.end());
