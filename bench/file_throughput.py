@@ -219,9 +219,10 @@ def main():
         plain_runs, pair_runs, plain_whole = [], [], True
         for run in range(runs):
             # The two take turns, so that the load of the machine falls on both alike.
-            for first in ("pair", "nuv") if run % 2 == 0 else ("nuv", "pair"):
-                if first == "nuv":
-                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, "plain", False)
+            for which in ("pair", "nuv") if run % 2 == 0 else ("nuv", "pair"):
+                if which == "nuv":
+                    # A name of its own: the receiver never replaces a file it already has.
+                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{run}", False)
                     plain_runs.append(seconds)
                     print(f"stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
                 else:
