@@ -19,7 +19,8 @@ run on the same paths:
 
 Three transfers: the stop-and-wait exchange (the sender offers no other,
 "Window=0" in its NUV.ini) against its ceiling, taking turns with the pair
-RUNS times (medians); the
+RUNS times (3 by default; medians), as one run varies by a factor of
+two under load; the
 windowed exchange two NUV clients agree on, against the raw TCP copy; and
 the windowed exchange through a relay that holds every byte 25 ms each
 way (bench/delay_relay.py), against the stop-and-wait ceiling through the
@@ -210,7 +211,7 @@ class Relay:
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 1
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     relayed_trips = max(20, round_trips // 20)
     with bench_pair("file") as (pair, display, scratch):
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
