@@ -4,6 +4,7 @@ namespace each and nuvd, all taken down again when the block ends."""
 
 import contextlib
 import os
+import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -48,3 +49,13 @@ def bench_pair(name):
         prefix.shutdown()
         if xserver:
             xserver.stop()
+
+
+def start_program(peer, name, *args):
+    """One of the client tree's programs (a benchmark's baseline) in the
+    peer's namespace and Wine prefix, as the peer's NUV.EXE runs."""
+    exe = build_dir() / "win" / "bin" / name
+    if not exe.exists():
+        raise SystemExit(f"missing {exe}: build the client tree first")
+    return subprocess.Popen(peer.prefix.command(["wine", exe, *args]), env=peer.prefix.env(),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

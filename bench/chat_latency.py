@@ -23,9 +23,9 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from chatwindows import accept_chat  # noqa: E402
-from benchpair import bench_pair  # noqa: E402
+from benchpair import bench_pair, start_program  # noqa: E402
 from benchrow import bench_row  # noqa: E402
-from nuvdriver import build_dir, stop_process, wait_for  # noqa: E402
+from nuvdriver import stop_process, wait_for  # noqa: E402
 
 ECHO_PORT = 2700
 BASELINE_PORT = 2701
@@ -109,15 +109,6 @@ def driver_round_trips(side, count):
     return samples
 
 
-def start_baseline(peer, *args):
-    """One chatpair.exe in the peer's namespace and Wine prefix."""
-    exe = build_dir() / "win" / "bin" / "chatpair.exe"
-    if not exe.exists():
-        raise SystemExit(f"missing {exe}: build the client tree first")
-    return subprocess.Popen(peer.prefix.command(["wine", exe, *args]), env=peer.prefix.env(),
-                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def baseline_edit(peer, title):
     """The edit control of the peer's chatpair window, once the window has this title."""
     window = peer.driver.wait_window(BASELINE_CLASS, title, timeout=60)
@@ -127,9 +118,9 @@ def baseline_edit(peer, title):
 def start_baseline_pair(alice, bob):
     """Bob's chatpair listens, Alice's connects; returns the sides as the
     key loop sees chat windows: (sender, receiver)."""
-    start_baseline(bob, "listen", BASELINE_PORT)
+    start_program(bob, "chatpair.exe", "listen", BASELINE_PORT)
     baseline_edit(bob, "chatpair")
-    start_baseline(alice, "connect", bob.address, BASELINE_PORT)
+    start_program(alice, "chatpair.exe", "connect", bob.address, BASELINE_PORT)
     alice_edit = baseline_edit(alice, "chatpair connected")
     bob_edit = baseline_edit(bob, "chatpair connected")
     return tuple(types.SimpleNamespace(typing=edit, peer=edit) for edit in (alice_edit, bob_edit))

@@ -3,14 +3,24 @@
 of their own (the end-to-end rig), against baselines measured in the same
 run on the same paths:
 
-- the ceiling of the stop-and-wait exchange: 2040 bytes per round trip of
-  a full block and its empty acknowledgement, measured over plain TCP
-  between the same namespaces. The client no longer pauses between
-  messages, so neither does the ceiling: it is the wire exchange itself;
+- the ceiling of the stop-and-wait exchange: the least a Win32 program
+  pair can do to move the same file in the same exchange (bench/blockpair:
+  one WSAAsyncSelect socket and a message loop on each side, 2040-byte
+  blocks each written to a file and acknowledged), under the same Wine, in
+  the same namespaces, started and timed as the NUV transfer is. Every
+  socket message costs under Wine far more than natively, and no Win32
+  program here can avoid that cost, so a native ceiling would not be one
+  NUV could reach; NUV does everything this pair does, and the pair
+  nothing NUV is spared;
+- for reference, the wire exchange alone: 2040 bytes per round trip of a
+  full block and its empty acknowledgement over plain native TCP between
+  the same namespaces;
 - a raw TCP copy of the same file.
 
 Three transfers: the stop-and-wait exchange (the sender offers no other,
-"Window=0" in its NUV.ini) against its ceiling; the
+"Window=0" in its NUV.ini) against its ceiling, taking turns with the pair
+RUNS times (3 by default; medians), as one run varies by a factor of
+two under load; the
 windowed exchange two NUV clients agree on, against the raw TCP copy; and
 the windowed exchange through a relay that holds every byte 25 ms each
 way (bench/delay_relay.py), against the stop-and-wait ceiling through the
@@ -18,11 +28,12 @@ same relay.
 
 Each NUV figure runs from pressing Accept to the transfer-finished dialog,
 polled every 0.1 s. Builds nothing: run `make dist` first. Needs root.
-Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS]
+Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS] [RUNS]
 """
 
 import hashlib
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -30,13 +41,15 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
-from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, text_list  # noqa: E402
-from benchpair import bench_pair  # noqa: E402
+from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, text_list, windows_path  # noqa: E402
+from benchpair import bench_pair, start_program  # noqa: E402
 from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process  # noqa: E402
 from network import ip  # noqa: E402
 
 PORT = 2701
+PAIR_CLASS = "NUVBlockPair"
+WM_START_SENDING = 0x8000 + 2
 PEER_PORT = 2655
 RELAY_DELAY_MS = 25
 RELAY_MARK = RELAY_TABLE = 77
@@ -131,6 +144,29 @@ def nuv_transfer(pair, display, scratch, megabytes, name, windowed):
     return seconds, whole, sent
 
 
+def pair_transfer(alice, bob, sent, received):
+    """Seconds for the minimal Win32 pair (bench/blockpair) to move `sent`
+    from Alice to Bob's `received`, from the sender's start to the
+    receiver's "done", polled as the NUV transfer is; and whether the file
+    arrived whole."""
+    try:
+        start_program(bob, "blockpair.exe", "receive", PORT, windows_path(received))
+        bob.driver.wait_window(PAIR_CLASS, "blockpair", timeout=60)
+        start_program(alice, "blockpair.exe", "send", bob.address, PORT, windows_path(sent))
+        sender = alice.driver.wait_window(PAIR_CLASS, "blockpair connected", timeout=60)
+        bob.driver.wait_window(PAIR_CLASS, "blockpair connected", timeout=60)
+        start = time.perf_counter()
+        sender.post(WM_START_SENDING)
+        bob.driver.wait_window(PAIR_CLASS, "blockpair done", timeout=3600)
+        seconds = time.perf_counter() - start
+    finally:
+        for peer in (alice, bob):
+            peer.driver.end_processes("blockpair.exe")
+    whole = hashlib.sha256(received.read_bytes()).digest() == hashlib.sha256(sent.read_bytes()).digest()
+    received.unlink()
+    return seconds, whole
+
+
 class Relay:
     """Alice reaches Bob only through the delaying relay: her route to Bob's
     address goes to a namespace of the relay's own, to which that address is
@@ -175,13 +211,28 @@ class Relay:
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     relayed_trips = max(20, round_trips // 20)
     with bench_pair("file") as (pair, display, scratch):
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
         blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
         print(f"stop-and-wait round trips: {blocks:.3f} s for {round_trips}", flush=True)
-        plain, plain_whole, sent = nuv_transfer(pair, display, scratch, megabytes, "plain", False)
-        print(f"stop-and-wait transfer: {plain:.2f} s, whole: {plain_whole}", flush=True)
+        plain_runs, pair_runs, plain_whole = [], [], True
+        for run in range(runs):
+            # The two take turns, so that the load of the machine falls on both alike.
+            for which in ("pair", "nuv") if run % 2 == 0 else ("nuv", "pair"):
+                if which == "nuv":
+                    # A name of its own: the receiver never replaces a file it already has.
+                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{run}", False)
+                    plain_runs.append(seconds)
+                    print(f"stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
+                else:
+                    sent = make_files(scratch / "pair", {"pair.bin": megabytes * 1024 * 1024})[0]
+                    seconds, whole = pair_transfer(alice, bob, sent, scratch / "pair-received.bin")
+                    pair_runs.append(seconds)
+                    print(f"minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}", flush=True)
+                plain_whole = plain_whole and whole
+        plain, pair_seconds = statistics.median(plain_runs), statistics.median(pair_runs)
         raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
         print(f"raw TCP copy: {raw:.3f} s", flush=True)
         windowed, windowed_whole, _ = nuv_transfer(pair, display, scratch, megabytes, "windowed", True)
@@ -195,24 +246,30 @@ def main():
             relay.close()
 
     size_kb = megabytes * 1024
-    ceiling = BLOCK * round_trips / 1024 / blocks
+    ceiling = size_kb / pair_seconds
+    wire = BLOCK * round_trips / 1024 / blocks
     relayed_ceiling = BLOCK * relayed_trips / 1024 / relayed_blocks
     tcp = size_kb / raw
-    rows = [("stop-and-wait", plain, plain_whole), ("windowed", windowed, windowed_whole),
+    rows = [(f"stop-and-wait, median of {runs}", plain, plain_whole), ("windowed", windowed, windowed_whole),
             (f"windowed, relay {RELAY_DELAY_MS} ms each way", relayed, relayed_whole)]
     print(f"file: {megabytes} MB")
     for label, seconds, whole in rows:
         print(f"NUV.EXE to NUV.EXE, {label:32} {size_kb / seconds:10.1f} KB/s   ({seconds:.2f} s, "
               f"arrived whole: {whole})")
     print(f"stop-and-wait ceiling (baseline)  {ceiling:10.1f} KB/s   "
+          f"(minimal Win32 pair, median {pair_seconds:.2f} s of {runs})")
+    print(f"  the wire exchange alone, native {wire:10.1f} KB/s   "
           f"({blocks / round_trips * 1000:.3f} ms per 2040-byte round trip, {round_trips} measured)")
     print(f"  the same through the relay      {relayed_ceiling:10.1f} KB/s   "
           f"({relayed_blocks / relayed_trips * 1000:.3f} ms per round trip, {relayed_trips} measured)")
     print(f"raw TCP copy (baseline)           {tcp:10.1f} KB/s   ({raw:.2f} s)")
     print(f"ratios: stop-and-wait / ceiling {size_kb / plain / ceiling:.2f}   "
+          f"stop-and-wait / native wire exchange {size_kb / plain / wire:.3f}   "
           f"windowed / raw TCP {size_kb / windowed / tcp:.4f}   "
           f"relayed windowed / relayed ceiling {size_kb / relayed / relayed_ceiling:.1f}")
-    bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "stop-and-wait ceiling", ceiling, "KB/s")
+    bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "stop-and-wait ceiling (minimal Win32 pair)",
+              ceiling, "KB/s")
+    bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "native stop-and-wait wire exchange", wire, "KB/s")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "raw TCP copy", tcp, "KB/s")
     bench_row(f"windowed file transfer, {megabytes} MB", size_kb / windowed, "raw TCP copy", tcp, "KB/s")
     bench_row(f"windowed file transfer, {megabytes} MB, {RELAY_DELAY_MS} ms relay", size_kb / relayed,

@@ -9,17 +9,13 @@
 
 namespace {
 
-// Returns true when the window closed itself on a reply, so the link it
-// owned is gone and nothing more may be handed to it.
-bool ReceiveAll(HWND window, SocketLink* link)
-{
-    PACKET_DATA message;
-    while (link->receive(&message)) {
-        if (PeerDispatch(window, message) != 0)
-            return true;
-    }
-    return false;
-}
+// Hands each message to the window; false once the window has closed
+// itself on a reply, so the link it owned is gone and nothing more may be
+// handed to it.
+struct Dispatch {
+    HWND window;
+    bool operator()(const PACKET_DATA& message) const { return PeerDispatch(window, message) == 0; }
+};
 
 }  // namespace
 
@@ -54,14 +50,14 @@ void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool report
     switch (LOWORD(lParam)) {
     case DS_EVENT_READ:
         if (link)
-            ReceiveAll(window, link);
+            link->takeNotice(Dispatch{window});
         break;
     case FD_WRITE:
         if (link)
             link->flush();
         break;
     case DS_EVENT_CLOSE:
-        if (link && ReceiveAll(window, link))
+        if (link && !link->takeAll(Dispatch{window}))
             return;
         if (reportClose)
             SendMessageA(window, WM_COMMAND, CMD_PEER_CLOSED, 0);

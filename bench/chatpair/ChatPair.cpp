@@ -6,18 +6,17 @@
 // drives and reads them exactly as it drives and reads NUV's chat windows.
 // Usage: chatpair.exe listen PORT | chatpair.exe connect ADDRESS PORT
 // The window is titled "chatpair" and becomes "chatpair connected".
-#include <winsock2.h>
-#include <windows.h>
-
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
-#include "OwnedSocket.h"
+#include "PairWindow.h"
 
 namespace {
 
+using pair_window::WM_SOCKET;
+
 const char CLASS_NAME[] = "NUVChatPair";
-const UINT WM_SOCKET = WM_APP + 1;
 const int EDIT_ID = 1;
 
 // The program's one listener and one connection.
@@ -25,13 +24,10 @@ OwnedSocket g_listener;
 OwnedSocket g_peer;
 HWND g_edit = nullptr;
 
-void Established(HWND window, SOCKET s)
+void Established(HWND window, OwnedSocket connection)
 {
-    const BOOL on = TRUE;
-    setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-    g_peer.reset(s);
-    WSAAsyncSelect(s, window, WM_SOCKET, FD_READ | FD_CLOSE);
-    SetWindowTextA(window, "chatpair connected");
+    g_peer = std::move(connection);
+    pair_window::Established(window, g_peer.get(), FD_READ | FD_CLOSE);
 }
 
 void Append(const char* text)
@@ -47,9 +43,9 @@ void OnSocket(HWND window, WPARAM socket, LPARAM event)
     switch (WSAGETSELECTEVENT(event)) {
     case FD_ACCEPT:
         if (s == g_listener.get() && !g_peer) {
-            const SOCKET accepted = accept(s, nullptr, nullptr);
-            if (accepted != INVALID_SOCKET)
-                Established(window, accepted);
+            OwnedSocket accepted = pair_window::Accept(s);
+            if (accepted)
+                Established(window, std::move(accepted));
         }
         break;
     case FD_READ: {
@@ -101,31 +97,6 @@ void SendKey(const MSG& message)
     }
 }
 
-bool Listen(HWND window, unsigned short port)
-{
-    g_listener.reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in local = {};
-    local.sin_family = AF_INET;
-    local.sin_port = htons(port);
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    return g_listener && bind(g_listener.get(), reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-           listen(g_listener.get(), 1) == 0 && WSAAsyncSelect(g_listener.get(), window, WM_SOCKET, FD_ACCEPT) == 0;
-}
-
-// Blocking: the benchmark starts the listener first and waits for its window.
-bool Connect(HWND window, const char* address, unsigned short port)
-{
-    OwnedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-    sockaddr_in peer = {};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(port);
-    peer.sin_addr.s_addr = inet_addr(address);
-    if (!s || connect(s.get(), reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0)
-        return false;
-    Established(window, s.release());
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -134,34 +105,26 @@ int main(int argc, char** argv)
     const bool connecting = argc == 4 && std::strcmp(argv[1], "connect") == 0;
     if (!listening && !connecting)
         return 2;
-    WSADATA wsa;
-    if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0)
+    pair_window::Winsock winsock;
+    if (!winsock.started())
         return 1;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = CLASS_NAME;
-    RegisterClassA(&windowClass);
-    HWND window = CreateWindowA(CLASS_NAME, "chatpair", WS_OVERLAPPEDWINDOW, listening ? 60 : 560, 600, 400, 150,
-                                nullptr, nullptr, instance, nullptr);
+    HWND window = pair_window::OpenWindow(CLASS_NAME, "chatpair", WindowProc, listening);
     g_edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 400, 150, window,
-                           reinterpret_cast<HMENU>(EDIT_ID), instance, nullptr);
-    ShowWindow(window, SW_SHOW);
+                           reinterpret_cast<HMENU>(EDIT_ID), GetModuleHandleA(nullptr), nullptr);
     SetFocus(g_edit);
     const unsigned short port = static_cast<unsigned short>(std::atoi(argv[listening ? 2 : 3]));
-    if (!(listening ? Listen(window, port) : Connect(window, argv[2], port)))
-        return 1;
-
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-        SendKey(message);
-        TranslateMessage(&message);
-        DispatchMessageA(&message);
+    if (listening) {
+        g_listener = pair_window::Listen(window, port);
+        if (!g_listener)
+            return 1;
+    } else {
+        OwnedSocket connection = pair_window::Connect(argv[2], port);
+        if (!connection)
+            return 1;
+        Established(window, std::move(connection));
     }
+    pair_window::RunMessageLoop(SendKey);
     g_peer.reset();
     g_listener.reset();
-    WSACleanup();
     return 0;
 }

@@ -51,20 +51,28 @@ bool SocketLink::takeHeld(PACKET_DATA* out)
     return true;
 }
 
-bool SocketLink::receive(PACKET_DATA* out)
+int SocketLink::readOnce()
 {
-    if (takeHeld(out))
-        return true;
-    // A part of a message stays; it moves to the front so that the rest
-    // and more fit behind it.
+    // What is held moves to the front so that the rest and more fit behind
+    // it. After a hand-out that is at most a part of one message.
     if (start_ > 0) {
         std::memmove(&inbox_[0], &inbox_[start_], end_ - start_);
         end_ -= start_;
         start_ = 0;
     }
+    if (end_ == inbox_.size())
+        return -1;
     const int got = recv(socket_.get(), &inbox_[end_], static_cast<int>(inbox_.size() - end_), 0);
     if (got > 0)
         end_ += static_cast<size_t>(got);
+    return got < 0 ? -1 : got;
+}
+
+bool SocketLink::receive(PACKET_DATA* out)
+{
+    if (takeHeld(out))
+        return true;
+    readOnce();
     return takeHeld(out);
 }
 

@@ -29,6 +29,31 @@ public:
     // what the socket holds in large reads and hands out the messages one
     // by one; calls recv only when no whole message is held.
     bool receive(PACKET_DATA* out);
+    // What a read notice asks for: hands `handle` each whole message held,
+    // makes one recv, and hands out what that completed. One recv is enough:
+    // Winsock posts another notice while bytes remain, and a second recv
+    // would only find none under a stop-and-wait exchange, at the cost of a
+    // call. `handle` returns false once it has closed the window that owns
+    // this link, which may be gone then: nothing more is touched, and the
+    // result is false.
+    template <typename Handle>
+    bool takeNotice(Handle&& handle)
+    {
+        if (!handOut(handle))
+            return false;
+        readOnce();
+        return handOut(handle);
+    }
+    // What a close notice asks for: every message the socket still holds.
+    template <typename Handle>
+    bool takeAll(Handle&& handle)
+    {
+        do {
+            if (!handOut(handle))
+                return false;
+        } while (readOnce() > 0);
+        return true;
+    }
     void reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage);
     // The whole message now, waiting out a full send buffer for a bounded
     // time. For the server connection, on which others write directly too.
@@ -80,6 +105,19 @@ public:
 private:
     bool queue(const char* wire, size_t size);
     bool takeHeld(PACKET_DATA* out);
+    // One recv into the room behind what is held: the bytes taken, 0 when
+    // the peer has closed, -1 for none now or a failure.
+    int readOnce();
+    template <typename Handle>
+    bool handOut(Handle& handle)
+    {
+        PACKET_DATA message;
+        while (takeHeld(&message)) {
+            if (!handle(message))
+                return false;
+        }
+        return true;
+    }
 
     OwnedSocket socket_;
     HWND window_;

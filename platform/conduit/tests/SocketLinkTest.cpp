@@ -1,15 +1,17 @@
 // The link's receive area and its held sends over a real loopback
 // connection: runs of messages remote larger than one read, messages split
-// anywhere, a header no legal message has, and a batch that leaves at once.
+// anywhere, a header no legal message has, and a batch that leaves at once;
+// and the same runs taken one read per socket notice, as windows take them.
 #include "SocketLink.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "WindowObject.h"
 #include "conduit.h"
 #include "frame.h"
 #include "TestThread.h"
@@ -22,6 +24,30 @@ std::string FrameOf(uint16_t type, const std::string& payload)
     std::string wire(FRAME_HEADER_SIZE + payload.size(), '\0');
     EncodeFrame(type, payload.data(), static_cast<int>(payload.size()), &wire[0]);
     return wire;
+}
+
+// A run of messages of every length, about `count` KB in all.
+std::vector<std::pair<uint16_t, std::string>> MessageRun(int count)
+{
+    std::vector<std::pair<uint16_t, std::string>> run;
+    for (int i = 0; i < count; ++i)
+        run.emplace_back(
+            static_cast<uint16_t>(1000 + i),
+            std::string(static_cast<size_t>(i * 7) % (FRAME_MAX_PAYLOAD + 1), static_cast<char>('a' + i % 26)));
+    return run;
+}
+
+std::string WireOf(const std::vector<std::pair<uint16_t, std::string>>& run)
+{
+    std::string wire;
+    for (const auto& message : run)
+        wire += FrameOf(message.first, message.second);
+    return wire;
+}
+
+void PumpFor(DWORD ms)
+{
+    PumpUntil([] { return false; }, ms);
 }
 
 class Link : public ::testing::Test {
@@ -65,14 +91,8 @@ protected:
 TEST_F(Link, RunsLargerThanOneReadComeOutWholeAndInOrder)
 {
     // 300 messages of every length, about 300 KB in one go.
-    std::string wire;
-    std::vector<std::pair<uint16_t, std::string>> sent;
-    for (int i = 0; i < 300; ++i) {
-        const std::string payload(static_cast<size_t>(i * 7) % (FRAME_MAX_PAYLOAD + 1),
-                                  static_cast<char>('a' + i % 26));
-        sent.emplace_back(static_cast<uint16_t>(1000 + i), payload);
-        wire += FrameOf(static_cast<uint16_t>(1000 + i), payload);
-    }
+    const std::vector<std::pair<uint16_t, std::string>> sent = MessageRun(300);
+    const std::string wire = WireOf(sent);
     TestThread writer([&] {
         ASSERT_EQ(static_cast<int>(wire.size()), send(remote.get(), wire.data(), static_cast<int>(wire.size()), 0));
     });
@@ -127,6 +147,99 @@ TEST_F(Link, HeldMessagesLeaveTogetherOnLettingGo)
     // Not held: a message goes at once.
     ASSERT_TRUE(link.post(1370, nullptr, 0));
     EXPECT_TRUE(Readable(remote.get(), 1000));
+}
+
+// A window that takes the link's read and close notices as a parley window
+// does, and keeps every message handed out. A handler may pump messages (as
+// a notice box does), so that later notices come while earlier ones still
+// hold messages.
+class NoticeWindow {
+public:
+    const UINT WM_LINK = WM_APP + 7;
+
+    explicit NoticeWindow(SocketLink& link) : link_(link)
+    {
+        window_ = CreateWindowA(ObjectWindowClass<NoticeWindow>("NUVLinkNotices"), "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                nullptr, GetModuleHandleA(nullptr), this);
+        link_.reselect(window_, 1, static_cast<unsigned short>(WM_LINK));
+    }
+    ~NoticeWindow()
+    {
+        ForgetWindowObject(window_);
+        DestroyWindow(window_);
+    }
+
+    std::optional<LRESULT> onWindowMessage(HWND, UINT message, WPARAM, LPARAM lParam)
+    {
+        if (message != WM_LINK)
+            return std::nullopt;
+        auto keep = [this](const PACKET_DATA& got) {
+            taken.emplace_back(got.type, std::string(got.data, got.length));
+            if (pumpAt == taken.size())
+                PumpFor(200);
+            return true;
+        };
+        if (LOWORD(lParam) == FD_READ)
+            link_.takeNotice(keep);
+        else if (LOWORD(lParam) == FD_CLOSE)
+            link_.takeAll(keep);
+        return 0;
+    }
+
+    std::vector<std::pair<uint16_t, std::string>> taken;
+    size_t pumpAt = 0;  // the message whose handler pumps; 0 for none
+
+private:
+    SocketLink& link_;
+    HWND window_;
+};
+
+// Whatever pieces the bytes come in, and however handlers nest, each message
+// is handed out once, whole and in order, from one read per notice.
+TEST_F(Link, NoticesTakeEveryMessageInPiecesOfAnySize)
+{
+    struct Case {
+        const char* name;
+        int messages;
+        size_t piece;   // bytes per send; 0 for the whole run in one
+        size_t pumpAt;  // see NoticeWindow
+        bool close;     // the far side closes right after the run
+    };
+    const Case cases[] = {
+        {"one byte at a time", 12, 1, 0, false},
+        {"pieces smaller than a header", 40, 3, 0, false},
+        {"pieces across message ends", 300, 700, 0, false},
+        {"one block at a time", 300, FRAME_AREA_SIZE, 0, false},
+        {"pieces larger than the receive area", 300, 70 * 1024, 0, false},
+        {"the whole run at once", 300, 0, 0, false},
+        {"a handler that pumps while the area is full", 300, 0, 1, false},
+        {"a close right behind the run", 300, 0, 0, true},
+        {"a close while a handler pumps", 300, 0, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OwnedSocket theirs, ours;
+        ASSERT_TRUE(ConnectedPair(theirs, ours));
+        SocketLink noticed(nullptr, 0, 0);
+        noticed.setSocket(ours.release());
+        NoticeWindow window(noticed);
+        window.pumpAt = c.pumpAt;
+        const std::vector<std::pair<uint16_t, std::string>> sent = MessageRun(c.messages);
+        const std::string wire = WireOf(sent);
+        const size_t piece = c.piece ? c.piece : wire.size();
+        TestThread writer([&] {
+            for (size_t at = 0; at < wire.size(); at += piece) {
+                const int size = static_cast<int>(std::min(piece, wire.size() - at));
+                ASSERT_EQ(size, send(theirs.get(), wire.data() + at, size, 0));
+            }
+            if (c.close)
+                theirs.reset();
+        });
+        EXPECT_TRUE(PumpUntil([&] { return window.taken.size() >= sent.size(); }));
+        writer.join();
+        PumpFor(100);
+        EXPECT_EQ(sent, window.taken);
+    }
 }
 
 }  // namespace
