@@ -9,12 +9,9 @@ run on the same paths:
   messages, so neither does the ceiling: it is the wire exchange itself;
 - a raw TCP copy of the same file.
 
-Three transfers: the stop-and-wait exchange (the sender offers no other,
-"Window=0" in its NUV.ini) against its ceiling; the
-windowed exchange two NUV clients agree on, against the raw TCP copy; and
-the windowed exchange through a relay that holds every byte 25 ms each
-way (bench/delay_relay.py), against the stop-and-wait ceiling through the
-same relay.
+The stop-and-wait exchange (the sender offers no other, "Window=0" in its
+NUV.ini) against its ceiling. The windowed exchange has its own benchmark,
+bench/windowed_throughput.py.
 
 Each NUV figure runs from pressing Accept to the transfer-finished dialog,
 polled every 0.1 s. Builds nothing: run `make dist` first. Needs root.
@@ -22,7 +19,6 @@ Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py 
 """
 
 import hashlib
-import os
 import subprocess
 import sys
 import time
@@ -34,12 +30,9 @@ from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, t
 from benchpair import bench_pair  # noqa: E402
 from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process  # noqa: E402
-from network import ip  # noqa: E402
 
 PORT = 2701
 PEER_PORT = 2655
-RELAY_DELAY_MS = 25
-RELAY_MARK = RELAY_TABLE = 77
 
 BLOCK = 2040
 HEADER = 4
@@ -131,51 +124,9 @@ def nuv_transfer(pair, display, scratch, megabytes, name, windowed):
     return seconds, whole, sent
 
 
-class Relay:
-    """Alice reaches Bob only through the delaying relay: her route to Bob's
-    address goes to a namespace of the relay's own, to which that address is
-    local; the relay listens there (not in Alice's namespace: her client
-    listens on the peer port there) and reaches the real Bob from Alice's
-    namespace with marked sockets, which a rule routes straight to Bob, so
-    that Bob sees Alice's address as the sender's."""
-
-    def __init__(self, alice, bob, ports):
-        self.alice, self.bob = alice, bob
-        netns, address = alice.network.add_host("r")
-        # The relay's namespace answers no one's ARP for Bob's address, or
-        # its own way out to Bob would come back to it.
-        subprocess.run(["ip", "netns", "exec", netns, "sysctl", "-qw", "net.ipv4.conf.all.arp_ignore=1"],
-                       check=True)
-        ip("addr", "add", f"{bob.address}/32", "dev", "lo", netns=netns)
-        ip("route", "add", f"{bob.address}/32", "via", address, netns=alice.netns)
-        ip("route", "add", f"{bob.address}/32", "dev", alice.network.inside[alice.netns], "table", str(RELAY_TABLE),
-           netns=alice.netns)
-        ip("rule", "add", "fwmark", str(RELAY_MARK), "table", str(RELAY_TABLE), netns=alice.netns)
-        self.relays = []
-        here = os.open(f"/var/run/netns/{alice.netns}", os.O_RDONLY)  # where Bob's real address is reached
-        try:
-            for port in ports:
-                relay = subprocess.Popen(["ip", "netns", "exec", netns, sys.executable,
-                                          str(Path(__file__).resolve().parent / "delay_relay.py"), bob.address,
-                                          str(port), str(port), str(RELAY_DELAY_MS), str(here),
-                                          str(RELAY_MARK)],
-                                         stdout=subprocess.PIPE, text=True, pass_fds=[here])
-                self.relays.append(relay)
-                assert relay.stdout.readline().strip() == "ready"
-        finally:
-            os.close(here)
-
-    def close(self):
-        for relay in self.relays:
-            stop_process(relay)
-        ip("rule", "del", "fwmark", str(RELAY_MARK), "table", str(RELAY_TABLE), netns=self.alice.netns)
-        ip("route", "del", f"{self.bob.address}/32", netns=self.alice.netns)
-
-
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    relayed_trips = max(20, round_trips // 20)
     with bench_pair("file") as (pair, display, scratch):
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
         blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
@@ -184,40 +135,22 @@ def main():
         print(f"stop-and-wait transfer: {plain:.2f} s, whole: {plain_whole}", flush=True)
         raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
         print(f"raw TCP copy: {raw:.3f} s", flush=True)
-        windowed, windowed_whole, _ = nuv_transfer(pair, display, scratch, megabytes, "windowed", True)
-        print(f"windowed transfer: {windowed:.2f} s, whole: {windowed_whole}", flush=True)
-        relay = Relay(alice, bob, [PORT, PEER_PORT])
-        try:
-            relayed_blocks = across(alice, bob, ["blocks"], ["blocks", str(relayed_trips)])
-            print(f"relayed round trips: {relayed_blocks:.3f} s for {relayed_trips}", flush=True)
-            relayed, relayed_whole, _ = nuv_transfer(pair, display, scratch, megabytes, "relayed", True)
-        finally:
-            relay.close()
 
     size_kb = megabytes * 1024
     ceiling = BLOCK * round_trips / 1024 / blocks
-    relayed_ceiling = BLOCK * relayed_trips / 1024 / relayed_blocks
     tcp = size_kb / raw
-    rows = [("stop-and-wait", plain, plain_whole), ("windowed", windowed, windowed_whole),
-            (f"windowed, relay {RELAY_DELAY_MS} ms each way", relayed, relayed_whole)]
+    rows = [("stop-and-wait", plain, plain_whole)]
     print(f"file: {megabytes} MB")
     for label, seconds, whole in rows:
         print(f"NUV.EXE to NUV.EXE, {label:32} {size_kb / seconds:10.1f} KB/s   ({seconds:.2f} s, "
               f"arrived whole: {whole})")
     print(f"stop-and-wait ceiling (baseline)  {ceiling:10.1f} KB/s   "
           f"({blocks / round_trips * 1000:.3f} ms per 2040-byte round trip, {round_trips} measured)")
-    print(f"  the same through the relay      {relayed_ceiling:10.1f} KB/s   "
-          f"({relayed_blocks / relayed_trips * 1000:.3f} ms per round trip, {relayed_trips} measured)")
     print(f"raw TCP copy (baseline)           {tcp:10.1f} KB/s   ({raw:.2f} s)")
-    print(f"ratios: stop-and-wait / ceiling {size_kb / plain / ceiling:.2f}   "
-          f"windowed / raw TCP {size_kb / windowed / tcp:.4f}   "
-          f"relayed windowed / relayed ceiling {size_kb / relayed / relayed_ceiling:.1f}")
+    print(f"ratios: stop-and-wait / ceiling {size_kb / plain / ceiling:.2f}")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "stop-and-wait ceiling", ceiling, "KB/s")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "raw TCP copy", tcp, "KB/s")
-    bench_row(f"windowed file transfer, {megabytes} MB", size_kb / windowed, "raw TCP copy", tcp, "KB/s")
-    bench_row(f"windowed file transfer, {megabytes} MB, {RELAY_DELAY_MS} ms relay", size_kb / relayed,
-              "stop-and-wait ceiling, same relay", relayed_ceiling, "KB/s")
-    if not (plain_whole and windowed_whole and relayed_whole):
+    if not plain_whole:
         sys.exit("a file did not arrive whole")
 
 
