@@ -21,6 +21,20 @@ bool ReceiveAll(HWND window, SocketLink* link)
     return false;
 }
 
+// One recv per read notice: a second one would only find the socket empty,
+// at the cost of a round trip through the socket layer. While more is
+// waiting, the socket layer sends the next notice.
+bool ReceiveOneRead(HWND window, SocketLink* link)
+{
+    link->readOnce();
+    PACKET_DATA message;
+    while (link->receiveHeld(&message)) {
+        if (PeerDispatch(window, message) != 0)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 LRESULT PeerDispatch(HWND window, const PACKET_DATA& message)
@@ -54,7 +68,7 @@ void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool report
     switch (LOWORD(lParam)) {
     case DS_EVENT_READ:
         if (link)
-            ReceiveAll(window, link);
+            ReceiveOneRead(window, link);
         break;
     case FD_WRITE:
         if (link)

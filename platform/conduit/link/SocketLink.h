@@ -29,6 +29,11 @@ public:
     // what the socket holds in large reads and hands out the messages one
     // by one; calls recv only when no whole message is held.
     bool receive(PACKET_DATA* out);
+    // The same in two steps, for a read notice: one recv of what the socket
+    // holds now (the socket layer sends another notice while more is left),
+    // then the whole messages held, one by one, without reading again.
+    void readOnce();
+    bool receiveHeld(PACKET_DATA* out) { return takeHeld(out); }
     void reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage);
     // The whole message now, waiting out a full send buffer for a bounded
     // time. For the server connection, on which others write directly too.
@@ -88,7 +93,7 @@ private:
     // Bytes received and not yet handed out, from inbox_[start_] to
     // inbox_[end_]; room for many messages, and always for a whole one of
     // the largest size.
-    static const size_t INBOX_SIZE = 64 * 1024;
+    static const size_t INBOX_SIZE = 256 * 1024;
     std::string inbox_ = std::string(INBOX_SIZE, '\0');
     size_t start_ = 0;
     size_t end_ = 0;

@@ -110,6 +110,39 @@ TEST_F(Link, AHeaderNoMessageHasDropsWhatIsHeld)
     EXPECT_EQ((std::vector<std::pair<uint16_t, std::string>>{{2, "b"}}), ReceiveAll(1));
 }
 
+// A read notice costs one recv: what it brought is handed out whole, and
+// what comes later waits for the next notice, however much is held.
+TEST_F(Link, OneReadHandsOutWhatItBroughtAndReadsNoMore)
+{
+    const std::string block(FRAME_MAX_PAYLOAD, 'b');
+    const std::string first = FrameOf(1360, "one") + FrameOf(1361, block) + FrameOf(1362, "tail").substr(0, 5);
+    send(remote.get(), first.data(), static_cast<int>(first.size()), 0);
+    ASSERT_TRUE(Readable(link.socket(), 1000));
+    link.readOnce();
+    const std::string later = FrameOf(1362, "tail").substr(5) + FrameOf(1363, "two");
+    send(remote.get(), later.data(), static_cast<int>(later.size()), 0);
+    ASSERT_TRUE(Readable(link.socket(), 1000));
+
+    struct Step {
+        bool read;      // a read notice before taking
+        uint16_t type;  // 0: no whole message is held
+        std::string payload;
+    } const steps[] = {
+        {false, 1360, "one"}, {false, 1361, block}, {false, 0, ""},  // the part of 1362 waits
+        {true, 1362, "tail"}, {false, 1363, "two"}, {false, 0, ""}, {true, 0, ""},
+    };
+    PACKET_DATA message;
+    for (const Step& step : steps) {
+        if (step.read)
+            link.readOnce();
+        const bool whole = link.receiveHeld(&message);
+        ASSERT_EQ(step.type != 0, whole) << step.type;
+        if (whole)
+            EXPECT_EQ(std::make_pair(step.type, step.payload),
+                      std::make_pair(message.type, std::string(message.data, message.length)));
+    }
+}
+
 TEST_F(Link, HeldMessagesLeaveTogetherOnLettingGo)
 {
     link.hold();
