@@ -31,6 +31,7 @@ def benchmarks(build):
         ("scanner", [PYTHON, HERE / "scanner.py", build], "client tree, Wine, qstat"),
         ("chat", [PYTHON, HERE / "chat_latency.py"], "dist, Wine, root"),
         ("file", [PYTHON, HERE / "file_throughput.py"], "dist, Wine, root"),
+        ("window", [PYTHON, HERE / "windowed_throughput.py"], "dist, Wine, root"),
     ]
 
 

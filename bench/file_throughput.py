@@ -17,14 +17,10 @@ run on the same paths:
   the same namespaces;
 - a raw TCP copy of the same file.
 
-Three transfers: the stop-and-wait exchange (the sender offers no other,
-"Window=0" in its NUV.ini) against its ceiling, taking turns with the pair
-RUNS times (3 by default; medians), as one run varies by a factor of
-two under load; the
-windowed exchange two NUV clients agree on, against the raw TCP copy; and
-the windowed exchange through a relay that holds every byte 25 ms each
-way (bench/delay_relay.py), against the stop-and-wait ceiling through the
-same relay.
+The stop-and-wait exchange (the sender offers no other, "Window=0" in its
+NUV.ini) against its ceiling, taking turns with the pair RUNS times (3 by
+default; medians), as one run varies by a factor of two under load. The
+windowed exchange has its own benchmark, bench/windowed_throughput.py.
 
 Each NUV figure runs from pressing Accept to the transfer-finished dialog,
 polled every 0.1 s. Builds nothing: run `make dist` first. Needs root.
@@ -32,7 +28,6 @@ Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py 
 """
 
 import hashlib
-import os
 import statistics
 import subprocess
 import sys
@@ -45,14 +40,11 @@ from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, t
 from benchpair import bench_pair, start_program  # noqa: E402
 from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process  # noqa: E402
-from network import ip  # noqa: E402
 
 PORT = 2701
 PAIR_CLASS = "NUVBlockPair"
 WM_START_SENDING = 0x8000 + 2
 PEER_PORT = 2655
-RELAY_DELAY_MS = 25
-RELAY_MARK = RELAY_TABLE = 77
 
 BLOCK = 2040
 HEADER = 4
@@ -167,52 +159,10 @@ def pair_transfer(alice, bob, sent, received):
     return seconds, whole
 
 
-class Relay:
-    """Alice reaches Bob only through the delaying relay: her route to Bob's
-    address goes to a namespace of the relay's own, to which that address is
-    local; the relay listens there (not in Alice's namespace: her client
-    listens on the peer port there) and reaches the real Bob from Alice's
-    namespace with marked sockets, which a rule routes straight to Bob, so
-    that Bob sees Alice's address as the sender's."""
-
-    def __init__(self, alice, bob, ports):
-        self.alice, self.bob = alice, bob
-        netns, address = alice.network.add_host("r")
-        # The relay's namespace answers no one's ARP for Bob's address, or
-        # its own way out to Bob would come back to it.
-        subprocess.run(["ip", "netns", "exec", netns, "sysctl", "-qw", "net.ipv4.conf.all.arp_ignore=1"],
-                       check=True)
-        ip("addr", "add", f"{bob.address}/32", "dev", "lo", netns=netns)
-        ip("route", "add", f"{bob.address}/32", "via", address, netns=alice.netns)
-        ip("route", "add", f"{bob.address}/32", "dev", alice.network.inside[alice.netns], "table", str(RELAY_TABLE),
-           netns=alice.netns)
-        ip("rule", "add", "fwmark", str(RELAY_MARK), "table", str(RELAY_TABLE), netns=alice.netns)
-        self.relays = []
-        here = os.open(f"/var/run/netns/{alice.netns}", os.O_RDONLY)  # where Bob's real address is reached
-        try:
-            for port in ports:
-                relay = subprocess.Popen(["ip", "netns", "exec", netns, sys.executable,
-                                          str(Path(__file__).resolve().parent / "delay_relay.py"), bob.address,
-                                          str(port), str(port), str(RELAY_DELAY_MS), str(here),
-                                          str(RELAY_MARK)],
-                                         stdout=subprocess.PIPE, text=True, pass_fds=[here])
-                self.relays.append(relay)
-                assert relay.stdout.readline().strip() == "ready"
-        finally:
-            os.close(here)
-
-    def close(self):
-        for relay in self.relays:
-            stop_process(relay)
-        ip("rule", "del", "fwmark", str(RELAY_MARK), "table", str(RELAY_TABLE), netns=self.alice.netns)
-        ip("route", "del", f"{self.bob.address}/32", netns=self.alice.netns)
-
-
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    relayed_trips = max(20, round_trips // 20)
     with bench_pair("file") as (pair, display, scratch):
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
         blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
@@ -235,23 +185,11 @@ def main():
         plain, pair_seconds = statistics.median(plain_runs), statistics.median(pair_runs)
         raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
         print(f"raw TCP copy: {raw:.3f} s", flush=True)
-        windowed, windowed_whole, _ = nuv_transfer(pair, display, scratch, megabytes, "windowed", True)
-        print(f"windowed transfer: {windowed:.2f} s, whole: {windowed_whole}", flush=True)
-        relay = Relay(alice, bob, [PORT, PEER_PORT])
-        try:
-            relayed_blocks = across(alice, bob, ["blocks"], ["blocks", str(relayed_trips)])
-            print(f"relayed round trips: {relayed_blocks:.3f} s for {relayed_trips}", flush=True)
-            relayed, relayed_whole, _ = nuv_transfer(pair, display, scratch, megabytes, "relayed", True)
-        finally:
-            relay.close()
-
     size_kb = megabytes * 1024
     ceiling = size_kb / pair_seconds
     wire = BLOCK * round_trips / 1024 / blocks
-    relayed_ceiling = BLOCK * relayed_trips / 1024 / relayed_blocks
     tcp = size_kb / raw
-    rows = [(f"stop-and-wait, median of {runs}", plain, plain_whole), ("windowed", windowed, windowed_whole),
-            (f"windowed, relay {RELAY_DELAY_MS} ms each way", relayed, relayed_whole)]
+    rows = [(f"stop-and-wait, median of {runs}", plain, plain_whole)]
     print(f"file: {megabytes} MB")
     for label, seconds, whole in rows:
         print(f"NUV.EXE to NUV.EXE, {label:32} {size_kb / seconds:10.1f} KB/s   ({seconds:.2f} s, "
@@ -260,21 +198,14 @@ def main():
           f"(minimal Win32 pair, median {pair_seconds:.2f} s of {runs})")
     print(f"  the wire exchange alone, native {wire:10.1f} KB/s   "
           f"({blocks / round_trips * 1000:.3f} ms per 2040-byte round trip, {round_trips} measured)")
-    print(f"  the same through the relay      {relayed_ceiling:10.1f} KB/s   "
-          f"({relayed_blocks / relayed_trips * 1000:.3f} ms per round trip, {relayed_trips} measured)")
     print(f"raw TCP copy (baseline)           {tcp:10.1f} KB/s   ({raw:.2f} s)")
     print(f"ratios: stop-and-wait / ceiling {size_kb / plain / ceiling:.2f}   "
-          f"stop-and-wait / native wire exchange {size_kb / plain / wire:.3f}   "
-          f"windowed / raw TCP {size_kb / windowed / tcp:.4f}   "
-          f"relayed windowed / relayed ceiling {size_kb / relayed / relayed_ceiling:.1f}")
+          f"stop-and-wait / native wire exchange {size_kb / plain / wire:.3f}")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "stop-and-wait ceiling (minimal Win32 pair)",
               ceiling, "KB/s")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "native stop-and-wait wire exchange", wire, "KB/s")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "raw TCP copy", tcp, "KB/s")
-    bench_row(f"windowed file transfer, {megabytes} MB", size_kb / windowed, "raw TCP copy", tcp, "KB/s")
-    bench_row(f"windowed file transfer, {megabytes} MB, {RELAY_DELAY_MS} ms relay", size_kb / relayed,
-              "stop-and-wait ceiling, same relay", relayed_ceiling, "KB/s")
-    if not (plain_whole and windowed_whole and relayed_whole):
+    if not plain_whole:
         sys.exit("a file did not arrive whole")
 
 

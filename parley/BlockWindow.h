@@ -40,12 +40,14 @@ private:
     bool lastSent_ = false;
 };
 
-// Receiver: acknowledge every so many bytes, and whenever the bytes that
-// arrived together have all been written, so that a sender never waits on an
-// acknowledgement that is being held back.
+// Receiver: acknowledge whenever the bytes that arrived together have all
+// been written, so that a sender never waits on an acknowledgement that is
+// being held back, and within a long run of them every quarter window. One
+// acknowledgement per read, not one per block: each costs a send here and a
+// read notice on the far side.
 class AckPacing {
 public:
-    static constexpr uint32_t EVERY = 64 * 1024;
+    static constexpr uint32_t EVERY = SendWindow::LIMIT / 4;
 
     void startFile() { unacked_ = 0; }
     // True when this block's bytes make an acknowledgement due now.

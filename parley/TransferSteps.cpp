@@ -106,7 +106,9 @@ void SendNextFile(HWND window, TransferSession& session)
     session.send(PEER_FILE_HEADER, session.current.bytes, FIND_DATA_SIZE);
 }
 
-const size_t LARGE_PIECE = 64 * 1024;
+// Reads and writes of the file in pieces of this size: few system calls per
+// megabyte on either side.
+const size_t LARGE_PIECE = 256 * 1024;
 
 DWORD ReadAhead(TransferSession& session, char* block, DWORD wanted)
 {
@@ -143,8 +145,10 @@ DWORD SendBlock(TransferSession& session)
 
 // The windowed sender keeps up to a window of the file in flight, and no
 // more waiting in the link than the socket takes soon; the link's writable
-// notice and each acknowledgement bring the next blocks.
-const size_t MOST_WAITING_IN_LINK = 64 * 1024;
+// notice and each acknowledgement bring the next blocks. Each batch is one
+// send: the larger, the fewer sends, and the fewer read notices on the far
+// side.
+const size_t MOST_WAITING_IN_LINK = SocketLink::MOST_QUEUED - 64 * 1024;
 
 bool MaySendMore(const TransferSession& session)
 {

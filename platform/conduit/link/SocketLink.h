@@ -126,7 +126,7 @@ private:
     // Bytes received and not yet handed out, from inbox_[start_] to
     // inbox_[end_]; room for many messages, and always for a whole one of
     // the largest size.
-    static const size_t INBOX_SIZE = 64 * 1024;
+    static const size_t INBOX_SIZE = 256 * 1024;
     std::string inbox_ = std::string(INBOX_SIZE, '\0');
     size_t start_ = 0;
     size_t end_ = 0;

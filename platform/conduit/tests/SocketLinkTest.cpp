@@ -130,6 +130,41 @@ TEST_F(Link, AHeaderNoMessageHasDropsWhatIsHeld)
     EXPECT_EQ((std::vector<std::pair<uint16_t, std::string>>{{2, "b"}}), ReceiveAll(1));
 }
 
+// A read notice costs one recv: what it brought is handed out whole, and
+// what comes in while it is handed out waits for the next notice.
+TEST_F(Link, OneNoticeHandsOutWhatOneReadBroughtAndReadsNoMore)
+{
+    using Taken = std::vector<std::pair<uint16_t, std::string>>;
+    const std::string block(FRAME_MAX_PAYLOAD, 'b');
+    const std::string first = FrameOf(1360, "one") + FrameOf(1361, block) + FrameOf(1362, "tail").substr(0, 5);
+    const std::string later = FrameOf(1362, "tail").substr(5) + FrameOf(1363, "two");
+    send(remote.get(), first.data(), static_cast<int>(first.size()), 0);
+    ASSERT_TRUE(Readable(link.socket(), 1000));
+
+    Taken taken;
+    auto take = [&](const PACKET_DATA& message) {
+        taken.emplace_back(message.type, std::string(message.data, message.length));
+        if (message.type == 1360) {  // the rest arrives while the notice is handled
+            send(remote.get(), later.data(), static_cast<int>(later.size()), 0);
+            Readable(link.socket(), 1000);
+        }
+        return true;
+    };
+    struct Step {
+        const char* notice;
+        Taken handed;
+    } const steps[] = {
+        {"first", {{1360, "one"}, {1361, block}}},  // the part of 1362 waits
+        {"second", {{1362, "tail"}, {1363, "two"}}},
+        {"third, with nothing left", {}},
+    };
+    for (const Step& step : steps) {
+        taken.clear();
+        EXPECT_TRUE(link.takeNotice(take)) << step.notice;
+        EXPECT_EQ(step.handed, taken) << step.notice;
+    }
+}
+
 TEST_F(Link, HeldMessagesLeaveTogetherOnLettingGo)
 {
     link.hold();
