@@ -9,15 +9,34 @@
 
 namespace {
 
-// Returns true when the window closed itself on a reply, so the link it
-// owned is gone and nothing more may be handed to it.
-bool ReceiveAll(HWND window, SocketLink* link)
+// Each returns true when the window closed itself on a reply, so the link
+// it owned is gone and nothing more may be handed to it.
+
+bool HandOutHeld(HWND window, SocketLink* link)
 {
     PACKET_DATA message;
-    while (link->receive(&message)) {
+    while (link->next(&message)) {
         if (PeerDispatch(window, message) != 0)
             return true;
     }
+    return false;
+}
+
+// One recv per read notification: the socket layer posts another while
+// bytes are left, and a second recv would only find the socket empty.
+bool ReceiveNotified(HWND window, SocketLink* link)
+{
+    link->readOnce();
+    return HandOutHeld(window, link);
+}
+
+// After the close notice no other comes: everything is read now.
+bool ReceiveAll(HWND window, SocketLink* link)
+{
+    do {
+        if (HandOutHeld(window, link))
+            return true;
+    } while (link->readOnce());
     return false;
 }
 
@@ -54,7 +73,7 @@ void HandleSocketEvent(HWND window, SocketLink* link, LPARAM lParam, bool report
     switch (LOWORD(lParam)) {
     case DS_EVENT_READ:
         if (link)
-            ReceiveAll(window, link);
+            ReceiveNotified(window, link);
         break;
     case FD_WRITE:
         if (link)

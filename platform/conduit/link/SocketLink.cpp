@@ -55,6 +55,12 @@ bool SocketLink::receive(PACKET_DATA* out)
 {
     if (takeHeld(out))
         return true;
+    readOnce();
+    return takeHeld(out);
+}
+
+bool SocketLink::readOnce()
+{
     // A part of a message stays; it moves to the front so that the rest
     // and more fit behind it.
     if (start_ > 0) {
@@ -63,9 +69,10 @@ bool SocketLink::receive(PACKET_DATA* out)
         start_ = 0;
     }
     const int got = recv(socket_.get(), &inbox_[end_], static_cast<int>(inbox_.size() - end_), 0);
-    if (got > 0)
-        end_ += static_cast<size_t>(got);
-    return takeHeld(out);
+    if (got <= 0)
+        return false;
+    end_ += static_cast<size_t>(got);
+    return true;
 }
 
 void SocketLink::reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage)

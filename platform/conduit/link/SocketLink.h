@@ -29,6 +29,12 @@ public:
     // what the socket holds in large reads and hands out the messages one
     // by one; calls recv only when no whole message is held.
     bool receive(PACKET_DATA* out);
+    // What a read notification needs: one recv of what the socket holds
+    // (the socket layer notifies again while bytes are left), after which
+    // next() hands out the whole messages. False when the recv gave nothing.
+    bool readOnce();
+    // One whole message of those already read into `out`; never reads.
+    bool next(PACKET_DATA* out) { return takeHeld(out); }
     void reselect(HWND window, unsigned short resultMessage, unsigned short eventMessage);
     // The whole message now, waiting out a full send buffer for a bounded
     // time. For the server connection, on which others write directly too.
