@@ -30,6 +30,7 @@ def benchmarks(build):
         ("startup", [HERE / "startup.sh", build], "client tree, dist, Wine"),
         ("scanner", [PYTHON, HERE / "scanner.py", build], "client tree, Wine, qstat"),
         ("chat", [PYTHON, HERE / "chat_latency.py"], "dist, Wine, root"),
+        ("chatbox", [HERE / "chatbox.sh", build], "client tree, Wine"),
         ("file", [PYTHON, HERE / "file_throughput.py"], "dist, Wine, root"),
         ("window", [PYTHON, HERE / "windowed_throughput.py"], "dist, Wine, root"),
     ]

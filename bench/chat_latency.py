@@ -5,9 +5,13 @@ box to the character showing in Bob's window. Its baseline, in the same run,
 is the least a Win32 chat can do (bench/chatpair: one edit control and one
 WSAAsyncSelect socket on each side) under the same Wine, in the same two
 namespaces, driven and read through the same driver with the same polling.
-The keys go in rounds that take turns between the two, so that the load of
-the machine falls on both alike. The round trip of a plain TCP echo between
-the namespaces and the driver's own round trip are printed beside them.
+The keys of the two take turns one by one (NUV, pair, pair, NUV, ...), so
+that a burst of load on the machine falls on both alike, and each key waits
+a typist's pause after the one before, so that neither program is still busy
+with the last key when the next is timed. The round trip of a plain TCP echo
+between the namespaces and the driver's own round trip are printed beside
+them, and the ratio of the medians in each fifth of the run shows how much
+the load moved it.
 
 Builds nothing: run `make dist` first. Needs root (ip netns).
 Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/chat_latency.py [KEYS]
@@ -30,7 +34,9 @@ from nuvdriver import stop_process, wait_for  # noqa: E402
 ECHO_PORT = 2700
 BASELINE_PORT = 2701
 BASELINE_CLASS = "NUVChatPair"
-ROUNDS = 10
+# A quick typist's pause between keys.
+PAUSE = 0.03
+PARTS = 5
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
 ECHO_SERVER = f"""
@@ -85,19 +91,34 @@ def echo_round_trips(alice, bob, count):
         stop_process(server)
 
 
-def key_latencies(sender, receiver, count, first=0):
-    """Milliseconds from posting each key into the sender's typing box until
-    the receiver's box has grown by that character."""
-    latencies = []
-    shown = len(receiver.peer.title)
-    for i in range(first, first + count):
+class KeyTimer:
+    """Times one key at a time from a sender's typing box to the receiver's
+    box, which shows what it has received so far."""
+
+    def __init__(self, sender, receiver):
+        self.sender, self.receiver = sender, receiver
+        self.shown = len(receiver.peer.title)
+        self.samples = []
+
+    def key(self, letter):
+        """Milliseconds from posting the key until the receiver's box has
+        grown by its character."""
         start = time.perf_counter()
-        sender.typing.key(ord(LETTERS[i % len(LETTERS)].upper()))
-        shown += 1
-        while len(receiver.peer.title) < shown:
+        self.sender.typing.key(ord(letter.upper()))
+        self.shown += 1
+        while len(self.receiver.peer.title) < self.shown:
             pass
-        latencies.append((time.perf_counter() - start) * 1000)
-    return latencies
+        self.samples.append((time.perf_counter() - start) * 1000)
+
+
+def interleaved_keys(timers, keys):
+    """`keys` keys through each timer, in turns A B B A so that neither
+    always goes first."""
+    for i in range(keys):
+        letter = LETTERS[i % len(LETTERS)]
+        for timer in timers if i % 4 in (0, 3) else reversed(timers):
+            timer.key(letter)
+            time.sleep(PAUSE)
 
 
 def driver_round_trips(side, count):
@@ -135,24 +156,18 @@ def run(pair, keys, display):
     alice_peer, bob_peer = pair.peer_of["Alice"], pair.peer_of["Bob"]
     try:
         plain_alice, plain_bob = start_baseline_pair(alice_peer, bob_peer)
-        chat, plain = [], []
-        each = max(1, keys // ROUNDS)
-        for first in range(0, keys, each):
-            count = min(each, keys - first)
-            # Each takes the lead in turn.
-            turns = [(chat, alice, bob), (plain, plain_alice, plain_bob)]
-            for samples, sender, receiver in turns if first // each % 2 == 0 else reversed(turns):
-                samples.extend(key_latencies(sender, receiver, count, first))
+        chat, plain = KeyTimer(alice, bob), KeyTimer(plain_alice, plain_bob)
+        interleaved_keys((chat, plain), keys)
     finally:
         for peer in (alice_peer, bob_peer):
             peer.driver.end_processes("chatpair.exe")
     echo = echo_round_trips(alice_peer, bob_peer, keys)
     poll = driver_round_trips(bob, keys)
-    return chat, plain, echo, poll
+    return chat.samples, plain.samples, echo, poll
 
 
 def main():
-    keys = int(sys.argv[1]) if len(sys.argv) > 1 else 300
+    keys = int(sys.argv[1]) if len(sys.argv) > 1 else 400
     with bench_pair("chat") as (pair, display, _):
         chat, plain, echo, poll = run(pair, keys, display)
 
@@ -167,6 +182,10 @@ def main():
     print(f"driver round trip (reading)    median {poll_median:8.3f} ms   p99 {poll_p99:8.3f} ms")
     print(f"ratio chat / minimal chat      median {chat_median / plain_median:8.2f}      "
           f"p99 {chat_p99 / plain_p99:8.2f}")
+    part = max(1, len(chat) // PARTS)
+    ratios = [statistics.median(chat[i:i + part]) / statistics.median(plain[i:i + part])
+              for i in range(0, len(chat) - part + 1, part)]
+    print("ratio of the medians in each fifth of the keys: " + " ".join(f"{r:.2f}" for r in ratios))
     bench_row("chat key to peer window, median", chat_median, "minimal Win32 chat", plain_median, "ms")
     bench_row("chat key to peer window, p99", chat_p99, "minimal Win32 chat", plain_p99, "ms")
     bench_row("chat key to peer window, median", chat_median, "TCP echo round trip", echo_median, "ms")

@@ -82,9 +82,9 @@ add_subdirectory(shell)
 add_subdirectory(tests)
 include(cmake/assets.cmake)
 
-# The paint, contact list, scanner and start-up benchmarks, and the baseline programs of the
-# chat latency and file transfer benchmarks, are built with the client but never run as tests.
-foreach(nuv_bench paint roster scanner startup pairwindow chatpair blockpair)
+# The paint, contact list, scanner, start-up and chat box benchmarks, and the baseline programs of
+# the chat latency and file transfer benchmarks, are built with the client but never run as tests.
+foreach(nuv_bench paint roster scanner startup chatbox pairwindow chatpair blockpair)
     if(EXISTS ${CMAKE_SOURCE_DIR}/bench/${nuv_bench}/CMakeLists.txt)
         add_subdirectory(bench/${nuv_bench})
     endif()

@@ -22,6 +22,14 @@ bool Held(int virtualKey)
     return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
+// Each look at the keyboard state is a trip to the system: a key's handling
+// reads it once.
+struct KeyboardState {
+    BYTE keys[256];
+    KeyboardState() { GetKeyboardState(keys); }
+    bool held(int virtualKey) const { return (keys[virtualKey] & 0x80) != 0; }
+};
+
 bool TryHotKey(ChatSession& session, WPARAM key)
 {
     if (key != 'G' && key != 'S')
@@ -60,20 +68,16 @@ bool ReadClipboardText(HWND owner, std::string* text)
     return found;
 }
 
-}  // namespace
-
-void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
+void SendKeyWithState(HWND window, SocketLink* link, WPARAM key, LPARAM keyData, const KeyboardState& state)
 {
-    BYTE state[256];
-    GetKeyboardState(state);
     WORD translated = 0;
-    int count = ToAscii(static_cast<UINT>(key), (keyData >> 16) & 0xFF, state, &translated, 0);
+    int count = ToAscii(static_cast<UINT>(key), (keyData >> 16) & 0xFF, state.keys, &translated, 0);
     if (count < 0)
         count = 0;
     std::string text;
     if (count > 0)
         text.assign(1, static_cast<char>(translated & 0xFF));
-    if (key == 'V' && Held(VK_CONTROL))
+    if (key == 'V' && state.held(VK_CONTROL))
         ReadClipboardText(window, &text);
     if (text.size() > static_cast<size_t>(MAX_KEY_TEXT)) {
         ShowNotice("(NUV) Chat", "Can't paste more than 2KB.", "Chat");
@@ -84,13 +88,21 @@ void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
         link->post(PEER_KEY, payload.data(), static_cast<int>(payload.size()));
 }
 
+}  // namespace
+
+void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
+{
+    SendKeyWithState(window, link, key, keyData, KeyboardState());
+}
+
 bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM key, LPARAM keyData)
 {
     if (message != WM_KEYDOWN)
         return false;
-    if (Held(VK_CONTROL) && TryHotKey(session, key))
+    const KeyboardState state;
+    if (state.held(VK_CONTROL) && TryHotKey(session, key))
         return true;
-    SendKeyStroke(session.window, session.link.get(), key, keyData);
+    SendKeyWithState(session.window, session.link.get(), key, keyData, state);
     MoveCaretToEnd(typingBox);
     return false;
 }

@@ -374,6 +374,108 @@ TEST_F(ChatTest, MessageSplitOverReadsIsHandledWhenWhole)
     EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == "k"; }));
 }
 
+// Counts the recv calls of the library's own code that find the socket
+// empty: a counting stand-in takes the place of recv in parley.dll's
+// imports (once; it passes every call on).
+int g_emptyReads = 0;
+using RecvFunction = int(WSAAPI*)(SOCKET, char*, int, int);
+RecvFunction g_realRecv = nullptr;
+
+int WSAAPI CountingRecv(SOCKET socket, char* buffer, int length, int flags)
+{
+    const int got = g_realRecv(socket, buffer, length, flags);
+    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+        ++g_emptyReads;
+    return got;
+}
+
+bool CountParleysEmptyReads()
+{
+    if (g_realRecv)
+        return true;
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA("parley.dll"));
+    if (!base)
+        return false;
+    const auto* nt =
+        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + dll->Name), "ws2_32.dll") != 0)
+            continue;
+        auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+        for (; name->u1.AddressOfData; ++name, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal) ||
+                lstrcmpA(reinterpret_cast<const char*>(
+                             reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name),
+                         "recv") != 0)
+                continue;
+            DWORD was;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &was);
+            g_realRecv = reinterpret_cast<RecvFunction>(slot->u1.Function);
+            slot->u1.Function = reinterpret_cast<DWORD_PTR>(&CountingRecv);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, was, &was);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A read notice needs one recv: the socket layer notices again while bytes
+// are left, and a second recv would only find the socket empty.
+TEST_F(ChatTest, EachReadNoticeReadsTheSocketOnce)
+{
+    ASSERT_TRUE(CountParleysEmptyReads());
+    OwnedSocket connection;
+    HWND chat = ChatWithScriptedPeer(connection);
+    ASSERT_TRUE(chat);
+    HWND shown = GetDlgItem(chat, IDE_CHAT_PEER);
+    for (const char* keys : {"a", "bc", "def"}) {
+        std::string frames;
+        for (const char* key = keys; *key; ++key)
+            frames += KeyFrame(1, std::string(1, *key));
+        const std::string expected = BoxText(shown) + keys;
+        g_emptyReads = 0;
+        ASSERT_TRUE(SendAll(connection.get(), frames));
+        EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == expected; })) << keys;
+        PumpFor(100);
+        EXPECT_EQ(0, g_emptyReads) << keys << ": recv calls that found nothing to read";
+    }
+}
+
+// However the bytes are cut on the way, and however many more wait than
+// one read takes, every message is shown, in order.
+TEST_F(ChatTest, EveryByteIsTakenWhateverPiecesItComesIn)
+{
+    OwnedSocket connection;
+    HWND chat = ChatWithScriptedPeer(connection);
+    ASSERT_TRUE(chat);
+    HWND shown = GetDlgItem(chat, IDE_CHAT_PEER);
+    std::string bytes = KeyFrame(1, "x");
+    // More than the link reads at once, in messages the chat passes over.
+    for (int i = 0; i < 40; ++i)
+        bytes += Frame(PEER_FILE_BLOCK, std::string(2040, 'f'));
+    bytes += KeyFrame(1, "y") + KeyFrame(1, "z");
+    struct Case {
+        size_t piece;  // bytes per send
+        const char* name;
+    };
+    const Case cases[] = {{bytes.size(), "all at once"}, {4096, "4 KB"}, {7, "7 bytes"}, {1, "one byte"}};
+    std::string expected;
+    for (const Case& c : cases) {
+        // The small pieces would take long for the whole flood: their run
+        // keeps to the first and last messages.
+        const std::string run = c.piece >= 4096 ? bytes : KeyFrame(1, "x") + KeyFrame(1, "y") + KeyFrame(1, "z");
+        for (size_t at = 0; at < run.size(); at += c.piece) {
+            ASSERT_TRUE(SendAll(connection.get(), run.substr(at, c.piece))) << c.name;
+            if (c.piece < 4096)
+                PumpFor(1);
+        }
+        expected += "xyz";
+        EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == expected; })) << c.name << ": " << BoxText(shown);
+    }
+}
+
 // The colour of a rich edit box's whole text.
 COLORREF TextColourOf(HWND box)
 {
