@@ -13,24 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchRow.h"
 
 namespace {
 
 const int LENGTHS[] = {100, 400, 1000};
 const int APPENDS = 60;
-
-double Microseconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) * 1e6 / double(frequency.QuadPart);
-}
 
 void Pump()
 {

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchClock.h"
 #include "BenchRow.h"
 
 namespace {
@@ -51,16 +52,10 @@ HWND FindWindowOf(DWORD process, const char* windowClass)
     return search.found;
 }
 
+// Milliseconds.
 double Now()
 {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return Microseconds() / 1000.0;
 }
 
 // Milliseconds from CreateProcess to the first paint, or a negative value
