@@ -1,4 +1,4 @@
-// The part every minimal Win32 program pair of the benchmarks shares: one
+// What every minimal Win32 program pair of the benchmarks shares: one
 // top-level window, one listener or one outgoing connection, the connection
 // selected with WSAAsyncSelect, and the plain message loop. Two such
 // programs run under the same Wine and in the same network namespaces as

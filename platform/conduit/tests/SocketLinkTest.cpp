@@ -154,7 +154,7 @@ TEST_F(Link, OneNoticeHandsOutWhatOneReadBroughtAndReadsNoMore)
         const char* notice;
         Taken handed;
     } const steps[] = {
-        {"first", {{1360, "one"}, {1361, block}}},  // the part of 1362 waits
+        {"first", {{1360, "one"}, {1361, block}}},  // 1362 waits for its rest
         {"second", {{1362, "tail"}, {1363, "two"}}},
         {"third, with nothing left", {}},
     };
