@@ -12,6 +12,7 @@ import json
 import os
 import queue
 import re
+import select
 import shutil
 import subprocess
 import threading
@@ -133,17 +134,21 @@ class XServer:
     """A private Xvfb for runs without a display; stopped by stop()."""
 
     def __init__(self, depth=24):
-        number = 90
-        while Path(f"/tmp/.X11-unix/X{number}").exists() or Path(f"/tmp/.X{number}-lock").exists():
-            number += 1
-        self.display = f":{number}"
+        # Xvfb picks a free display itself and writes its number once it
+        # listens: two runs that look for a free number at the same moment
+        # would otherwise take the same one.
+        read_end, write_end = os.pipe()
         self._process = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"1024x768x{depth}", "-nolisten", "tcp"],
-            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_for(lambda: Path(f"/tmp/.X11-unix/X{number}").exists() or self._process.poll() is not None,
-                 10, lambda: f"Xvfb did not start on {self.display}")
-        if self._process.poll() is not None:
-            raise RuntimeError(f"Xvfb on {self.display} ended with code {self._process.returncode}")
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"1024x768x{depth}", "-nolisten", "tcp"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            pass_fds=(write_end,))
+        os.close(write_end)
+        with os.fdopen(read_end) as answer:
+            number = answer.readline().strip() if select.select([answer], [], [], 10)[0] else ""
+        if not number.isdigit():
+            self.stop()
+            raise RuntimeError(f"Xvfb did not start (ended with code {self._process.returncode})")
+        self.display = f":{number}"
 
     def stop(self):
         stop_process(self._process)
