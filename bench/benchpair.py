@@ -59,3 +59,29 @@ def start_program(peer, name, *args):
         raise SystemExit(f"missing {exe}: build the client tree first")
     return subprocess.Popen(peer.prefix.command(["wine", exe, *args]), env=peer.prefix.env(),
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def accepting_script(port):
+    """The start of a program for `python -c`: it says "ready" once it
+    listens on `port` of every address, then takes one connection as `peer`,
+    with Nagle off."""
+    return f"""
+import socket, sys, time
+listener = socket.socket()
+listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+listener.bind(("0.0.0.0", {port}))
+listener.listen(1)
+print("ready", flush=True)
+peer, _ = listener.accept()
+peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+"""
+
+
+def connecting_script(port):
+    """The start of a program for `python -c`: `peer` is its connection to
+    `port` of the address in its first argument, with Nagle off."""
+    return f"""
+import socket, sys, time
+peer = socket.create_connection((sys.argv[1], {port}))
+peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+"""

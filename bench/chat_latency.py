@@ -27,7 +27,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from chatwindows import accept_chat  # noqa: E402
-from benchpair import bench_pair, start_program  # noqa: E402
+from benchpair import accepting_script, bench_pair, connecting_script, start_program  # noqa: E402
 from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process, wait_for  # noqa: E402
 
@@ -39,15 +39,7 @@ PAUSE = 0.03
 PARTS = 5
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 
-ECHO_SERVER = f"""
-import socket
-listener = socket.socket()
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("0.0.0.0", {ECHO_PORT}))
-listener.listen(1)
-print("ready", flush=True)
-peer, _ = listener.accept()
-peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+ECHO_SERVER = accepting_script(ECHO_PORT) + """
 while True:
     data = peer.recv(64)
     if not data:
@@ -55,10 +47,7 @@ while True:
     peer.sendall(data)
 """
 
-ECHO_CLIENT = f"""
-import socket, sys, time
-peer = socket.create_connection((sys.argv[1], {ECHO_PORT}))
-peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+ECHO_CLIENT = connecting_script(ECHO_PORT) + """
 for _ in range(int(sys.argv[2])):
     start = time.perf_counter()
     peer.sendall(b"k")

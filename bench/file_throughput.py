@@ -37,7 +37,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from fileoffers import FINISHED_CLASS, accept, make_files, offer, save_folder, text_list, windows_path  # noqa: E402
-from benchpair import bench_pair, start_program  # noqa: E402
+from benchpair import accepting_script, bench_pair, connecting_script, start_program  # noqa: E402
 from benchrow import bench_row  # noqa: E402
 from nuvdriver import stop_process  # noqa: E402
 
@@ -49,16 +49,7 @@ PEER_PORT = 2655
 BLOCK = 2040
 HEADER = 4
 
-RECEIVER = f"""
-import socket, sys, time
-listener = socket.socket()
-listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-listener.bind(("0.0.0.0", {PORT}))
-listener.listen(1)
-print("ready", flush=True)
-peer, _ = listener.accept()
-peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-
+RECEIVER = accepting_script(PORT) + f"""
 def take(size):
     data = b""
     while len(data) < size:
@@ -81,10 +72,7 @@ else:
     print("done", flush=True)
 """
 
-SENDER = f"""
-import socket, sys, time
-peer = socket.create_connection((sys.argv[1], {PORT}))
-peer.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+SENDER = connecting_script(PORT) + f"""
 start = time.perf_counter()
 if sys.argv[2] == "blocks":
     block = b"\\0" * {HEADER + BLOCK}

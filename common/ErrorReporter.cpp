@@ -28,6 +28,15 @@ void showBox(const std::string& text, const char* title, UINT icon)
     MessageBoxA(GetActiveWindow(), text.c_str(), title, MB_OK | icon);
 }
 
+// The members below only pass their arguments on to these. A last error is
+// taken before the formatting, which may change it.
+
+void showErrorBox(const char* format, va_list args)
+{
+    const DWORD lastError = GetLastError();
+    showBox(formatted(format, args) + "\n\n" + systemErrorText(lastError), "NUV Error", MB_ICONERROR);
+}
+
 void showWinsockBox(int code, const char* format, va_list args)
 {
     std::string message = formatted(format, args);
@@ -37,17 +46,31 @@ void showWinsockBox(int code, const char* format, va_list args)
     showBox(message + "\n\n" + (socketText ? socketText : "") + tail, "NUV Winsock Error", MB_ICONERROR);
 }
 
+void showNoteBox(const char* format, va_list args)
+{
+    showBox(formatted(format, args), "NUV", MB_ICONINFORMATION);
+}
+
+void writeDebugLine(const char* format, va_list args)
+{
+    const DWORD lastError = GetLastError();
+    std::string message = formatted(format, args);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char time[16];
+    std::snprintf(time, sizeof time, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+    std::string line = std::string("[") + time + "] " + message + " - [" + systemErrorText(lastError) + "]\n";
+    OutputDebugStringA(line.c_str());
+}
+
 }  // namespace
 
 bool ErrorReporter::errorBox(const char* format, ...) const
 {
-    // Taken first: formatting may change the last error.
-    DWORD lastError = GetLastError();
     va_list args;
     va_start(args, format);
-    std::string message = formatted(format, args);
+    showErrorBox(format, args);
     va_end(args);
-    showBox(message + "\n\n" + systemErrorText(lastError), "NUV Error", MB_ICONERROR);
     return false;
 }
 
@@ -74,24 +97,16 @@ bool ErrorReporter::noteBox(const char* format, ...) const
 {
     va_list args;
     va_start(args, format);
-    std::string message = formatted(format, args);
+    showNoteBox(format, args);
     va_end(args);
-    showBox(message, "NUV", MB_ICONINFORMATION);
     return true;
 }
 
 bool ErrorReporter::debugLog(const char* format, ...) const
 {
-    DWORD lastError = GetLastError();
     va_list args;
     va_start(args, format);
-    std::string message = formatted(format, args);
+    writeDebugLine(format, args);
     va_end(args);
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    char time[16];
-    std::snprintf(time, sizeof time, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
-    std::string line = std::string("[") + time + "] " + message + " - [" + systemErrorText(lastError) + "]\n";
-    OutputDebugStringA(line.c_str());
     return false;
 }

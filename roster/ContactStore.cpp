@@ -40,6 +40,19 @@ Contact* FindForQuery(unsigned long number, bool fromFirstVisibleRow)
     return nullptr;
 }
 
+// The numbers of every contact, taken under the lock: the callers then work
+// on them without holding it.
+std::vector<uint32_t> ContactNumbers()
+{
+    std::vector<uint32_t> numbers;
+    CriticalSectionGuard guard(Roster().lock);
+    const ContactTable& table = Roster().table;
+    for (size_t slot = 0; slot < table.slotCount(); ++slot)
+        if (const Contact* contact = table.at(slot))
+            numbers.push_back(contact->number());
+    return numbers;
+}
+
 void RestoreMessages(Contact& contact)
 {
     const std::string path = MessageFilePath(contact.number());
@@ -89,14 +102,8 @@ void LoadContactList()
     std::string bytes;
     if (!ReadWholeFile(LIST_FILE, &bytes))
         return;
-    std::unordered_set<uint32_t> numbers;
-    {
-        CriticalSectionGuard guard(Roster().lock);
-        const ContactTable& table = Roster().table;
-        for (size_t slot = 0; slot < table.slotCount(); ++slot)
-            if (const Contact* contact = table.at(slot))
-                numbers.insert(contact->number());
-    }
+    const std::vector<uint32_t> present = ContactNumbers();
+    std::unordered_set<uint32_t> numbers(present.begin(), present.end());
     const DataFolderListing messageFiles("*.tmp");
     std::vector<std::unique_ptr<Contact>> contacts;
     for (const USER_INFO_STRUCT& record : ParseContactList(bytes)) {
@@ -237,15 +244,7 @@ NUV_EXPORT void DU_IPInfo(IP_INFO_STRUCT* info)
 
 NUV_EXPORT void DU_RefreshIP(unsigned serverSocket)
 {
-    std::vector<uint32_t> numbers;
-    {
-        CriticalSectionGuard guard(Roster().lock);
-        const ContactTable& table = Roster().table;
-        for (size_t slot = 0; slot < table.slotCount(); ++slot)
-            if (const Contact* contact = table.at(slot))
-                numbers.push_back(contact->number());
-    }
-    for (uint32_t number : numbers)
+    for (uint32_t number : ContactNumbers())
         DS_WPacket(serverSocket, SERVER_ADDRESS_REQUEST, reinterpret_cast<const char*>(&number), sizeof number);
 }
 

@@ -32,6 +32,18 @@ constexpr uint32_t kClientBuild = Network::kBuild;
 constexpr int kPasswordField = 12;
 constexpr int kPasswordChars = 10;  // read buffer: at most 9 characters
 
+// Hands the record at the start of the packet to `handler` when the packet
+// holds a whole one; a copy, as the packet's bytes need not be aligned for it.
+template <typename Record>
+void HandOnRecord(const PACKET_DATA& packet, void (*handler)(Record*))
+{
+    if (packet.length < sizeof(Record))
+        return;
+    Record record;
+    std::memcpy(&record, packet.data, sizeof record);
+    handler(&record);
+}
+
 }  // namespace
 
 // The link posts to the main window the messages its procedure takes for it.
@@ -185,11 +197,7 @@ bool ServerClient::dispatch(const PACKET_DATA& packet)
         loginAccepted();
         break;
     case SERVER_ADDRESS_INFO:
-        if (packet.length >= sizeof(IP_INFO_STRUCT)) {
-            IP_INFO_STRUCT info;
-            std::memcpy(&info, packet.data, sizeof info);
-            DU_IPInfo(&info);
-        }
+        HandOnRecord(packet, DU_IPInfo);
         break;
     case SERVER_VERSION_OK:
         if (ownNumber_ >= 1)
@@ -208,11 +216,7 @@ bool ServerClient::dispatch(const PACKET_DATA& packet)
         break;
     }
     case SERVER_USER_INFO:
-        if (packet.length >= sizeof(SEARCH_INFO_STRUCT)) {
-            SEARCH_INFO_STRUCT info;
-            std::memcpy(&info, packet.data, sizeof info);
-            DW_GotInfoRes(&info);
-        }
+        HandOnRecord(packet, DW_GotInfoRes);
         break;
     case SERVER_EVENT:
         relayedEvent(packet);

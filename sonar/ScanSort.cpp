@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
 
 #include "RowOrder.h"
 
@@ -26,25 +27,24 @@ int CALLBACK CompareServerItems(LPARAM a, LPARAM b, LPARAM run)
     return r.ascending ? order : -order;
 }
 
-int CALLBACK ComparePlayerItems(LPARAM a, LPARAM b, LPARAM run)
+// The players or the rules of the shown row: the item data is an index into
+// the row's list of them.
+template <typename Entry, std::vector<Entry> ServerRow::*entries, int (*compare)(const Entry&, const Entry&, int)>
+int CALLBACK CompareShownRowItems(LPARAM a, LPARAM b, LPARAM run)
 {
     const SortRun& r = *reinterpret_cast<const SortRun*>(run);
     const ServerRow* row = RowAt(r.spy->state, r.spy->shownRow);
-    if (!row || a >= static_cast<LPARAM>(row->players.size()) || b >= static_cast<LPARAM>(row->players.size()))
+    if (!row)
         return 0;
-    int order = comparePlayers(row->players[a], row->players[b], r.column);
+    const std::vector<Entry>& list = row->*entries;
+    if (a >= static_cast<LPARAM>(list.size()) || b >= static_cast<LPARAM>(list.size()))
+        return 0;
+    int order = compare(list[a], list[b], r.column);
     return r.ascending ? order : -order;
 }
 
-int CALLBACK CompareRuleItems(LPARAM a, LPARAM b, LPARAM run)
-{
-    const SortRun& r = *reinterpret_cast<const SortRun*>(run);
-    const ServerRow* row = RowAt(r.spy->state, r.spy->shownRow);
-    if (!row || a >= static_cast<LPARAM>(row->rules.size()) || b >= static_cast<LPARAM>(row->rules.size()))
-        return 0;
-    int order = compareRules(row->rules[a], row->rules[b], r.column);
-    return r.ascending ? order : -order;
-}
+const PFNLVCOMPARE ComparePlayerItems = CompareShownRowItems<PlayerEntry, &ServerRow::players, comparePlayers>;
+const PFNLVCOMPARE CompareRuleItems = CompareShownRowItems<RuleEntry, &ServerRow::rules, compareRules>;
 
 struct ListOf {
     ScanList* list;

@@ -20,8 +20,6 @@
 // the file closed, says that all is sent.
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <utility>
 
 #include "PairWindow.h"
 #include "codes.h"
@@ -29,14 +27,9 @@
 
 namespace {
 
-using pair_window::WM_SOCKET;
-
-const char CLASS_NAME[] = "NUVBlockPair";
 const UINT WM_START_SENDING = WM_APP + 2;
 const DWORD BLOCK = 2040;
 
-OwnedSocket g_listener;
-OwnedSocket g_peer;
 OwnedFile g_file;
 const char* g_path = nullptr;
 bool g_sending = false;
@@ -48,7 +41,7 @@ void Send(uint16_t type, const char* data, int length)
 {
     char wire[FRAME_AREA_SIZE];
     const size_t size = EncodeFrame(type, data, length, wire);
-    send(g_peer.get(), wire, static_cast<int>(size), 0);
+    send(pair_window::Peer(), wire, static_cast<int>(size), 0);
 }
 
 bool OpenFile(DWORD access, DWORD disposition)
@@ -128,44 +121,13 @@ void OnRead(HWND window, SOCKET s)
     std::memmove(g_inbox, g_inbox + start, g_held);
 }
 
-void OnSocket(HWND window, WPARAM socket, LPARAM event)
+bool StartSending(HWND, UINT message, WPARAM, LPARAM)
 {
-    const SOCKET s = static_cast<SOCKET>(socket);
-    switch (WSAGETSELECTEVENT(event)) {
-    case FD_ACCEPT:
-        if (s == g_listener.get() && !g_peer) {
-            g_peer = pair_window::Accept(s);
-            if (g_peer)
-                pair_window::Established(window, g_peer.get(), FD_READ | FD_CLOSE);
-        }
-        break;
-    case FD_READ:
-        OnRead(window, s);
-        break;
-    case FD_CLOSE:
-        PostQuitMessage(0);
-        break;
-    default:
-        break;
-    }
-}
-
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_SOCKET:
-        OnSocket(window, wParam, lParam);
-        return 0;
-    case WM_START_SENDING:
-        if (g_sending && g_peer)
-            Send(PEER_FILE_INFO, nullptr, 0);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
+    if (message != WM_START_SENDING)
+        return false;
+    if (g_sending && pair_window::Peer() != INVALID_SOCKET)
+        Send(PEER_FILE_INFO, nullptr, 0);
+    return true;
 }
 
 }  // namespace
@@ -177,23 +139,9 @@ int main(int argc, char** argv)
     if (!receiving && !g_sending)
         return 2;
     g_path = argv[argc - 1];
-    pair_window::Winsock winsock;
-    if (!winsock.started())
-        return 1;
-    HWND window = pair_window::OpenWindow(CLASS_NAME, "blockpair", WindowProc, receiving);
-    if (receiving) {
-        g_listener = pair_window::Listen(window, static_cast<unsigned short>(std::atoi(argv[2])));
-        if (!g_listener)
-            return 1;
-    } else {
-        g_peer = pair_window::Connect(argv[2], static_cast<unsigned short>(std::atoi(argv[3])));
-        if (!g_peer)
-            return 1;
-        pair_window::Established(window, g_peer.get(), FD_READ | FD_CLOSE);
-    }
-    pair_window::RunMessageLoop(nullptr);
+    const pair_window::Program blocks = {"NUVBlockPair", "blockpair", nullptr, OnRead, StartSending, nullptr};
+    const unsigned short port = static_cast<unsigned short>(std::atoi(argv[argc - 2]));
+    const int exitCode = pair_window::Run(blocks, receiving ? nullptr : argv[2], port);
     g_file.reset();
-    g_peer.reset();
-    g_listener.reset();
-    return 0;
+    return exitCode;
 }

@@ -8,27 +8,14 @@
 // The window is titled "chatpair" and becomes "chatpair connected".
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 #include "PairWindow.h"
 
 namespace {
 
-using pair_window::WM_SOCKET;
-
-const char CLASS_NAME[] = "NUVChatPair";
 const int EDIT_ID = 1;
 
-// The program's one listener and one connection.
-OwnedSocket g_listener;
-OwnedSocket g_peer;
 HWND g_edit = nullptr;
-
-void Established(HWND window, OwnedSocket connection)
-{
-    g_peer = std::move(connection);
-    pair_window::Established(window, g_peer.get(), FD_READ | FD_CLOSE);
-}
 
 void Append(const char* text)
 {
@@ -37,63 +24,44 @@ void Append(const char* text)
     SendMessageA(g_edit, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text));
 }
 
-void OnSocket(HWND window, WPARAM socket, LPARAM event)
+void CreateEdit(HWND window)
 {
-    const SOCKET s = static_cast<SOCKET>(socket);
-    switch (WSAGETSELECTEVENT(event)) {
-    case FD_ACCEPT:
-        if (s == g_listener.get() && !g_peer) {
-            OwnedSocket accepted = pair_window::Accept(s);
-            if (accepted)
-                Established(window, std::move(accepted));
-        }
-        break;
-    case FD_READ: {
-        char bytes[512];
-        const int got = recv(s, bytes, sizeof bytes - 1, 0);
-        if (got > 0) {
-            bytes[got] = '\0';
-            Append(bytes);
-        }
-        break;
-    }
-    case FD_CLOSE:
-        PostQuitMessage(0);
-        break;
-    default:
-        break;
+    g_edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 400, 150, window,
+                           reinterpret_cast<HMENU>(EDIT_ID), GetModuleHandleA(nullptr), nullptr);
+    SetFocus(g_edit);
+}
+
+void AppendReceived(HWND, SOCKET connection)
+{
+    char bytes[512];
+    const int got = recv(connection, bytes, sizeof bytes - 1, 0);
+    if (got > 0) {
+        bytes[got] = '\0';
+        Append(bytes);
     }
 }
 
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+bool FitEdit(HWND, UINT message, WPARAM, LPARAM lParam)
 {
-    switch (message) {
-    case WM_SOCKET:
-        OnSocket(window, wParam, lParam);
-        return 0;
-    case WM_SIZE:
-        MoveWindow(g_edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcA(window, message, wParam, lParam);
-    }
+    if (message != WM_SIZE)
+        return false;
+    MoveWindow(g_edit, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    return true;
 }
 
 // A key-down for the edit sends the character it makes before the edit
 // shows it, as a chat program that sends every key does.
 void SendKey(const MSG& message)
 {
-    if (message.hwnd != g_edit || message.message != WM_KEYDOWN || !g_peer)
+    const SOCKET peer = pair_window::Peer();
+    if (message.hwnd != g_edit || message.message != WM_KEYDOWN || peer == INVALID_SOCKET)
         return;
     BYTE state[256];
     GetKeyboardState(state);
     WORD translated = 0;
     if (ToAscii(static_cast<UINT>(message.wParam), (message.lParam >> 16) & 0xFF, state, &translated, 0) == 1) {
         const char character = static_cast<char>(translated & 0xFF);
-        send(g_peer.get(), &character, 1, 0);
+        send(peer, &character, 1, 0);
     }
 }
 
@@ -105,26 +73,7 @@ int main(int argc, char** argv)
     const bool connecting = argc == 4 && std::strcmp(argv[1], "connect") == 0;
     if (!listening && !connecting)
         return 2;
-    pair_window::Winsock winsock;
-    if (!winsock.started())
-        return 1;
-    HWND window = pair_window::OpenWindow(CLASS_NAME, "chatpair", WindowProc, listening);
-    g_edit = CreateWindowA("EDIT", "", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 400, 150, window,
-                           reinterpret_cast<HMENU>(EDIT_ID), GetModuleHandleA(nullptr), nullptr);
-    SetFocus(g_edit);
+    const pair_window::Program chat = {"NUVChatPair", "chatpair", CreateEdit, AppendReceived, FitEdit, SendKey};
     const unsigned short port = static_cast<unsigned short>(std::atoi(argv[listening ? 2 : 3]));
-    if (listening) {
-        g_listener = pair_window::Listen(window, port);
-        if (!g_listener)
-            return 1;
-    } else {
-        OwnedSocket connection = pair_window::Connect(argv[2], port);
-        if (!connection)
-            return 1;
-        Established(window, std::move(connection));
-    }
-    pair_window::RunMessageLoop(SendKey);
-    g_peer.reset();
-    g_listener.reset();
-    return 0;
+    return pair_window::Run(chat, listening ? nullptr : argv[2], port);
 }

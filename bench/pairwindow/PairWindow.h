@@ -2,7 +2,9 @@
 // top-level window, one listener or one outgoing connection, the connection
 // selected with WSAAsyncSelect, and the plain message loop. Two such
 // programs run under the same Wine and in the same network namespaces as
-// the two NUV.EXE they are the baseline for.
+// the two NUV.EXE they are the baseline for. A program says only what it
+// adds: its class and title, what it does with received bytes and its own
+// window messages.
 #pragma once
 
 #include <winsock2.h>
@@ -12,47 +14,32 @@
 
 namespace pair_window {
 
-// The window message that carries the socket notices.
+// The window message that carries the socket notices; a program's own
+// messages come after it.
 const UINT WM_SOCKET = WM_APP + 1;
 
-// Winsock for the life of the program.
-class Winsock {
-public:
-    Winsock() { started_ = WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
-    ~Winsock()
-    {
-        if (started_)
-            WSACleanup();
-    }
-    Winsock(const Winsock&) = delete;
-    Winsock& operator=(const Winsock&) = delete;
-    bool started() const { return started_; }
-
-private:
-    WSADATA data_ = {};
-    bool started_ = false;
+struct Program {
+    const char* className;
+    // "TITLE connected" once the connection is up, which the benchmark waits for.
+    const char* title;
+    // Once the window is open, before the connection; may be null.
+    void (*opened)(HWND window);
+    // An FD_READ on the connection.
+    void (*readable)(HWND window, SOCKET connection);
+    // The window's other messages: true when handled (answered 0), false for
+    // DefWindowProc. May be null.
+    bool (*handled)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Sees each message of the loop before it is dispatched; may be null.
+    void (*before)(const MSG& message);
 };
 
-// Registers the class and shows the program's one window, titled `title`;
-// the listening side on the left of the screen, the other on the right.
-HWND OpenWindow(const char* className, const char* title, WNDPROC procedure, bool left);
+// Runs `program` until its connection or its window closes: listening on
+// `port` of every address when `address` is null (the window on the left of
+// the screen), else connecting to it (on the right). The exit code: 0, or 1
+// when Winsock, the listener or the connection failed.
+int Run(const Program& program, const char* address, unsigned short port);
 
-// A listener on `port` of every address whose connection requests come to
-// `window` as WM_SOCKET (FD_ACCEPT); an empty owner on failure.
-OwnedSocket Listen(HWND window, unsigned short port);
-
-// The accepted connection on an FD_ACCEPT of `listener`, or an empty owner.
-OwnedSocket Accept(SOCKET listener);
-
-// Blocking: the benchmark starts the listener first and waits for its window.
-OwnedSocket Connect(const char* address, unsigned short port);
-
-// Turns Nagle off (both pairs exchange small messages that must not wait),
-// selects `events` of `connection` to `window` as WM_SOCKET and adds
-// " connected" to the window's title, which the benchmark waits for.
-void Established(HWND window, SOCKET connection, long events);
-
-// The plain message loop; `before` (may be null) sees each message first.
-int RunMessageLoop(void (*before)(const MSG&));
+// The connection; an invalid socket until there is one.
+SOCKET Peer();
 
 }  // namespace pair_window

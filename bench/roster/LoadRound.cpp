@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "BackBuffer.h"
+#include "GdiHandles.h"
 #include "records.h"
 
 namespace {
@@ -34,16 +36,15 @@ double Median(std::vector<double> values)
 std::string ReadListBytes()
 {
     std::string bytes;
-    HANDLE file = CreateFileA(LIST_FILE, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    const OwnedFile file(CreateFileA(LIST_FILE, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                     FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file)
         return bytes;
-    bytes.resize(GetFileSize(file, nullptr));
+    bytes.resize(GetFileSize(file.get(), nullptr));
     DWORD got = 0;
-    if (!bytes.empty() && !ReadFile(file, &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr))
+    if (!bytes.empty() && !ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr))
         got = 0;
     bytes.resize(got);
-    CloseHandle(file);
     return bytes;
 }
 
@@ -89,34 +90,6 @@ HWND CreateStandInMainWindow()
     return CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, LIST_RECT.right, LIST_RECT.bottom, nullptr, nullptr,
                            wc.hInstance, nullptr);
 }
-
-// A memory bitmap the size of the list: the paint lands here, not on screen.
-class ListBitmap {
-public:
-    ListBitmap()
-    {
-        HDC screen = GetDC(nullptr);
-        dc_ = CreateCompatibleDC(screen);
-        bitmap_ = CreateCompatibleBitmap(screen, LIST_RECT.right, LIST_RECT.bottom);
-        ReleaseDC(nullptr, screen);
-        old_ = SelectObject(dc_, bitmap_);
-    }
-    ~ListBitmap()
-    {
-        SelectObject(dc_, old_);
-        DeleteObject(bitmap_);
-        DeleteDC(dc_);
-    }
-    ListBitmap(const ListBitmap&) = delete;
-    ListBitmap& operator=(const ListBitmap&) = delete;
-
-    HDC dc() const { return dc_; }
-
-private:
-    HDC dc_;
-    HBITMAP bitmap_;
-    HGDIOBJ old_;
-};
 
 struct RosterExports {
     void (*init)(void*);
@@ -167,7 +140,9 @@ bool MeasureRound(RoundFigures* figures)
     figures->readMs = Median(reads);
 
     HWND mainWindow = CreateStandInMainWindow();
-    ListBitmap bitmap;
+    // The paint lands here, not on screen.
+    BackBuffer bitmap;
+    bitmap.fit(ScopedDC(nullptr).get(), LIST_RECT.right, LIST_RECT.bottom);
     const PROCESS_MEMORY_COUNTERS_EX before = MemoryNow();
     const ULONGLONG virtualBefore = VirtualInUse();
 

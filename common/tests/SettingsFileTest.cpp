@@ -33,6 +33,15 @@ void writeIni(const std::string& baseName, const char* content)
     std::fclose(file);
 }
 
+// A store over a file of its own, "NAME.ini" for the case numbered `number`
+// of a table, holding `content` (nullptr: no file at all).
+SettingsFile settingsForCase(const char* name, int number, const char* content)
+{
+    const std::string baseName = name + std::to_string(number);
+    writeIni(baseName, content);
+    return SettingsFile(baseName.c_str());
+}
+
 std::string readBoxText(const std::string& path)
 {
     return "Cannot read setting from INI file. (" + path + ")\n\n";
@@ -71,9 +80,7 @@ TEST(SettingsFile, ReadTellsPresentFromMissing)
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string baseName = "read" + std::to_string(number++);
-        writeIni(baseName, c.ini);
-        SettingsFile settings(baseName.c_str());
+        const SettingsFile settings = settingsForCase("read", number++, c.ini);
         char buffer[64];
         BoxCatcher catcher;
         bool result = settings.read(c.section, c.key, buffer, c.size);
@@ -114,9 +121,7 @@ TEST(SettingsFile, ReadIntConvertsLikeADecimalNumber)
     int number = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string baseName = "int" + std::to_string(number++);
-        writeIni(baseName, c.ini);
-        SettingsFile settings(baseName.c_str());
+        const SettingsFile settings = settingsForCase("int", number++, c.ini);
         BoxCatcher catcher;
         int value = settings.readInt("User", "ID");
         EXPECT_EQ(value, c.value);

@@ -20,6 +20,8 @@ TEST(WinsockErrorText, Table)
         {10071, "WSAEREMOTE"},
         {0, "Undefined Error Code"},
         {10000, "Undefined Error Code"},
+        {10005, "Undefined Error Code"},
+        {11005, "Undefined Error Code"},
         {-1, "Undefined Error Code"},
     };
     for (const auto& c : cases)

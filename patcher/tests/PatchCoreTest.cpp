@@ -16,7 +16,6 @@
 #include "UpdateNames.h"
 #include "UpdateSignature.h"
 #include "UpdateSwap.h"
-#include "winsock_errors.h"
 
 TEST(ServerList, NamesAreTheFirstLineOfEachPair)
 {
@@ -102,25 +101,6 @@ TEST(PatchFrames, MessageTooLongForTheAreaIsDropped)
     feed(buffer, {0x33, 0x04, 0x00, 0x00});
     ASSERT_TRUE(buffer.next(frame));
     EXPECT_EQ(frame.type, 1075);
-}
-
-TEST(WinsockErrorName, KnownBareAndUnknownCodes)
-{
-    struct Case {
-        int code;
-        const char* name;
-    } cases[] = {
-        {10004, "WSAEINTR (Interrupted function call.)"},
-        {11004, "WSANO_DATA (Valid name, no data record of requested type.)"},
-        {10061, "WSAECONNREFUSED (Connection refused.)"},
-        {10009, "WSAEBADF"},
-        {10071, "WSAEREMOTE"},
-        {0, "Undefined Error Code"},
-        {10005, "Undefined Error Code"},
-        {11005, "Undefined Error Code"},
-    };
-    for (const Case& c : cases)
-        EXPECT_STREQ(WinsockErrorText(c.code), c.name) << c.code;
 }
 
 TEST(PatchSocket, SendFailureTexts)

@@ -67,19 +67,8 @@ protected:
     // Right-clicks the contact's row and picks "Comm Log".
     HWND open()
     {
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, LIST.right, LIST.bottom);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        get<void (*)(void*, RECT)>("DU_Paint")(dc, LIST);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        ReleaseDC(nullptr, screen);
-        get<void (*)(int, int, RECT)>("DU_Hilight")(50, 10, LIST);
-        EXPECT_TRUE(get<bool (*)()>("DU_RClick")());
         HWND before = FindWindowA("NUVUHist", nullptr);
-        get<void (*)(unsigned short)>("DU_RCommand")(CMD_COMM_LOG);
+        commandOnFirstRow(CMD_COMM_LOG, LIST);
         HWND dialog = FindWindowA("NUVUHist", nullptr);
         EXPECT_NE(dialog, nullptr);
         EXPECT_NE(dialog, before);

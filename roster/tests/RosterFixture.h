@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GdiHandles.h"
 #include "client_records.h"
 
 const uint32_t TEST_NET_ADDRESS = 0x010200c0;   // 192.0.2.1: pings go nowhere
@@ -192,20 +193,17 @@ protected:
         load();
     }
 
-    // Paints the list, right-clicks its first row and picks the command
-    // from the contact menu.
-    void commandOnFirstRow(unsigned short command)
+    // Paints the list into a memory bitmap, right-clicks its first row and
+    // picks the command from the contact menu.
+    void commandOnFirstRow(unsigned short command, RECT list = {0, 0, 200, 300})
     {
-        const RECT list = {0, 0, 200, 300};
-        HDC screen = GetDC(nullptr);
-        HDC dc = CreateCompatibleDC(screen);
-        HBITMAP bitmap = CreateCompatibleBitmap(screen, list.right, list.bottom);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        get<void (*)(void*, RECT)>("DU_Paint")(dc, list);
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        ReleaseDC(nullptr, screen);
+        {
+            ScopedDC screen(nullptr);
+            OwnedDC dc(CreateCompatibleDC(screen.get()));
+            GdiObject<HBITMAP> bitmap(CreateCompatibleBitmap(screen.get(), list.right, list.bottom));
+            ScopedSelect selected(dc.get(), bitmap.get());
+            get<void (*)(void*, RECT)>("DU_Paint")(dc.get(), list);
+        }
         get<void (*)(int, int, RECT)>("DU_Hilight")(50, 10, list);
         EXPECT_TRUE(get<bool (*)()>("DU_RClick")());
         get<void (*)(unsigned short)>("DU_RCommand")(command);

@@ -188,6 +188,17 @@ TEST_F(ScanWindowTest, ScansListsSelectsSortsAndCloses)
     EXPECT_EQ("7", cell(players, 0, 1));
     EXPECT_EQ(5 + 19, ListView_GetItemCount(rules));
 
+    clickHeader(players, 1);  // Frags, ascending, then descending
+    EXPECT_EQ(" Ranger", cell(players, 0, 0));
+    clickHeader(players, 1);
+    EXPECT_EQ(" Bitterman", cell(players, 0, 0));
+    EXPECT_EQ("0", setting("Scanner", "SortUsersD"));
+    const std::string lastRule = cell(rules, ListView_GetItemCount(rules) - 1, 0);
+    clickHeader(rules, 0);  // Name: ascending as listed, then descending
+    clickHeader(rules, 0);
+    EXPECT_EQ(lastRule, cell(rules, 0, 0));
+    EXPECT_EQ("0", setting("Scanner", "SortRulesD"));
+
     clickHeader(servers_, 1);  // Ping, ascending: the silent server last
     EXPECT_EQ("127.0.0.1 - (TO)", cell(servers_, 2, 0));
     EXPECT_EQ("1", setting("Scanner", "SortServers"));

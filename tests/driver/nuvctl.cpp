@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "Owned.h"
+
 namespace {
 
 const UINT kSendTimeoutMs = 5000;
@@ -246,44 +248,29 @@ std::vector<HWND> childWindows(HWND parent)
 }
 
 // A process handle, closed when the command is done with it.
-class ProcessHandle {
-public:
-    ProcessHandle(DWORD pid, DWORD access) : handle_(OpenProcess(access, FALSE, pid))
-    {
-        if (!handle_)
-            throw CommandError("cannot open process " + std::to_string(pid));
-    }
-    ~ProcessHandle() { CloseHandle(handle_); }
-    ProcessHandle(const ProcessHandle&) = delete;
-    ProcessHandle& operator=(const ProcessHandle&) = delete;
-    HANDLE get() const { return handle_; }
+OwnedHandle openProcess(DWORD pid, DWORD access)
+{
+    OwnedHandle process(OpenProcess(access, FALSE, pid));
+    if (!process)
+        throw CommandError("cannot open process " + std::to_string(pid));
+    return process;
+}
 
-private:
-    HANDLE handle_;
-};
-
-// A Toolhelp snapshot of the processes of this prefix.
-class ProcessSnapshot {
-public:
-    ProcessSnapshot() : handle_(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0))
-    {
-        if (handle_ == INVALID_HANDLE_VALUE)
-            throw CommandError("cannot list processes");
-    }
-    ~ProcessSnapshot() { CloseHandle(handle_); }
-    ProcessSnapshot(const ProcessSnapshot&) = delete;
-    ProcessSnapshot& operator=(const ProcessSnapshot&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
+// A Toolhelp snapshot of the processes of this prefix; like a file's handle,
+// INVALID_HANDLE_VALUE when there is none.
+OwnedFile processSnapshot()
+{
+    OwnedFile snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        throw CommandError("cannot list processes");
+    return snapshot;
+}
 
 // Empty for the processes that do not let us look (the system's own).
 std::string imagePath(DWORD pid)
 {
     try {
-        ProcessHandle process(pid, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
+        const OwnedHandle process = openProcess(pid, PROCESS_QUERY_INFORMATION | PROCESS_VM_READ);
         wchar_t path[MAX_PATH] = L"";
         GetModuleFileNameExW(process.get(), nullptr, path, MAX_PATH);
         return toUtf8(path);
@@ -303,7 +290,7 @@ bool sendWithTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD_PT
 class RemoteBuffer {
 public:
     RemoteBuffer(HWND hwnd, size_t size)
-        : process_(windowProcess(hwnd), PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE),
+        : process_(openProcess(windowProcess(hwnd), PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE)),
           address_(VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT, PAGE_READWRITE))
     {
         if (!address_)
@@ -328,7 +315,7 @@ public:
     }
 
 private:
-    ProcessHandle process_;
+    OwnedHandle process_;
     void* address_;
 };
 
@@ -701,7 +688,7 @@ void onForeground(const Args&, JsonObject& answer)
 
 void onProcesses(const Args&, JsonObject& answer)
 {
-    ProcessSnapshot snapshot;
+    const OwnedFile snapshot = processSnapshot();
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     std::vector<std::string> items;
@@ -719,7 +706,7 @@ void onProcesses(const Args&, JsonObject& answer)
 // wait pid [ms]: waits up to ms (default 0) and reports the exit code.
 void onWait(const Args& args, JsonObject& answer)
 {
-    ProcessHandle process((DWORD)args.number(1), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
+    const OwnedHandle process = openProcess((DWORD)args.number(1), SYNCHRONIZE | PROCESS_QUERY_INFORMATION);
     DWORD waited = WaitForSingleObject(process.get(), (DWORD)args.number(2, 0));
     DWORD code = 0;
     GetExitCodeProcess(process.get(), &code);
@@ -730,7 +717,7 @@ void onWait(const Args& args, JsonObject& answer)
 
 void onKill(const Args& args, JsonObject&)
 {
-    ProcessHandle process((DWORD)args.number(1), PROCESS_TERMINATE);
+    const OwnedHandle process = openProcess((DWORD)args.number(1), PROCESS_TERMINATE);
     if (!TerminateProcess(process.get(), (UINT)args.number(2, 1)))
         throw CommandError("TerminateProcess failed");
 }

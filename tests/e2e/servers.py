@@ -12,6 +12,7 @@ import socket
 import struct
 import subprocess
 import threading
+import time
 from pathlib import Path
 
 from nuvdriver import build_dir, stop_process, wait_for
@@ -56,6 +57,30 @@ def parse_frames(data):
         frames.append((code, data[4:4 + length]))
         data = data[4 + length:]
     return frames, data
+
+
+class Frames:
+    """The client's frames on one connection, in order."""
+
+    def __init__(self, connection):
+        self.connection, self.held, self.frames = connection, b"", []
+        connection.settimeout(1)
+
+    def next(self, skip=(), timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            while self.frames:
+                code, payload = self.frames.pop(0)
+                if code not in skip:
+                    return code, payload
+            assert time.monotonic() < deadline, f"no frame from the client in {timeout} s"
+            try:
+                chunk = self.connection.recv(65536)
+            except socket.timeout:
+                continue
+            assert chunk, "the client closed the connection"
+            frames, self.held = parse_frames(self.held + chunk)
+            self.frames += frames
 
 
 def nuvd_path():

@@ -24,7 +24,7 @@ from hostile import (PEER_PORT, RESPONSE_LIMIT, BridgeContact, OutsideWrites, as
 from chatwindows import ACCEPT_ID as CHAT_ACCEPT_ID
 from chatwindows import TYPING_ID
 from nuvdriver import WM_CLOSE, Client, Window, read_ini, wait_for
-from servers import Nuvd, ServerSession, frame
+from servers import Frames, Nuvd, ServerSession, frame
 from test_hostile_server import KEPT_LOG, log_texts
 from test_server import ONLINE, ini_for, wait_status
 from twoclients import record
@@ -655,16 +655,21 @@ def small_disk(prefix, folder, size):
             subprocess.run([*inside, "umount", "-l", str(folder)], capture_output=True)
 
 
+# What the typing box of the transfer window sends as it gains and loses the
+# focus, between the answers a test waits for.
+FOCUS_NOTICES = (1320, 1325)
+
+
 def test_a_full_disk_is_reported_and_never_acknowledged(victim):
     size = 40 * 2040
     with small_disk(victim.peer.prefix.path, victim.folder / "Received Files" / "friend", 16384) as read_back:
         with accepted_offer(victim, victim.friend, size, 1) as sender:
             sender.sendall(frame(1375, struct.pack("<II", size, 1) + find_data("full.bin", size)))
             receive_frames(sender, 1355)
-            reader, acknowledged = FrameReader(sender), 0
+            reader, acknowledged = Frames(sender), 0
             for block in range(40):
                 sender.sendall(frame(1360, bytes([block]) * 2040))
-                code = reader.next()
+                code, _ = reader.next(skip=FOCUS_NOTICES)
                 assert code in (1360, 1390), code
                 if code == 1390:
                     break
@@ -677,7 +682,7 @@ def test_a_full_disk_is_reported_and_never_acknowledged(victim):
             # A block after the error is neither written nor answered.
             sender.sendall(frame(1360, b"\xee" * 2040))
             with pytest.raises(AssertionError, match="no frame"):
-                reader.next(timeout=2)
+                reader.next(skip=FOCUS_NOTICES, timeout=2)
             box.answer("OK")
         written = read_back("full.bin")
         # Everything acknowledged is on the disk, and nothing after the error.
@@ -685,25 +690,3 @@ def test_a_full_disk_is_reported_and_never_acknowledged(victim):
         assert b"\xee" not in written
         assert_responsive(victim.window, "after the full disk")
     victim.finish(kept_message_read=True)
-
-
-class FrameReader:
-    """The client's frames on one connection, one at a time, past the focus
-    notices of its typing box."""
-
-    def __init__(self, connection):
-        self.connection, self.held, self.codes = connection, b"", []
-
-    def next(self, timeout=30):
-        deadline = time.monotonic() + timeout
-        self.connection.settimeout(1)
-        while not self.codes:
-            assert time.monotonic() < deadline, f"no frame from the client in {timeout} s"
-            try:
-                chunk = self.connection.recv(4096)
-            except socket.timeout:
-                continue
-            assert chunk, "the client closed the connection"
-            frames, self.held = parse_frames(self.held + chunk)
-            self.codes += [code for code, _ in frames if code not in (1320, 1325)]
-        return self.codes.pop(0)

@@ -7,9 +7,7 @@ each other in the transfer windows, between two clients and, on the wire,
 against a stand-in sender."""
 
 import os
-import socket
 import struct
-import time
 from dataclasses import dataclass, field
 from typing import Optional
 
@@ -24,7 +22,7 @@ from fileoffers import (COMMAND_FILE, COUNT_ID, DESCRIPTION_ID, FINISHED_CLASS, 
 from fileopens import FileOpens
 from nuvdriver import MESSAGE_BOX_CLASS, wait_for
 from pictures import row_centre
-from servers import frame, parse_frames
+from servers import Frames, frame
 from test_hostile_peer import Victim, accepted_offer, find_data
 from twoclients import (INFO_CLASS, MENU_CLASS, WM_CANCELMODE, WM_COMMAND, WM_LBUTTONDBLCLK, WM_NUV_TRAY,
                         WM_RBUTTONUP, hover_first_row)
@@ -350,30 +348,6 @@ TYPED = [
 
 def key_payload(count, text):
     return struct.pack("<I", count) + text.encode("latin-1") + b"\0" + bytes(4)
-
-
-class Frames:
-    """The client's frames on one connection, in order."""
-
-    def __init__(self, connection):
-        self.connection, self.held, self.frames = connection, b"", []
-        connection.settimeout(1)
-
-    def next(self, skip=(), timeout=30):
-        deadline = time.monotonic() + timeout
-        while True:
-            while self.frames:
-                code, payload = self.frames.pop(0)
-                if code not in skip:
-                    return code, payload
-            assert time.monotonic() < deadline, f"no frame from the client in {timeout} s"
-            try:
-                chunk = self.connection.recv(65536)
-            except socket.timeout:
-                continue
-            assert chunk, "the client closed the connection"
-            frames, self.held = parse_frames(self.held + chunk)
-            self.frames += frames
 
 
 def test_chat_in_the_transfer_window_on_the_wire(peers, tmp_path):

@@ -15,9 +15,8 @@ import pytest
 
 from fileoffers import FINISHED_CLASS, OFFER_ACCEPT_ID, OFFER_CLASS, accept, make_files, offer, save_folder, text_list
 from hostile import PEER_PORT, event_block
-from servers import frame
+from servers import Frames, frame
 from test_hostile_peer import Victim, find_data, shown_window
-from test_transfer_dialogs import Frames
 from nuvdriver import wait_for
 
 BLOCK = 2040
