@@ -179,6 +179,80 @@ TEST(SignupWizard, NewAccountGetsTheServersNumber)
     EXPECT_STREQ("Secret", account.password);
 }
 
+// A text box and the letter typed into it, far more of it than any field
+// of a record holds.
+struct LongBox {
+    int control;
+    char letter;
+};
+
+template <size_t Count>
+void TypeLong(const LongBox (&boxes)[Count])
+{
+    for (const LongBox& box : boxes)
+        Type(box.control, std::string(200, box.letter).c_str());
+}
+
+// Whether `field` holds `letter` in every byte but its last, which ends it.
+template <size_t Size>
+bool FilledWith(const char (&field)[Size], char letter)
+{
+    return std::string(field, Size) == std::string(Size - 1, letter) + '\0';
+}
+
+// Each text box of the registration fills its own field of the record sent,
+// cut to the field's size.
+TEST(SignupWizard, EachBoxFillsItsOwnFieldCutToItsSize)
+{
+    SocketPair server;
+    PACKET_DATA request = {};
+    WizardScript script({
+        [] { PressWizard(PSBTN_NEXT); },
+        [] {
+            TypeLong(
+                {{IDE_SIGNUP_EMAIL, 'e'}, {IDE_SIGNUP_NICK, 'n'}, {IDE_SIGNUP_FIRST, 'f'}, {IDE_SIGNUP_LAST, 'l'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [] {
+            Type(IDE_SIGNUP_ZIP, "10001");
+            Type(IDE_SIGNUP_AREA, "212");
+            Type(IDE_SIGNUP_PASSWORD, "Secret");
+            Type(IDE_SIGNUP_VERIFY, "Secret");
+            PressWizard(PSBTN_NEXT);
+        },
+        [] {
+            TypeLong({{IDE_MORE_CITY, 'c'},
+                      {IDE_MORE_STATE, 's'},
+                      {IDE_MORE_COUNTRY, 'o'},
+                      {IDE_MORE_PHONE, 'p'},
+                      {IDE_MORE_WEB, 'w'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [] { PressWizard(PSBTN_NEXT); },
+        [] {},
+        [&] {
+            request = server.receive();
+            PressWizard(PSBTN_CANCEL);
+        },
+    });
+    USER_INFO_STRUCT account = {};
+    EXPECT_FALSE(DZ_Signup(nullptr, &account, server.client()));
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(SERVER_SIGNUP, request.type);
+    ASSERT_EQ(sizeof(USER_INFO_STRUCT), request.length);
+    USER_INFO_STRUCT sent;
+    std::memcpy(&sent, request.data, sizeof sent);
+    EXPECT_TRUE(FilledWith(sent.email, 'e'));
+    EXPECT_TRUE(FilledWith(sent.nickname, 'n'));
+    EXPECT_TRUE(FilledWith(sent.firstName, 'f'));
+    EXPECT_TRUE(FilledWith(sent.lastName, 'l'));
+    EXPECT_TRUE(FilledWith(sent.city, 'c'));
+    EXPECT_TRUE(FilledWith(sent.state, 's'));
+    EXPECT_TRUE(FilledWith(sent.country, 'o'));
+    EXPECT_TRUE(FilledWith(sent.phone, 'p'));
+    EXPECT_TRUE(FilledWith(sent.webPage, 'w'));
+}
+
 TEST(SignupWizard, ExistingAccountNeverSendsARegistration)
 {
     SocketPair server;
@@ -353,6 +427,34 @@ TEST(SearchWizard, HitsNewestFirstAndAddedToTheList)
     std::ifstream file("list.dat", std::ios::binary);
     std::string saved((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(std::string::npos, saved.find(Number(base + 2) + '\0')) << "a one-letter nickname is saved as the number";
+}
+
+// The search by name sends each of its boxes in its own field, cut to the
+// field's size.
+TEST(SearchWizard, NameBoxesFillTheirOwnFieldsCutToTheirSize)
+{
+    SocketPair server;
+    PACKET_DATA request = {};
+    WizardScript script({
+        [] {
+            CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NAME);
+            TypeLong({{IDE_SEARCH_NICK, 'n'}, {IDE_SEARCH_FIRST, 'f'}, {IDE_SEARCH_LAST, 'l'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [&] {
+            request = server.receive();
+            PressWizard(PSBTN_CANCEL);
+        },
+    });
+    EXPECT_FALSE(DZ_Find(nullptr, server.client()));
+    EXPECT_TRUE(script.done());
+    ASSERT_EQ(SERVER_SEARCH, request.type);
+    ASSERT_EQ(sizeof(SEARCH_INFO_STRUCT), request.length);
+    SEARCH_INFO_STRUCT sent;
+    std::memcpy(&sent, request.data, sizeof sent);
+    EXPECT_TRUE(FilledWith(sent.nickname, 'n'));
+    EXPECT_TRUE(FilledWith(sent.firstName, 'f'));
+    EXPECT_TRUE(FilledWith(sent.lastName, 'l'));
 }
 
 TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
