@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -193,15 +194,26 @@ void TypeLong(const LongBox (&boxes)[Count])
         Type(box.control, std::string(200, box.letter).c_str());
 }
 
-// Whether `field` holds `letter` in every byte but its last, which ends it.
-template <size_t Size>
-bool FilledWith(const char (&field)[Size], char letter)
+// Where the boxes typed with TypeLong landed in the record a request
+// carries: its runs of one repeated letter in record order, each as the
+// letter and its length ("e50 n20").
+std::string LetterRuns(const PACKET_DATA& request)
 {
-    return std::string(field, Size) == std::string(Size - 1, letter) + '\0';
+    const auto* bytes = reinterpret_cast<const unsigned char*>(request.data);
+    std::string runs;
+    for (size_t at = 0; at < request.length;) {
+        size_t end = at + 1;
+        while (end < request.length && bytes[end] == bytes[at])
+            ++end;
+        if (std::isalpha(bytes[at]) && end - at > 1)
+            runs += (runs.empty() ? "" : " ") + std::string(1, static_cast<char>(bytes[at])) + std::to_string(end - at);
+        at = end;
+    }
+    return runs;
 }
 
 // Each text box of the registration fills its own field of the record sent,
-// cut to the field's size.
+// cut to the field's size and ended there.
 TEST(SignupWizard, EachBoxFillsItsOwnFieldCutToItsSize)
 {
     SocketPair server;
@@ -238,19 +250,9 @@ TEST(SignupWizard, EachBoxFillsItsOwnFieldCutToItsSize)
     USER_INFO_STRUCT account = {};
     EXPECT_FALSE(DZ_Signup(nullptr, &account, server.client()));
     EXPECT_TRUE(script.done());
-    ASSERT_EQ(SERVER_SIGNUP, request.type);
-    ASSERT_EQ(sizeof(USER_INFO_STRUCT), request.length);
-    USER_INFO_STRUCT sent;
-    std::memcpy(&sent, request.data, sizeof sent);
-    EXPECT_TRUE(FilledWith(sent.email, 'e'));
-    EXPECT_TRUE(FilledWith(sent.nickname, 'n'));
-    EXPECT_TRUE(FilledWith(sent.firstName, 'f'));
-    EXPECT_TRUE(FilledWith(sent.lastName, 'l'));
-    EXPECT_TRUE(FilledWith(sent.city, 'c'));
-    EXPECT_TRUE(FilledWith(sent.state, 's'));
-    EXPECT_TRUE(FilledWith(sent.country, 'o'));
-    EXPECT_TRUE(FilledWith(sent.phone, 'p'));
-    EXPECT_TRUE(FilledWith(sent.webPage, 'w'));
+    EXPECT_EQ(SERVER_SIGNUP, request.type);
+    EXPECT_EQ(sizeof(USER_INFO_STRUCT), request.length);
+    EXPECT_EQ("e50 n20 f25 l25 c30 s30 o30 p20 w75", LetterRuns(request));
 }
 
 TEST(SignupWizard, ExistingAccountNeverSendsARegistration)
@@ -430,7 +432,7 @@ TEST(SearchWizard, HitsNewestFirstAndAddedToTheList)
 }
 
 // The search by name sends each of its boxes in its own field, cut to the
-// field's size.
+// field's size and ended there.
 TEST(SearchWizard, NameBoxesFillTheirOwnFieldsCutToTheirSize)
 {
     SocketPair server;
@@ -448,13 +450,9 @@ TEST(SearchWizard, NameBoxesFillTheirOwnFieldsCutToTheirSize)
     });
     EXPECT_FALSE(DZ_Find(nullptr, server.client()));
     EXPECT_TRUE(script.done());
-    ASSERT_EQ(SERVER_SEARCH, request.type);
-    ASSERT_EQ(sizeof(SEARCH_INFO_STRUCT), request.length);
-    SEARCH_INFO_STRUCT sent;
-    std::memcpy(&sent, request.data, sizeof sent);
-    EXPECT_TRUE(FilledWith(sent.nickname, 'n'));
-    EXPECT_TRUE(FilledWith(sent.firstName, 'f'));
-    EXPECT_TRUE(FilledWith(sent.lastName, 'l'));
+    EXPECT_EQ(SERVER_SEARCH, request.type);
+    EXPECT_EQ(sizeof(SEARCH_INFO_STRUCT), request.length);
+    EXPECT_EQ("n20 f25 l25", LetterRuns(request));
 }
 
 TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
