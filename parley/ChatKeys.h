@@ -17,8 +17,8 @@ const MSGFILTER* BoxKeyEvent(const NMHDR& header, int boxId);
 // A key event of a typing box of `window`: each key-down goes to the peer
 // over `link` as PEER_KEY (Ctrl+V sends the clipboard's text instead,
 // refused over the limit) and the caret to the box's end. A chat hands its
-// session for the hot keys Ctrl+G and Ctrl+S, which stay in this window.
-// True swallows the key.
+// session for its hot keys, Ctrl+G and Ctrl+S, which then go as a beep and
+// as sleep instead of as keys. True swallows the key.
 bool FilterTypingKey(HWND window, SocketLink* link, const MSGFILTER& event, ChatSession* hotKeys);
 
 // The typing box's focus, told to the peer: back when the box has it, away
