@@ -431,30 +431,6 @@ TEST(SearchWizard, HitsNewestFirstAndAddedToTheList)
     EXPECT_NE(std::string::npos, saved.find(Number(base + 2) + '\0')) << "a one-letter nickname is saved as the number";
 }
 
-// The search by name sends each of its boxes in its own field, cut to the
-// field's size and ended there.
-TEST(SearchWizard, NameBoxesFillTheirOwnFieldsCutToTheirSize)
-{
-    SocketPair server;
-    PACKET_DATA request = {};
-    WizardScript script({
-        [] {
-            CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NAME);
-            TypeLong({{IDE_SEARCH_NICK, 'n'}, {IDE_SEARCH_FIRST, 'f'}, {IDE_SEARCH_LAST, 'l'}});
-            PressWizard(PSBTN_NEXT);
-        },
-        [&] {
-            request = server.receive();
-            PressWizard(PSBTN_CANCEL);
-        },
-    });
-    EXPECT_FALSE(DZ_Find(nullptr, server.client()));
-    EXPECT_TRUE(script.done());
-    EXPECT_EQ(SERVER_SEARCH, request.type);
-    EXPECT_EQ(sizeof(SEARCH_INFO_STRUCT), request.length);
-    EXPECT_EQ("n20 f25 l25", LetterRuns(request));
-}
-
 TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
 {
     SocketPair server;
@@ -482,6 +458,30 @@ TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
     EXPECT_TRUE(script.done());
     EXPECT_TRUE(nextKept) << "the search page keeps Next";
     EXPECT_EQ(0, rowsAfterNewSearch);
+}
+
+// The search by name sends each of its boxes in its own field, cut to the
+// field's size and ended there.
+TEST(SearchWizard, NameBoxesFillTheirOwnFieldsCutToTheirSize)
+{
+    SocketPair server;
+    PACKET_DATA request = {};
+    WizardScript script({
+        [] {
+            CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NAME);
+            TypeLong({{IDE_SEARCH_NICK, 'n'}, {IDE_SEARCH_FIRST, 'f'}, {IDE_SEARCH_LAST, 'l'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [&] {
+            request = server.receive();
+            PressWizard(PSBTN_CANCEL);
+        },
+    });
+    EXPECT_FALSE(DZ_Find(nullptr, server.client()));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(SERVER_SEARCH, request.type);
+    EXPECT_EQ(sizeof(SEARCH_INFO_STRUCT), request.length);
+    EXPECT_EQ("n20 f25 l25", LetterRuns(request));
 }
 
 BOOL CALLBACK CountWindow(HWND, LPARAM counter)
