@@ -1,8 +1,10 @@
 // The two pages of the search wizard, as a table: the request and the results.
 #include "SearchWizard.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "EnlistRes.h"
 #include "WizardFields.h"
@@ -44,6 +46,13 @@ const Column kColumns[] = {
     {"NUV#", 50}, {"E-Mail", 100}, {"Nick Name", 100}, {"First Name", 100}, {"Last Name", 100},
 };
 
+// The boxes of the search by name and the fields of the request they fill.
+const RecordField<SEARCH_INFO_STRUCT> kNameFields[] = {
+    {IDE_SEARCH_NICK, offsetof(SEARCH_INFO_STRUCT, nickname), sizeof(SEARCH_INFO_STRUCT::nickname)},
+    {IDE_SEARCH_FIRST, offsetof(SEARCH_INFO_STRUCT, firstName), sizeof(SEARCH_INFO_STRUCT::firstName)},
+    {IDE_SEARCH_LAST, offsetof(SEARCH_INFO_STRUCT, lastName), sizeof(SEARCH_INFO_STRUCT::lastName)},
+};
+
 const Method* CheckedMethod(HWND page)
 {
     for (const Method& method : kMethods)
@@ -76,9 +85,7 @@ void ReadRequest(HWND page)
     if (checked->radio == IDR_SEARCH_BY_EMAIL) {
         ReadField(page, IDE_SEARCH_EMAIL, r.email, sizeof r.email);
     } else if (checked->radio == IDR_SEARCH_BY_NAME) {
-        ReadField(page, IDE_SEARCH_NICK, r.nickname, sizeof r.nickname);
-        ReadField(page, IDE_SEARCH_FIRST, r.firstName, sizeof r.firstName);
-        ReadField(page, IDE_SEARCH_LAST, r.lastName, sizeof r.lastName);
+        ReadFields(page, r, kNameFields);
     } else {
         r.userNumber = static_cast<uint32_t>(ReadNumberField(page, IDE_SEARCH_NUMBER, 9));
     }
@@ -241,15 +248,8 @@ const WizardPageRule kPages[] = {
 
 bool RunSearchWizard(HWND parent, SOCKET serverSocket)
 {
-    if (search.open)
-        return false;
-    search = Search{};
-    search.open = true;
-    search.socket = serverSocket;
-    RunWizard(parent, kPages, static_cast<int>(sizeof kPages / sizeof kPages[0]));
-    bool finished = search.finished;
-    search = Search{};
-    return finished;
+    const std::optional<Search> run = RunWizardOnce(search, parent, kPages, serverSocket);
+    return run && run->finished;
 }
 
 void DeliverSearchReply(const PACKET_DATA& packet)

@@ -2,9 +2,11 @@
 // wizard are module-wide: there is one registration at a time.
 #include "SignupWizard.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "EnlistRes.h"
 #include "WizardFields.h"
@@ -40,6 +42,23 @@ const char kSendingText[] = "The wizard is now attempting to create your new NUV
 const char kExistingText[] = "Enter your NUV# and password to use your existing account.";
 const char kSendingStatus[] = "Status: Sending Request...";
 
+// The boxes of page 2 (what lets others find the user) and page 4 (more
+// about the user) and the fields of the record they fill.
+const RecordField<USER_INFO_STRUCT> kFindMeFields[] = {
+    {IDE_SIGNUP_EMAIL, offsetof(USER_INFO_STRUCT, email), sizeof(USER_INFO_STRUCT::email)},
+    {IDE_SIGNUP_NICK, offsetof(USER_INFO_STRUCT, nickname), sizeof(USER_INFO_STRUCT::nickname)},
+    {IDE_SIGNUP_FIRST, offsetof(USER_INFO_STRUCT, firstName), sizeof(USER_INFO_STRUCT::firstName)},
+    {IDE_SIGNUP_LAST, offsetof(USER_INFO_STRUCT, lastName), sizeof(USER_INFO_STRUCT::lastName)},
+};
+
+const RecordField<USER_INFO_STRUCT> kMoreFields[] = {
+    {IDE_MORE_CITY, offsetof(USER_INFO_STRUCT, city), sizeof(USER_INFO_STRUCT::city)},
+    {IDE_MORE_STATE, offsetof(USER_INFO_STRUCT, state), sizeof(USER_INFO_STRUCT::state)},
+    {IDE_MORE_COUNTRY, offsetof(USER_INFO_STRUCT, country), sizeof(USER_INFO_STRUCT::country)},
+    {IDE_MORE_PHONE, offsetof(USER_INFO_STRUCT, phone), sizeof(USER_INFO_STRUCT::phone)},
+    {IDE_MORE_WEB, offsetof(USER_INFO_STRUCT, webPage), sizeof(USER_INFO_STRUCT::webPage)},
+};
+
 // Page 1.
 void StartAfresh(HWND page)
 {
@@ -57,10 +76,7 @@ void OnWelcomeCommand(HWND page, WORD id, WORD code)
 LONG_PTR AcceptFindMe(HWND page)
 {
     USER_INFO_STRUCT& r = signup.record;
-    ReadField(page, IDE_SIGNUP_EMAIL, r.email, sizeof r.email);
-    ReadField(page, IDE_SIGNUP_NICK, r.nickname, sizeof r.nickname);
-    ReadField(page, IDE_SIGNUP_FIRST, r.firstName, sizeof r.firstName);
-    ReadField(page, IDE_SIGNUP_LAST, r.lastName, sizeof r.lastName);
+    ReadFields(page, r, kFindMeFields);
     if (r.email[0] || r.nickname[0] || r.firstName[0] || r.lastName[0])
         return 0;
     return MessageBoxA(GetParent(page),
@@ -101,11 +117,7 @@ void FillMoreChoices(HWND page)
 LONG_PTR AcceptMore(HWND page)
 {
     USER_INFO_STRUCT& r = signup.record;
-    ReadField(page, IDE_MORE_CITY, r.city, sizeof r.city);
-    ReadField(page, IDE_MORE_STATE, r.state, sizeof r.state);
-    ReadField(page, IDE_MORE_COUNTRY, r.country, sizeof r.country);
-    ReadField(page, IDE_MORE_PHONE, r.phone, sizeof r.phone);
-    ReadField(page, IDE_MORE_WEB, r.webPage, sizeof r.webPage);
+    ReadFields(page, r, kMoreFields);
     r.age = static_cast<int16_t>(ReadNumberField(page, IDE_MORE_AGE, 3));
     LRESULT gender = SendDlgItemMessageA(page, IDC_MORE_GENDER, CB_GETCURSEL, 0, 0);
     r.gender = static_cast<int16_t>(gender == CB_ERR ? 0 : gender);
@@ -303,17 +315,11 @@ const WizardPageRule kPages[] = {
 
 bool RunSignupWizard(HWND parent, USER_INFO_STRUCT* account, SOCKET serverSocket)
 {
-    if (signup.open)
+    const std::optional<Signup> run = RunWizardOnce(signup, parent, kPages, serverSocket);
+    if (!run || !run->finished)
         return false;
-    signup = Signup{};
-    signup.open = true;
-    signup.socket = serverSocket;
-    RunWizard(parent, kPages, static_cast<int>(sizeof kPages / sizeof kPages[0]));
-    bool finished = signup.finished;
-    if (finished)
-        *account = signup.record;
-    signup = Signup{};
-    return finished;
+    *account = run->record;
+    return true;
 }
 
 void DeliverSignupReply(const PACKET_DATA& packet, SOCKET serverSocket)

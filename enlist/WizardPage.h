@@ -2,13 +2,15 @@
 // and one page object serves every row, so the registration and search
 // wizards write only what their pages do differently. Also what every page
 // does alike: the explanation box, the wizard buttons, the notes in a "NUV"
-// box, and reading a field.
+// box, reading fields, and a wizard's run, one at a time.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstddef>
+#include <optional>
 
 #include "records.h"
 
@@ -48,9 +50,44 @@ struct WizardPageRule {
 // that ends it with Finish records that itself.
 void RunWizard(HWND parent, const WizardPageRule* rules, int count);
 
+// Runs the pages of `rules` with `run`, the state they share (a struct with
+// `open`, `finished` and `socket`, the server connection), made afresh for
+// the run and again after it. Returns the state as the run left it; nothing
+// when this wizard is open already.
+template <class Run, size_t Count>
+std::optional<Run> RunWizardOnce(Run& run, HWND parent, const WizardPageRule (&rules)[Count], SOCKET socket)
+{
+    if (run.open)
+        return std::nullopt;
+    run = Run{};
+    run.open = true;
+    run.socket = socket;
+    RunWizard(parent, rules, static_cast<int>(Count));
+    const Run ended = run;
+    run = Run{};
+    return ended;
+}
+
 void ShowExplanation(HWND page, const char* text);
 void OfferButtons(HWND page, DWORD buttons);
 bool IsCurrentPage(HWND page);
 void ShowNote(HWND page, const char* text);
 void ReadField(HWND page, int control, char* field, size_t size);
 long ReadNumberField(HWND page, int control, size_t maxChars);
+
+// A text box of a page and the field of a `Record` it fills: where the
+// field stands in the record, and its size.
+template <class Record>
+struct RecordField {
+    int control;
+    size_t offset;
+    size_t size;
+};
+
+// Reads every box of `fields` into its field of `record`.
+template <class Record, size_t Count>
+void ReadFields(HWND page, Record& record, const RecordField<Record> (&fields)[Count])
+{
+    for (const RecordField<Record>& field : fields)
+        ReadField(page, field.control, reinterpret_cast<char*>(&record) + field.offset, field.size);
+}

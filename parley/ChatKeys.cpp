@@ -90,21 +90,33 @@ void SendKeyWithState(HWND window, SocketLink* link, WPARAM key, LPARAM keyData,
 
 }  // namespace
 
-void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData)
+const MSGFILTER* BoxKeyEvent(const NMHDR& header, int boxId)
 {
-    SendKeyWithState(window, link, key, keyData, KeyboardState());
+    if (header.idFrom != static_cast<UINT_PTR>(boxId) || header.code != EN_MSGFILTER)
+        return nullptr;
+    return reinterpret_cast<const MSGFILTER*>(&header);
 }
 
-bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM key, LPARAM keyData)
+bool FilterTypingKey(HWND window, SocketLink* link, const MSGFILTER& event, ChatSession* hotKeys)
 {
-    if (message != WM_KEYDOWN)
+    if (event.msg != WM_KEYDOWN)
         return false;
     const KeyboardState state;
-    if (state.held(VK_CONTROL) && TryHotKey(session, key))
+    if (hotKeys && state.held(VK_CONTROL) && TryHotKey(*hotKeys, event.wParam))
         return true;
-    SendKeyWithState(session.window, session.link.get(), key, keyData, state);
-    MoveCaretToEnd(typingBox);
+    SendKeyWithState(window, link, event.wParam, event.lParam, state);
+    MoveCaretToEnd(event.nmhdr.hwndFrom);
     return false;
+}
+
+void SendTypingFocus(SocketLink* link, WORD notification)
+{
+    if (!link)
+        return;
+    if (notification == EN_SETFOCUS)
+        link->post(PEER_BACK, nullptr, 0);
+    else if (notification == EN_KILLFOCUS)
+        link->post(PEER_AWAY, nullptr, 0);
 }
 
 void ShowPeerKey(HWND peerBox, const KeyStroke& key)
@@ -124,8 +136,10 @@ void ShowPeerKey(HWND peerBox, const KeyStroke& key)
     }
 }
 
-bool FilterSendingBoxKey(HWND dialog, UINT message, WPARAM key, int sendButton)
+bool FilterSendingBoxKey(HWND dialog, const MSGFILTER& event, int sendButton)
 {
+    const UINT message = event.msg;
+    const WPARAM key = event.wParam;
     const bool ctrlEnter = Held(VK_CONTROL) && ((message == WM_KEYDOWN && key == VK_RETURN) ||
                                                 (message == WM_CHAR && (key == '\n' || key == '\r')));
     const bool tab = (message == WM_KEYDOWN && key == VK_TAB) || (message == WM_CHAR && key == '\t');

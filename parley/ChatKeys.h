@@ -1,19 +1,29 @@
-// The typing box's keys: the hot keys, and every other key-down sent to the
-// peer as PEER_KEY.
+// The keys of the boxes the user types into: a typing box's keys and focus
+// sent to the peer (a chat's also its hot keys), and the keys of a box that
+// sends an offer.
 #pragma once
 
 #include <windows.h>
+#include <richedit.h>
 
 class SocketLink;
 struct ChatSession;
 struct KeyStroke;
 
-// EN_MSGFILTER of the typing box; true swallows the key.
-bool FilterTypingKey(ChatSession& session, HWND typingBox, UINT message, WPARAM key, LPARAM keyData);
+// The key event of an EN_MSGFILTER from the box `boxId`; null for any other
+// notification.
+const MSGFILTER* BoxKeyEvent(const NMHDR& header, int boxId);
 
-// A key-down of a typing box sent to the peer as PEER_KEY (Ctrl+V sends the
-// clipboard's text instead, refused over the limit).
-void SendKeyStroke(HWND window, SocketLink* link, WPARAM key, LPARAM keyData);
+// A key event of a typing box of `window`: each key-down goes to the peer
+// over `link` as PEER_KEY (Ctrl+V sends the clipboard's text instead,
+// refused over the limit) and the caret to the box's end. A chat hands its
+// session for its hot keys, Ctrl+G and Ctrl+S, which then go as a beep and
+// as sleep instead of as keys. True swallows the key.
+bool FilterTypingKey(HWND window, SocketLink* link, const MSGFILTER& event, ChatSession* hotKeys);
+
+// The typing box's focus, told to the peer: back when the box has it, away
+// when it lost it.
+void SendTypingFocus(SocketLink* link, WORD notification);
 
 // A received PEER_KEY shown in the peer's box.
 void ShowPeerKey(HWND peerBox, const KeyStroke& key);
@@ -21,4 +31,4 @@ void ShowPeerKey(HWND peerBox, const KeyStroke& key);
 // In a text box that sends (invitation subject, file description): Ctrl+Enter
 // sends the enter message to `dialog` and Tab moves to `sendButton`. True
 // when the key is kept from the box.
-bool FilterSendingBoxKey(HWND dialog, UINT message, WPARAM key, int sendButton);
+bool FilterSendingBoxKey(HWND dialog, const MSGFILTER& event, int sendButton);

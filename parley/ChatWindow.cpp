@@ -77,14 +77,6 @@ void OnPeerClosed(ChatSession& session)
     ShowNotice("(NUV) Chat", "Other party has closed connection.", "Chat");
 }
 
-void OnTypingFocus(ChatSession& session, WORD notification)
-{
-    if (notification == EN_SETFOCUS)
-        session.Send(PEER_BACK);
-    else if (notification == EN_KILLFOCUS)
-        session.Send(PEER_AWAY);
-}
-
 // The window owns its session, and through it the connection.
 class ChatWindow final : public PeerDialog {
 public:
@@ -132,7 +124,7 @@ DialogBase::Reply ChatWindow::onCommand(WORD id, WORD code, HWND control)
 {
     switch (id) {
     case IDE_CHAT_TYPING:
-        OnTypingFocus(session_, code);
+        SendTypingFocus(session_.link.get(), code);
         break;
     case PEER_KEY:
         OnPeerKey(session_, reinterpret_cast<LPARAM>(control));
@@ -163,10 +155,8 @@ DialogBase::Reply ChatWindow::onCommand(WORD id, WORD code, HWND control)
 
 DialogBase::Reply ChatWindow::onNotify(NMHDR& header)
 {
-    if (header.idFrom != IDE_CHAT_TYPING || header.code != EN_MSGFILTER)
-        return 0;
-    const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
-    return FilterTypingKey(session_, header.hwndFrom, filter.msg, filter.wParam, filter.lParam) ? 1 : 0;
+    const MSGFILTER* key = BoxKeyEvent(header, IDE_CHAT_TYPING);
+    return key && FilterTypingKey(window(), session_.link.get(), *key, &session_) ? 1 : 0;
 }
 
 DialogBase::Reply ChatWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -27,11 +27,18 @@ void Notice(const char* text)
     ShowNotice(TITLE, text, "File");
 }
 
-void RememberListFile(const std::string& path)
+// Opens the list file at `path` and remembers it as the last one used; the
+// user is told when it cannot be opened (`failure` names the path).
+bool OpenListFile(BinaryFile& file, const std::string& path, BinaryFile::Mode mode, const char* failure)
 {
+    if (!file.open(path.c_str(), mode)) {
+        ShowFileError(failure, path);
+        return false;
+    }
     const size_t cut = path.rfind('\\') + 1;
     WriteXfer("LastListFile", path.substr(cut));
     WriteXfer("LastListPath", path.substr(0, cut));
+    return true;
 }
 
 // The chosen path, or empty when the user cancelled.
@@ -107,25 +114,6 @@ void SaveFileList(HWND dialog, TransferSession& session)
         SaveFileListTo(dialog, session, path);
 }
 
-void SaveFileListTo(HWND dialog, TransferSession& session, const std::string& path)
-{
-    BinaryFile file;
-    if (!file.open(path.c_str(), BinaryFile::Mode::CreateAlways)) {
-        ShowFileError("Could not create file (%s)", path);
-        return;
-    }
-    RememberListFile(path);
-    std::string bytes;
-    if (IsQflName(path))
-        bytes = BuildQflHeader(WindowText(GetDlgItem(dialog, IDE_FILES_DESCRIPTION)));
-    for (const auto& entry : session.queue)
-        if (entry)
-            bytes += ListLine(entry->folder, entry->name());
-    file.write(bytes.data(), static_cast<DWORD>(bytes.size()));
-    file.close();
-    Notice("Your list has been saved!");
-}
-
 void LoadFileList(HWND dialog, TransferSession& session, bool ask)
 {
     const std::string folder = ReadXfer("LastListPath");
@@ -139,14 +127,27 @@ void LoadFileList(HWND dialog, TransferSession& session, bool ask)
         LoadFileListFrom(dialog, session, path);
 }
 
+void SaveFileListTo(HWND dialog, TransferSession& session, const std::string& path)
+{
+    BinaryFile file;
+    if (!OpenListFile(file, path, BinaryFile::Mode::CreateAlways, "Could not create file (%s)"))
+        return;
+    std::string bytes;
+    if (IsQflName(path))
+        bytes = BuildQflHeader(WindowText(GetDlgItem(dialog, IDE_FILES_DESCRIPTION)));
+    for (const auto& entry : session.queue)
+        if (entry)
+            bytes += ListLine(entry->folder, entry->name());
+    file.write(bytes.data(), static_cast<DWORD>(bytes.size()));
+    file.close();
+    Notice("Your list has been saved!");
+}
+
 void LoadFileListFrom(HWND dialog, TransferSession& session, const std::string& path)
 {
     BinaryFile file;
-    if (!file.open(path.c_str(), BinaryFile::Mode::ReadExisting)) {
-        ShowFileError("Could not open file (%s).", path);
+    if (!OpenListFile(file, path, BinaryFile::Mode::ReadExisting, "Could not open file (%s)."))
         return;
-    }
-    RememberListFile(path);
     const int choice = ChooseHowToLoad(dialog, session);
     if (choice != IDB_CHOICE_ADD && choice != IDB_CHOICE_OVERWRITE)
         return;

@@ -2,6 +2,7 @@
 
 #include "FileListView.h"
 #include "FileQueueEdit.h"
+#include "ParleyMessages.h"
 #include "TransferWindow.h"
 #include "facade.h"
 
@@ -32,6 +33,31 @@ bool FileWindow::handOverToTransfer()
     session_->view.reset();  // the list view goes with this window
     session_.release();      // the session is the transfer window's now
     return true;
+}
+
+DialogBase::Reply FileWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!session_)
+        return std::nullopt;  // handed over: the window is closing
+    switch (message) {
+    case WM_PARLEY_PEER:
+        onPeerMessage(*reinterpret_cast<const PACKET_DATA*>(wParam));
+        return 0;
+    case WM_PARLEY_CLOSE:
+        closeWhenFree();
+        return 0;
+    default:
+        return onLinkMessage(message, lParam, link(), true);
+    }
+}
+
+void FileWindow::closeWhenFree()
+{
+    if (session_->modalDepth > 0) {
+        session_->closeWanted = true;
+        return;
+    }
+    close();
 }
 
 void FileWindow::onDestroy()

@@ -1,6 +1,7 @@
 // What the three file windows (send files, files offered, transfer) share:
 // the transfer session they hold, a start that waits until the window is up,
-// and handing the session on to a transfer window.
+// the messages of the session's connection, a close that waits for a box of
+// the window still open, and handing the session on to a transfer window.
 #pragma once
 
 #include <windows.h>
@@ -26,6 +27,20 @@ protected:
     void onDestroy() override;
 
     bool onTimer(UINT_PTR id) override;
+
+    // A transfer-phase message of the peer goes to onPeerMessage, the socket
+    // layer's messages for the session's link are handled (a closed
+    // connection reported as CMD_PEER_CLOSED), and the close a lost
+    // connection posts waits as closeWhenFree does.
+    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual void onPeerMessage(const PACKET_DATA& message) {}
+
+    // The session's connection; null without one, and once handed over.
+    SocketLink* link() const { return session_ ? session_->link.get() : nullptr; }
+
+    // Closes the window, or, while a modal box of the window is on the stack
+    // and still uses the session, marks the close as wanted for when it ends.
+    void closeWhenFree();
 
     std::unique_ptr<TransferSession> session_;  // null once handed over
 };

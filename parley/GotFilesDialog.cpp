@@ -145,14 +145,6 @@ void OnListEntry(HWND window, TransferSession& session, const PACKET_DATA& messa
     ShowQueueTotals(window, session);
 }
 
-void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
-{
-    if (message.type == PEER_FILE_INFO)
-        OnListEntry(window, session, message);
-    else if (message.type == PEER_FILE_LAST)
-        SetDlgItemTextA(window, IDT_FILES_STATUS, "Ready.");
-}
-
 // The offer as received, up to the answer. The session is the window's until
 // an accepted offer hands it to the transfer window; the event is released
 // when this window goes, whatever the answer.
@@ -165,7 +157,7 @@ private:
     Reply onCommand(WORD id, WORD code, HWND control) override;
     Reply onNotify(NMHDR& header) override;
     void onDestroy() override;
-    Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onPeerMessage(const PACKET_DATA& message) override;
 
     void onAccept();
     void onDecline();
@@ -272,24 +264,13 @@ DialogBase::Reply GotFilesDialog::onNotify(NMHDR& header)
     return 0;
 }
 
-DialogBase::Reply GotFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+// The list of the files offered, once asked for.
+void GotFilesDialog::onPeerMessage(const PACKET_DATA& message)
 {
-    switch (message) {
-    case WM_PARLEY_PEER:
-        OnPeerMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return 0;
-    case WM_PARLEY_EVENT:
-        HandleSocketEvent(window(), session_->link.get(), lParam, true);
-        return 0;
-    case WM_PARLEY_CLOSE:
-        if (session_->modalDepth > 0)
-            session_->closeWanted = true;  // Browse's dialog still uses the session
-        else
-            close();
-        return 0;
-    default:
-        return std::nullopt;
-    }
+    if (message.type == PEER_FILE_INFO)
+        OnListEntry(window(), *session_, message);
+    else if (message.type == PEER_FILE_LAST)
+        SetDlgItemTextA(window(), IDT_FILES_STATUS, "Ready.");
 }
 
 }  // namespace

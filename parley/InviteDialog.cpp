@@ -25,7 +25,6 @@ namespace {
 
 const int INVITE_TWIPS = 180;
 const int SUBJECT_LIMIT = 1500;
-const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) Chat";
 
 const PeerDialog::Offer INVITATION = {TITLE, "Chat", "Your chat invitation was declined.", PEER_CHAT_DECLINE,
@@ -45,8 +44,8 @@ private:
     Reply onNotify(NMHDR& header) override;
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    void onInvite();
-    void onConnectResult(WPARAM code, LPARAM socket);
+    void onSendOffer() override;
+    void onConnected() override;
     void onOfferAccepted(const PACKET_DATA* accept) override;
 
     const USER_INFO_STRUCT peer_;
@@ -78,7 +77,7 @@ bool InviteDialog::onInit()
     return false;
 }
 
-void InviteDialog::onInvite()
+void InviteDialog::onSendOffer()
 {
     HWND window = this->window();
     HWND subject = GetDlgItem(window, IDE_INVITE_SUBJECT);
@@ -86,19 +85,13 @@ void InviteDialog::onInvite()
         return;
     EnableWindow(subject, FALSE);
     EnableWindow(GetDlgItem(window, IDB_INVITE), FALSE);
-    SetRichBoxBackground(subject, GREY);
+    GreyOutRichBox(subject);
     SetDlgItemTextA(window, IDT_INVITE_STATUS, "Connecting to user...");
     link_ = connectToPeer(peer_);
 }
 
-void InviteDialog::onConnectResult(WPARAM code, LPARAM socket)
+void InviteDialog::onConnected()
 {
-    // A failed connect carries the error code, not a socket: never close it.
-    if (code < DS_CONNECTED) {
-        onConnectFailed(INVITATION);
-        return;
-    }
-    link_->setSocket(static_cast<SOCKET>(socket));
     std::string subject = WindowText(GetDlgItem(window(), IDE_INVITE_SUBJECT));
     if (subject.size() > static_cast<size_t>(SUBJECT_LIMIT))
         subject.resize(SUBJECT_LIMIT);
@@ -116,7 +109,7 @@ void InviteDialog::onOfferAccepted(const PACKET_DATA*)
 DialogBase::Reply InviteDialog::onCommand(WORD id, WORD, HWND control)
 {
     if (id == IDB_INVITE) {
-        onInvite();
+        onSendOffer();
         return 0;
     }
     return onOfferAnswer(id, control, INVITATION).value_or(0);
@@ -124,25 +117,15 @@ DialogBase::Reply InviteDialog::onCommand(WORD id, WORD, HWND control)
 
 DialogBase::Reply InviteDialog::onNotify(NMHDR& header)
 {
-    if (header.idFrom != IDE_INVITE_SUBJECT || header.code != EN_MSGFILTER)
-        return 0;
-    const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
-    return FilterSendingBoxKey(window(), filter.msg, filter.wParam, IDB_INVITE) ? 1 : 0;
+    const MSGFILTER* key = BoxKeyEvent(header, IDE_INVITE_SUBJECT);
+    return key && FilterSendingBoxKey(window(), *key, IDB_INVITE) ? 1 : 0;
 }
 
 DialogBase::Reply InviteDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_PARLEY_ENTER:
-        if (wParam == ENTER_CTRL)
-            onInvite();
-        return 0;
-    case WM_PARLEY_RESULT:
-        onConnectResult(wParam, lParam);
-        return 0;
-    default:
-        return onLinkMessage(message, lParam, link_.get(), false);
-    }
+    if (const Reply reply = onOfferMessage(message, wParam, lParam, link_.get(), INVITATION))
+        return reply;
+    return onLinkMessage(message, lParam, link_.get(), false);
 }
 
 }  // namespace

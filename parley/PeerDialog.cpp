@@ -4,6 +4,7 @@
 #include "PeerConnection.h"
 #include "SocketLink.h"
 #include "codes.h"
+#include "conduit.h"
 #include "facade.h"
 
 void PeerDialog::onDestroy()
@@ -34,12 +35,6 @@ std::unique_ptr<SocketLink> PeerDialog::connectToPeer(const USER_INFO_STRUCT& pe
     return link;
 }
 
-void PeerDialog::onConnectFailed(const Offer& offer)
-{
-    ShowNotice(offer.title, "Could not connect. User has gone offline.", offer.icon);
-    close();
-}
-
 DialogBase::Reply PeerDialog::onOfferAnswer(WORD id, HWND control, const Offer& offer)
 {
     if (id == offer.declineCommand) {
@@ -53,4 +48,27 @@ DialogBase::Reply PeerDialog::onOfferAnswer(WORD id, HWND control, const Offer& 
         return std::nullopt;
     }
     return 1;
+}
+
+DialogBase::Reply PeerDialog::onOfferMessage(UINT message, WPARAM wParam, LPARAM lParam, SocketLink* link,
+                                             const Offer& offer)
+{
+    switch (message) {
+    case WM_PARLEY_ENTER:
+        if (wParam == ENTER_CTRL)
+            onSendOffer();
+        return 0;
+    case WM_PARLEY_RESULT:
+        // A failed connect carries the error code, not a socket: never close it.
+        if (wParam < DS_CONNECTED) {
+            ShowNotice(offer.title, "Could not connect. User has gone offline.", offer.icon);
+            close();
+        } else {
+            link->setSocket(static_cast<SOCKET>(lParam));
+            onConnected();
+        }
+        return 0;
+    default:
+        return std::nullopt;
+    }
 }

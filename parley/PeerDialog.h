@@ -1,7 +1,7 @@
 // What the parley windows that talk to a peer share: the library's
 // registration that ends with the window, the socket layer's messages for
-// the window's connection, and the peer's answer to an offer the window made
-// (a chat invitation, files).
+// the window's connection, and an offer the window makes (a chat
+// invitation, files), from its send button to the peer's answer.
 #pragma once
 
 #include <windows.h>
@@ -35,15 +35,22 @@ protected:
     // A connection to `peer` on the peer port, reporting to this window.
     std::unique_ptr<SocketLink> connectToPeer(const USER_INFO_STRUCT& peer);
 
-    // The offer's connection could not be made: the user is told and the
-    // window closes.
-    void onConnectFailed(const Offer& offer);
-
     // The peer's answer to `offer` as command `id`, or the user's Cancel: a
     // decline or a cancel closes the window, an acceptance goes to
     // onOfferAccepted; the receive loop gets 1 then (the window is gone).
     // Nothing for any other command.
     Reply onOfferAnswer(WORD id, HWND control, const Offer& offer);
+
+    // Ctrl+Enter in the offer's text box (onSendOffer) and the result of the
+    // connection made for the offer: it goes to `link`, then to onConnected;
+    // when it could not be made the user is told and the window closes.
+    // Nothing for any other message.
+    Reply onOfferMessage(UINT message, WPARAM wParam, LPARAM lParam, SocketLink* link, const Offer& offer);
+
+    // The user sends the offer (button or Ctrl+Enter).
+    virtual void onSendOffer() {}
+    // The offer's connection is made and in the link.
+    virtual void onConnected() {}
 
     // The peer took the offer; `accept` is its reply, null when empty. Closes
     // the window.

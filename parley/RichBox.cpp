@@ -5,6 +5,7 @@
 namespace {
 const COLORREF BLACK = RGB(0, 0, 0);
 const COLORREF GREEN = RGB(0, 255, 0);
+const COLORREF GREY = RGB(128, 128, 128);
 }  // namespace
 
 void SetUpRichBox(HWND box, int twips, bool watchKeys)
@@ -24,6 +25,11 @@ void SetUpRichBox(HWND box, int twips, bool watchKeys)
     SendMessageA(box, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
     if (watchKeys)
         SendMessageA(box, EM_SETEVENTMASK, 0, ENM_KEYEVENTS);
+}
+
+void GreyOutRichBox(HWND box)
+{
+    SetRichBoxBackground(box, GREY);
 }
 
 void SetRichBoxBackground(HWND box, COLORREF colour)

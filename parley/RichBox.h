@@ -10,6 +10,8 @@
 // `watchKeys` the parent gets EN_MSGFILTER for the box's key events.
 void SetUpRichBox(HWND box, int twips, bool watchKeys);
 void SetRichBoxBackground(HWND box, COLORREF colour);
+// Grey background: the box's text has gone with an offer and stays as sent.
+void GreyOutRichBox(HWND box);
 
 // Caret to the end of the text, scrolled into view.
 void MoveCaretToEnd(HWND box);

@@ -30,7 +30,6 @@ namespace {
 const int DESCRIPTION_TWIPS = 180;
 const int DESCRIPTION_LIMIT = 1498;
 const size_t OFFER_BUFFER = 1700;
-const COLORREF GREY = RGB(128, 128, 128);
 const char TITLE[] = "(NUV) File Xfer";
 const PeerDialog::Offer FILE_OFFER = {TITLE, "File", "Your file transfer was declined.", PEER_FILE_DECLINE,
                                       PEER_FILE_ACCEPT};
@@ -65,7 +64,7 @@ bool StartOffer(HWND window, TransferSession& session)
         ShowNotice(TITLE, "You have not selected any files to send.", "File");
         return false;
     }
-    SetRichBoxBackground(description, GREY);
+    GreyOutRichBox(description);
     for (int id : LOCKED_WHILE_SENDING)
         EnableWindow(GetDlgItem(window, id), FALSE);
     SetStatus(window, "Connecting to user...");
@@ -86,17 +85,6 @@ void SendNextListEntry(HWND window, TransferSession& session)
     session.send(PEER_FILE_INFO, data.bytes, FIND_DATA_SIZE);
 }
 
-void OnPeerMessage(HWND window, TransferSession& session, const PACKET_DATA& message)
-{
-    if (message.type == PEER_LIST_REQUEST) {
-        SetStatus(window, "Sending file list to user...");
-        session.fileNumber = 0;
-        SendNextListEntry(window, session);
-    } else if (message.type == PEER_FILE_INFO) {
-        SendNextListEntry(window, session);
-    }
-}
-
 // The offer up to its answer. The session is the window's until an accepted
 // offer hands it to the transfer window.
 class SendFilesDialog final : public FileWindow {
@@ -109,9 +97,10 @@ private:
     Reply onNotify(NMHDR& header) override;
     void onStart() override { OnStart(window(), *session_); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onPeerMessage(const PACKET_DATA& message) override;
 
-    void onSend();
-    void onConnectResult(WPARAM code, LPARAM socket);
+    void onSendOffer() override;
+    void onConnected() override;
     void onOfferAccepted(const PACKET_DATA* accept) override;
 };
 
@@ -141,20 +130,15 @@ bool SendFilesDialog::onInit()
     return false;
 }
 
-void SendFilesDialog::onSend()
+void SendFilesDialog::onSendOffer()
 {
     if (StartOffer(window(), *session_))
         session_->link = connectToPeer(session_->peer);
 }
 
-void SendFilesDialog::onConnectResult(WPARAM code, LPARAM socket)
+void SendFilesDialog::onConnected()
 {
     TransferSession& session = *session_;
-    if (code < DS_CONNECTED) {
-        onConnectFailed(FILE_OFFER);
-        return;
-    }
-    session.link->setSocket(static_cast<SOCKET>(socket));
     ShowQueueTotals(window(), session);
     std::string description = WindowText(GetDlgItem(window(), IDE_FILES_DESCRIPTION));
     session.offeredWindow = WindowedTransfersAllowed();
@@ -179,7 +163,7 @@ DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND control)
     TransferSession& session = *session_;
     switch (id) {
     case IDB_SEND_SEND:
-        onSend();
+        onSendOffer();
         return 0;
     case IDB_SEND_ADD:
         AddFromOpenDialog(window, session);
@@ -204,10 +188,8 @@ DialogBase::Reply SendFilesDialog::onCommand(WORD id, WORD, HWND control)
 
 DialogBase::Reply SendFilesDialog::onNotify(NMHDR& header)
 {
-    if (header.idFrom == IDE_FILES_DESCRIPTION && header.code == EN_MSGFILTER) {
-        const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
-        return FilterSendingBoxKey(window(), filter.msg, filter.wParam, IDB_SEND_SEND) ? 1 : 0;
-    }
+    if (const MSGFILTER* key = BoxKeyEvent(header, IDE_FILES_DESCRIPTION))
+        return FilterSendingBoxKey(window(), *key, IDB_SEND_SEND) ? 1 : 0;
     if (header.idFrom != IDL_FILES_QUEUE)
         return 0;
     if (header.code == NM_RCLICK)
@@ -219,19 +201,20 @@ DialogBase::Reply SendFilesDialog::onNotify(NMHDR& header)
 
 DialogBase::Reply SendFilesDialog::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_PARLEY_ENTER:
-        if (wParam == ENTER_CTRL)
-            onSend();
-        return 0;
-    case WM_PARLEY_RESULT:
-        onConnectResult(wParam, lParam);
-        return 0;
-    case WM_PARLEY_PEER:
-        OnPeerMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return 0;
-    default:
-        return onLinkMessage(message, lParam, session_->link.get(), false);
+    if (const Reply reply = onOfferMessage(message, wParam, lParam, link(), FILE_OFFER))
+        return reply;
+    return FileWindow::onMessage(message, wParam, lParam);
+}
+
+// The receiver asked for the list of files offered: one entry a message.
+void SendFilesDialog::onPeerMessage(const PACKET_DATA& message)
+{
+    if (message.type == PEER_LIST_REQUEST) {
+        SetStatus(window(), "Sending file list to user...");
+        session_->fileNumber = 0;
+        SendNextListEntry(window(), *session_);
+    } else if (message.type == PEER_FILE_INFO) {
+        SendNextListEntry(window(), *session_);
     }
 }
 

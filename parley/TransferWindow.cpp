@@ -52,14 +52,6 @@ void OnPeerKey(HWND window, LPARAM payload)
         ShowPeerKey(GetDlgItem(window, IDE_XFER_PEER), key);
 }
 
-void OnTypingFocus(const TransferSession& session, WORD notification)
-{
-    if (notification == EN_SETFOCUS)
-        session.send(PEER_BACK);
-    else if (notification == EN_KILLFOCUS)
-        session.send(PEER_AWAY);
-}
-
 // The transfer itself; the window owns the session from the init message on.
 class TransferWindow final : public FileWindow {
 public:
@@ -73,11 +65,11 @@ private:
     Reply onNotify(NMHDR& header) override;
     void onStart() override { OnStart(window(), *session_); }
     Reply onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void onPeerMessage(const PACKET_DATA& message) override { OnTransferMessage(window(), *session_, message); }
     bool onTimer(UINT_PTR id) override;
     void onSocketEvent(LPARAM lParam);
 
     void onShowError();
-    void closeWhenFree();
 };
 
 bool TransferWindow::onInit()
@@ -125,16 +117,6 @@ void TransferWindow::onSocketEvent(LPARAM lParam)
         AfterSocketEvent(window(), *session_);
 }
 
-// The close box, Cancel and a failed connection all come here.
-void TransferWindow::closeWhenFree()
-{
-    if (session_->modalDepth > 0) {
-        session_->closeWanted = true;  // the box on the stack still uses the session
-        return;
-    }
-    close();
-}
-
 // A file error box, outside socket dispatch. A close asked for while it is
 // open waits until it is answered.
 void TransferWindow::onShowError()
@@ -157,7 +139,7 @@ DialogBase::Reply TransferWindow::onCommand(WORD id, WORD code, HWND control)
     TransferSession& session = *session_;
     switch (id) {
     case IDE_XFER_TYPING:
-        OnTypingFocus(session, code);
+        SendTypingFocus(session.link.get(), code);
         break;
     case PEER_KEY:
         OnPeerKey(window, reinterpret_cast<LPARAM>(control));
@@ -186,33 +168,22 @@ DialogBase::Reply TransferWindow::onCommand(WORD id, WORD code, HWND control)
 
 DialogBase::Reply TransferWindow::onNotify(NMHDR& header)
 {
-    if (header.idFrom != IDE_XFER_TYPING || header.code != EN_MSGFILTER)
-        return 0;
-    const auto& filter = reinterpret_cast<const MSGFILTER&>(header);
-    if (filter.msg == WM_KEYDOWN) {
-        SendKeyStroke(window(), session_->link.get(), filter.wParam, filter.lParam);
-        MoveCaretToEnd(header.hwndFrom);
-    }
-    return 0;
+    // No hot keys here: Ctrl+G and Ctrl+S go to the peer as keys.
+    const MSGFILTER* key = BoxKeyEvent(header, IDE_XFER_TYPING);
+    return key && FilterTypingKey(window(), session_->link.get(), *key, nullptr) ? 1 : 0;
 }
 
 DialogBase::Reply TransferWindow::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_PARLEY_PEER:
-        OnTransferMessage(window(), *session_, *reinterpret_cast<const PACKET_DATA*>(wParam));
-        return 0;
     case WM_PARLEY_SHOW_ERROR:
         onShowError();
         return 0;
     case WM_PARLEY_EVENT:
         onSocketEvent(lParam);
         return 0;
-    case WM_PARLEY_CLOSE:
-        closeWhenFree();
-        return 0;
     default:
-        return std::nullopt;
+        return FileWindow::onMessage(message, wParam, lParam);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -177,6 +178,81 @@ TEST(SignupWizard, NewAccountGetsTheServersNumber)
 
     EXPECT_EQ(4242u, account.userNumber);
     EXPECT_STREQ("Secret", account.password);
+}
+
+// A text box and the letter typed into it, far more of it than any field
+// of a record holds.
+struct LongBox {
+    int control;
+    char letter;
+};
+
+template <size_t Count>
+void TypeLong(const LongBox (&boxes)[Count])
+{
+    for (const LongBox& box : boxes)
+        Type(box.control, std::string(200, box.letter).c_str());
+}
+
+// Where the boxes typed with TypeLong landed in the record a request
+// carries: its runs of one repeated letter in record order, each as the
+// letter and its length ("e50 n20").
+std::string LetterRuns(const PACKET_DATA& request)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(request.data);
+    std::string runs;
+    for (size_t at = 0; at < request.length;) {
+        size_t end = at + 1;
+        while (end < request.length && bytes[end] == bytes[at])
+            ++end;
+        if (std::isalpha(bytes[at]) && end - at > 1)
+            runs += (runs.empty() ? "" : " ") + std::string(1, static_cast<char>(bytes[at])) + std::to_string(end - at);
+        at = end;
+    }
+    return runs;
+}
+
+// Each text box of the registration fills its own field of the record sent,
+// cut to the field's size and ended there.
+TEST(SignupWizard, EachBoxFillsItsOwnFieldCutToItsSize)
+{
+    SocketPair server;
+    PACKET_DATA request = {};
+    WizardScript script({
+        [] { PressWizard(PSBTN_NEXT); },
+        [] {
+            TypeLong(
+                {{IDE_SIGNUP_EMAIL, 'e'}, {IDE_SIGNUP_NICK, 'n'}, {IDE_SIGNUP_FIRST, 'f'}, {IDE_SIGNUP_LAST, 'l'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [] {
+            Type(IDE_SIGNUP_ZIP, "10001");
+            Type(IDE_SIGNUP_AREA, "212");
+            Type(IDE_SIGNUP_PASSWORD, "Secret");
+            Type(IDE_SIGNUP_VERIFY, "Secret");
+            PressWizard(PSBTN_NEXT);
+        },
+        [] {
+            TypeLong({{IDE_MORE_CITY, 'c'},
+                      {IDE_MORE_STATE, 's'},
+                      {IDE_MORE_COUNTRY, 'o'},
+                      {IDE_MORE_PHONE, 'p'},
+                      {IDE_MORE_WEB, 'w'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [] { PressWizard(PSBTN_NEXT); },
+        [] {},
+        [&] {
+            request = server.receive();
+            PressWizard(PSBTN_CANCEL);
+        },
+    });
+    USER_INFO_STRUCT account = {};
+    EXPECT_FALSE(DZ_Signup(nullptr, &account, server.client()));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(SERVER_SIGNUP, request.type);
+    EXPECT_EQ(sizeof(USER_INFO_STRUCT), request.length);
+    EXPECT_EQ("e50 n20 f25 l25 c30 s30 o30 p20 w75", LetterRuns(request));
 }
 
 TEST(SignupWizard, ExistingAccountNeverSendsARegistration)
@@ -382,6 +458,30 @@ TEST(SearchWizard, ResultsOfASearchLeftBehindAreDropped)
     EXPECT_TRUE(script.done());
     EXPECT_TRUE(nextKept) << "the search page keeps Next";
     EXPECT_EQ(0, rowsAfterNewSearch);
+}
+
+// The search by name sends each of its boxes in its own field, cut to the
+// field's size and ended there.
+TEST(SearchWizard, NameBoxesFillTheirOwnFieldsCutToTheirSize)
+{
+    SocketPair server;
+    PACKET_DATA request = {};
+    WizardScript script({
+        [] {
+            CheckRadioButton(CurrentPage(), IDR_SEARCH_BY_EMAIL, IDR_SEARCH_BY_NUMBER, IDR_SEARCH_BY_NAME);
+            TypeLong({{IDE_SEARCH_NICK, 'n'}, {IDE_SEARCH_FIRST, 'f'}, {IDE_SEARCH_LAST, 'l'}});
+            PressWizard(PSBTN_NEXT);
+        },
+        [&] {
+            request = server.receive();
+            PressWizard(PSBTN_CANCEL);
+        },
+    });
+    EXPECT_FALSE(DZ_Find(nullptr, server.client()));
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(SERVER_SEARCH, request.type);
+    EXPECT_EQ(sizeof(SEARCH_INFO_STRUCT), request.length);
+    EXPECT_EQ("n20 f25 l25", LetterRuns(request));
 }
 
 BOOL CALLBACK CountWindow(HWND, LPARAM counter)

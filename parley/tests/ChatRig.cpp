@@ -205,6 +205,21 @@ void PutOnClipboard(const std::string& text)
     CloseClipboard();
 }
 
+bool TabThenCtrlEnter(HWND dialog, int boxId, int buttonId, const char* text)
+{
+    HWND box = GetDlgItem(dialog, boxId);
+    HWND button = GetDlgItem(dialog, buttonId);
+    SetWindowTextA(box, text);
+    PressKey(box, VK_TAB);
+    if (!PumpUntil([&] { return GetFocus() == button; }, 5000))
+        return false;
+    HoldCtrl(true);
+    PressKey(box, VK_RETURN);
+    const bool sent = PumpUntil([&] { return !IsWindowEnabled(button); }, 5000);
+    HoldCtrl(false);
+    return sent;
+}
+
 USER_INFO_STRUCT MakeUser(uint32_t number, const char* nick, const char* address)
 {
     USER_INFO_STRUCT user = {};

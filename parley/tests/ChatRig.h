@@ -43,6 +43,11 @@ void PressKey(HWND box, UINT virtualKey);
 void HoldCtrl(bool held);
 void PutOnClipboard(const std::string& text);
 
+// In the text box `boxId` of an offer's `dialog`, holding `text`: Tab, then
+// Ctrl+Enter. False when Tab did not take the focus to the send button
+// `buttonId`, or when Ctrl+Enter did not send (the button stays enabled).
+bool TabThenCtrlEnter(HWND dialog, int boxId, int buttonId, const char* text);
+
 USER_INFO_STRUCT MakeUser(uint32_t number, const char* nick, const char* address);
 
 // Hands parley a table in roster's place that counts the events released

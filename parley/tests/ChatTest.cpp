@@ -107,6 +107,12 @@ protected:
     void InviteHere(OwnedSocket& connection, std::string* block)
     {
         ASSERT_TRUE(Invite("127.0.0.1"));
+        ReceiveInvitation(connection, block);
+    }
+
+    // Takes the connection of an invitation sent and its event block as Bob would.
+    void ReceiveInvitation(OwnedSocket& connection, std::string* block)
+    {
         ASSERT_TRUE(AcceptPeer(listener_, connection));
         *block = ReceivePumping(connection.get(), sizeof(EventHeader));
         ASSERT_EQ(sizeof(EventHeader), block->size());
@@ -171,6 +177,20 @@ TEST_F(ChatTest, InvitationGoesOutAsAnEventBlockWithTheSubject)
     Click(dialog, IDCANCEL);
     EXPECT_TRUE(WaitForClose(connection.get()));
     EXPECT_FALSE(FindOwnWindow("NUVSendChat"));
+}
+
+// Tab in the subject goes to Invite, and Ctrl+Enter there invites as Invite
+// does; neither key reaches the subject.
+TEST_F(ChatTest, TabAndCtrlEnterInTheSubjectServeTheInviteButton)
+{
+    DC_SendInvite(MakeUser(BOB, "Bob", "127.0.0.1"), ALICE, nullptr);
+    HWND dialog = FindOwnWindow("NUVSendChat");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(TabThenCtrlEnter(dialog, IDE_INVITE_SUBJECT, IDB_INVITE, SUBJECT));
+    OwnedSocket connection;
+    std::string block;
+    ASSERT_NO_FATAL_FAILURE(ReceiveInvitation(connection, &block));
+    EXPECT_EQ(std::string(SUBJECT, sizeof SUBJECT), block.substr(sizeof(EventHeader)));
 }
 
 TEST_F(ChatTest, DeclineIsReportedAndNothingAfterItReachesTheClosedDialog)

@@ -225,6 +225,12 @@ protected:
     {
         SetDlgItemTextA(sender, IDE_FILES_DESCRIPTION, DESCRIPTION);
         Click(sender, IDB_SEND_SEND);
+        return ReceiveOffer(connection);
+    }
+
+    // Takes the connection of an offer sent and its event block as Bob would.
+    bool ReceiveOffer(OwnedSocket& connection)
+    {
         if (!AcceptPeer(listener_, connection))
             return false;
         block_ = ReceivePumping(connection.get(), sizeof(EventHeader));
@@ -415,6 +421,20 @@ TEST_F(FileTransferTest, ReadOnlySourcesLoadAndArriveWhole)
         EXPECT_TRUE(ReadFile(saveFolder_ + file.first) == file.second) << file.first;
     for (const CaughtBox& box : boxes.finish())
         ADD_FAILURE() << box.title << ": " << box.text;
+}
+
+// Tab in the description goes to Send, and Ctrl+Enter there offers the
+// files as Send does; neither key reaches the description.
+TEST_F(FileTransferTest, TabAndCtrlEnterInTheDescriptionServeTheSendButton)
+{
+    HWND sender = OpenSender();
+    ASSERT_TRUE(sender);
+    EXPECT_TRUE(TabThenCtrlEnter(sender, IDE_FILES_DESCRIPTION, IDB_SEND_SEND, DESCRIPTION));
+    OwnedSocket connection;
+    ASSERT_TRUE(ReceiveOffer(connection));
+    HWND receiver = ShowOffer(connection.release());
+    ASSERT_TRUE(receiver);
+    EXPECT_EQ(DESCRIPTION, BoxText(GetDlgItem(receiver, IDE_FILES_DESCRIPTION)));
 }
 
 TEST_F(FileTransferTest, DeclineClosesBothDialogs)
