@@ -3,7 +3,6 @@
 #include "FileListView.h"
 #include "FileQueueEdit.h"
 #include "ParleyMessages.h"
-#include "TransferWindow.h"
 #include "facade.h"
 
 namespace {
@@ -23,15 +22,6 @@ bool FileWindow::onTimer(UINT_PTR id)
         return false;
     KillTimer(window(), START_TIMER);
     onStart();
-    return true;
-}
-
-bool FileWindow::handOverToTransfer()
-{
-    if (!OpenTransferWindow(session_.get()))
-        return false;
-    session_->view.reset();  // the list view goes with this window
-    session_.release();      // the session is the transfer window's now
     return true;
 }
 

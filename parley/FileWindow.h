@@ -1,7 +1,7 @@
 // What the three file windows (send files, files offered, transfer) share:
 // the transfer session they hold, a start that waits until the window is up,
-// the messages of the session's connection, a close that waits for a box of
-// the window still open, and handing the session on to a transfer window.
+// the messages of the session's connection, and a close that waits for a
+// box of the window still open.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +18,6 @@ protected:
     // onStart runs once, after the init message and the first showing.
     void startSoon();
     virtual void onStart() {}
-
-    // Gives the session to a new transfer window, without this window's list
-    // view. False when that window could not be made: the session stays.
-    bool handOverToTransfer();
 
     // Frees a session still held; derived windows call it last.
     void onDestroy() override;

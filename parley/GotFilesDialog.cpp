@@ -22,6 +22,7 @@
 #include "ReceivedName.h"
 #include "ParleyRosterHooks.h"
 #include "TransferSession.h"
+#include "TransferWindow.h"
 #include "XferSettings.h"
 #include "codes.h"
 #include "facade.h"
@@ -216,7 +217,7 @@ void GotFilesDialog::onAccept()
     RemoveAllFiles(session);
     void* event = session.event;
     session.event = nullptr;  // released here, whatever becomes of the session
-    handOverToTransfer();
+    HandOverToTransfer(session_);
     ReleaseEvent(event);
     close();
 }

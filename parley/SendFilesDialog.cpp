@@ -19,6 +19,7 @@
 #include "PeerConnection.h"
 #include "RichBox.h"
 #include "TransferSession.h"
+#include "TransferWindow.h"
 #include "XferSettings.h"
 #include "codes.h"
 #include "conduit.h"
@@ -152,7 +153,7 @@ void SendFilesDialog::onOfferAccepted(const PACKET_DATA* accept)
 {
     session_->fileNumber = 0;
     session_->windowed = session_->offeredWindow && accept && AcceptTakesWindow(accept->data, accept->length);
-    handOverToTransfer();
+    HandOverToTransfer(session_);
     close();
 }
 

@@ -189,13 +189,15 @@ DialogBase::Reply TransferWindow::onMessage(UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-HWND OpenTransferWindow(TransferSession* session)
+bool HandOverToTransfer(std::unique_ptr<TransferSession>& session)
 {
-    auto* transfer = new TransferWindow(session);
-    HWND window = OpenParleyDialog(IDD_TRANSFER, transfer);
-    if (!window) {
+    auto* transfer = new TransferWindow(session.get());
+    if (!OpenParleyDialog(IDD_TRANSFER, transfer)) {
         transfer->giveBack();  // the caller keeps its session
         delete transfer;
+        return false;
     }
-    return window;
+    session->view.reset();  // the list view goes with the window it came from
+    session.release();      // the session is the transfer window's now
+    return true;
 }

@@ -3,8 +3,11 @@
 
 #include <windows.h>
 
+#include <memory>
+
 struct TransferSession;
 
-// Takes the session over, freeing it when the window closes. Null when the
-// window could not be made: the session stays the caller's then.
-HWND OpenTransferWindow(TransferSession* session);
+// Gives the session to a new transfer window, which frees it when it closes,
+// without the list view of the window it came from. False when that window
+// could not be made: the session stays the caller's then.
+bool HandOverToTransfer(std::unique_ptr<TransferSession>& session);
