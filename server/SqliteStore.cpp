@@ -35,6 +35,18 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS accounts ("
 // a bound on the memory they take.
 constexpr size_t kMostKnownMailboxes = 1 << 20;
 
+// Acknowledged messages are deleted this many to a statement: a round
+// forgets hundreds, and each statement run has a cost of its own.
+constexpr int kDeletesPerStatement = 64;
+
+std::string DeleteMessagesSql()
+{
+    std::string sql = "DELETE FROM messages WHERE id IN (";
+    for (int i = 1; i <= kDeletesPerStatement; ++i)
+        sql += (i > 1 ? ",?" : "?") + std::to_string(i);
+    return sql + ") RETURNING addressee, sender";
+}
+
 const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
 SqliteDatabase& Prepared(SqliteDatabase& db)
@@ -73,7 +85,7 @@ SqliteStore::SqliteStore(const std::string& path)
       removeOperator_(db_, "DELETE FROM operators WHERE number = ?1"),
       messagesAfter_(db_, "SELECT id, addressee, sender, type, time, payload FROM messages"
                           " WHERE addressee = ?1 AND id > ?2 ORDER BY id LIMIT ?3"),
-      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1 RETURNING addressee, sender"),
+      deleteMessages_(db_, DeleteMessagesSql().c_str()),
       setOnline_(db_, "INSERT OR REPLACE INTO presence (number, address) VALUES (?1, ?2)"),
       setOffline_(db_, "DELETE FROM presence WHERE number = ?1"),
       onlineAddress_(db_, "SELECT address FROM presence WHERE number = ?1")
@@ -277,15 +289,19 @@ std::vector<StoredMessage> SqliteStore::MessagesAfter(uint32_t addressee, int64_
 }
 
 // Only rows that were there count: an id deleted before changes nothing.
+// The places of a last, shorter group stay NULL, which matches no row.
 std::vector<std::pair<uint32_t, uint32_t>> SqliteStore::RemoveMessages(const std::vector<int64_t>& ids)
 {
     std::vector<std::pair<uint32_t, uint32_t>> deleted;
-    for (int64_t id : ids) {
-        deleteMessage_.Reset().Bind(1, id);
-        while (deleteMessage_.Step())
-            deleted.emplace_back(static_cast<uint32_t>(deleteMessage_.Int(0)),
-                                 static_cast<uint32_t>(deleteMessage_.Int(1)));
-        deleteMessage_.Reset();
+    for (size_t first = 0; first < ids.size(); first += kDeletesPerStatement) {
+        deleteMessages_.Reset();
+        size_t count = std::min(ids.size() - first, static_cast<size_t>(kDeletesPerStatement));
+        for (size_t k = 0; k < count; ++k)
+            deleteMessages_.Bind(static_cast<int>(k + 1), ids[first + k]);
+        while (deleteMessages_.Step())
+            deleted.emplace_back(static_cast<uint32_t>(deleteMessages_.Int(0)),
+                                 static_cast<uint32_t>(deleteMessages_.Int(1)));
+        deleteMessages_.Reset();
     }
     return deleted;
 }

@@ -64,7 +64,7 @@ private:
     SqliteStatement addOperator_;
     SqliteStatement removeOperator_;
     SqliteStatement messagesAfter_;
-    SqliteStatement deleteMessage_;
+    SqliteStatement deleteMessages_;
     SqliteStatement setOnline_;
     SqliteStatement setOffline_;
     SqliteStatement onlineAddress_;

@@ -2,6 +2,7 @@
 // back the same whether one node keeps it in SQLite or many in PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Storage.h"
@@ -192,6 +193,38 @@ TEST_P(StorageTest, MailboxCountsFollowEveryStoreAndDelete)
     store->DeleteMessages({single});  // deleted before: changes nothing
     expect(*store, "deleted", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
     expect(*OpenStorage(options), "another connection", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
+}
+
+// A busy round forgets hundreds of acknowledged messages in one go; every
+// one goes, whatever the size of the group, and nothing else does.
+TEST_P(StorageTest, ManyAcknowledgedMessagesAreForgottenAtOnce)
+{
+    std::vector<StoredMessage> stored;
+    for (int i = 0; i < 400; ++i)
+        stored.push_back(Message(i % 2 ? 7 : 8, "m" + std::to_string(i) + '\0'));
+    store->StoreMessages(stored);
+    std::vector<int64_t> kept;
+    for (const StoredMessage& message : stored)
+        kept.push_back(message.id);
+    std::sort(kept.begin(), kept.end());
+
+    auto left = [&] {
+        std::vector<int64_t> ids;
+        for (uint32_t mailbox : {7u, 8u})
+            for (const StoredMessage& message : store->MessagesAfter(mailbox, 0, 1000))
+                ids.push_back(message.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (size_t forgotten : {1u, 63u, 64u, 65u, 129u}) {
+        ASSERT_GE(kept.size(), forgotten);
+        std::vector<int64_t> acknowledged(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(forgotten));
+        acknowledged.push_back(acknowledged.front());  // acknowledged twice
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(forgotten));
+        store->DeleteMessages(acknowledged);
+        EXPECT_EQ(left(), kept) << forgotten << " acknowledged";
+        EXPECT_EQ(store->CountMessages(7) + store->CountMessages(8), kept.size()) << forgotten << " acknowledged";
+    }
 }
 
 TEST_P(StorageTest, OperatorFlagIsSetAndClearedAndKept)
