@@ -373,7 +373,8 @@ std::vector<uint32_t> SignUp(const Options& options, int count)
 struct LoggedIn {
     std::unique_ptr<Crowd> crowd;
     Figures figures;
-    long cpuTicks = 0;  // the target's CPU time over the rounds of messages
+    long cpuTicks = 0;        // the target's CPU time over the rounds of messages
+    long driverCpuTicks = 0;  // and this process's own
 };
 
 // CPU time (user and system) of the processes so far, in clock ticks.
@@ -455,6 +456,7 @@ double RelayRound(LoggedIn& in, const Target& target, const std::vector<uint32_t
     std::mt19937 random(seed);
     size_t total = numbers.size() * static_cast<size_t>(messages);
     long cpuBefore = CpuTicks(target.pids);
+    long driverBefore = CpuTicks({getpid()});
     Clock::time_point start = Clock::now();
     for (size_t i = 0; i < crowd.Size(); ++i) {
         for (int m = 0; m < messages; ++m) {
@@ -478,6 +480,7 @@ double RelayRound(LoggedIn& in, const Target& target, const std::vector<uint32_t
         throw std::runtime_error("messages stalled");
     double perSecond = total / Seconds(Clock::now() - start);
     in.cpuTicks += CpuTicks(target.pids) - cpuBefore;
+    in.driverCpuTicks += CpuTicks({getpid()}) - driverBefore;
     return perSecond;
 }
 
@@ -862,6 +865,11 @@ int main(int argc, char** argv)
         // own CPU time over all the rounds, per message.
         Report("CPU/message:", nuvd.cpuTicks * microsPerTick / messagesSent,
                baseline.cpuTicks * microsPerTick / messagesSent, "us");
+        // The driver shares the machine's cores: what it spends on either
+        // server's messages is not the server's to spend.
+        std::printf("driver's CPU/message: with nuvd %.1f us, with the echo server %.1f us\n",
+                    nuvd.driverCpuTicks * microsPerTick / messagesSent,
+                    baseline.driverCpuTicks * microsPerTick / messagesSent);
         Report("memory/conn:", nuvd.figures.bytesPerConnection, baseline.figures.bytesPerConnection, "bytes");
         Report("memory/conn after messages:", nuvd.figures.bytesPerConnectionAfterMessages,
                baseline.figures.bytesPerConnectionAfterMessages, "bytes");
