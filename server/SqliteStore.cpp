@@ -47,6 +47,22 @@ std::string DeleteMessagesSql()
     return sql + ") RETURNING addressee, sender";
 }
 
+// New messages likewise, this many rows to a statement.
+constexpr int kInsertsPerStatement = 64;
+constexpr int kMessageColumns = 5;
+
+std::string InsertMessagesSql()
+{
+    std::string sql = "INSERT INTO messages (addressee, sender, type, time, payload) VALUES ";
+    for (int row = 0; row < kInsertsPerStatement; ++row) {
+        sql += row ? ",(" : "(";
+        for (int column = 1; column <= kMessageColumns; ++column)
+            sql += (column > 1 ? ",?" : "?") + std::to_string(row * kMessageColumns + column);
+        sql += ")";
+    }
+    return sql;
+}
+
 const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
 SqliteDatabase& Prepared(SqliteDatabase& db)
@@ -79,6 +95,7 @@ SqliteStore::SqliteStore(const std::string& path)
       getSetting_(db_, "SELECT value FROM settings WHERE name = ?1"),
       putSetting_(db_, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)"),
       storeMessage_(db_, "INSERT INTO messages (addressee, sender, type, time, payload) VALUES (?1, ?2, ?3, ?4, ?5)"),
+      storeMessages_(db_, InsertMessagesSql().c_str()),
       countMailbox_(db_, "SELECT sender, COUNT(*) FROM messages WHERE addressee = ?1 GROUP BY sender"),
       isOperator_(db_, "SELECT 1 FROM operators WHERE number = ?1"),
       addOperator_(db_, "INSERT OR IGNORE INTO operators (number) VALUES (?1)"),
@@ -219,6 +236,33 @@ int64_t SqliteStore::InsertMessage(const StoredMessage& message)
     return db_.LastInsertId();
 }
 
+// Full groups go in one statement each, the rest one by one. The rows of
+// one statement get ids one above the other, in the order of its values:
+// the table's ids only grow (AUTOINCREMENT) and nothing else writes
+// within the transaction.
+void SqliteStore::InsertMessages(std::vector<StoredMessage>& messages)
+{
+    size_t first = 0;
+    for (; messages.size() - first >= kInsertsPerStatement; first += kInsertsPerStatement) {
+        storeMessages_.Reset();
+        for (int row = 0; row < kInsertsPerStatement; ++row) {
+            const StoredMessage& message = messages[first + static_cast<size_t>(row)];
+            int column = row * kMessageColumns;
+            storeMessages_.Bind(column + 1, message.addressee)
+                .Bind(column + 2, message.sender)
+                .Bind(column + 3, message.type)
+                .Bind(column + 4, static_cast<int64_t>(message.time))
+                .BindBlob(column + 5, message.payload.data(), message.payload.size());
+        }
+        storeMessages_.Run();
+        int64_t last = db_.LastInsertId();
+        for (int row = 0; row < kInsertsPerStatement; ++row)
+            messages[first + static_cast<size_t>(row)].id = last - (kInsertsPerStatement - 1 - row);
+    }
+    for (; first < messages.size(); ++first)
+        messages[first].id = InsertMessage(messages[first]);
+}
+
 int64_t SqliteStore::StoreMessage(const StoredMessage& message)
 {
     int64_t id = InsertMessage(message);
@@ -235,8 +279,7 @@ bool SqliteStore::StoreRound(std::vector<StoredMessage>& messages, const std::ve
 {
     SqliteTransaction transaction(db_);
     std::vector<std::pair<uint32_t, uint32_t>> deleted = RemoveMessages(acknowledged);
-    for (StoredMessage& message : messages)
-        message.id = InsertMessage(message);
+    InsertMessages(messages);
     transaction.Commit();
     for (const auto& [addressee, sender] : deleted)
         mailboxes_.Deleted(addressee, sender);

@@ -43,6 +43,8 @@ public:
 private:
     Account ReadAccount(SqliteStatement& stmt);
     int64_t InsertMessage(const StoredMessage& message);
+    // Sets the id of each.
+    void InsertMessages(std::vector<StoredMessage>& messages);
     // Returns (addressee, sender) of each message that was there.
     std::vector<std::pair<uint32_t, uint32_t>> RemoveMessages(const std::vector<int64_t>& ids);
     // Counted from the table the first time, then kept up to date.
@@ -59,6 +61,7 @@ private:
     SqliteStatement getSetting_;
     SqliteStatement putSetting_;
     SqliteStatement storeMessage_;
+    SqliteStatement storeMessages_;
     SqliteStatement countMailbox_;
     SqliteStatement isOperator_;
     SqliteStatement addOperator_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "Storage.h"
 #include "TestPostgres.h"
@@ -195,17 +196,25 @@ TEST_P(StorageTest, MailboxCountsFollowEveryStoreAndDelete)
     expect(*OpenStorage(options), "another connection", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
 }
 
-// A busy round forgets hundreds of acknowledged messages in one go; every
-// one goes, whatever the size of the group, and nothing else does.
-TEST_P(StorageTest, ManyAcknowledgedMessagesAreForgottenAtOnce)
+// A busy round stores hundreds of messages and forgets hundreds of
+// acknowledged ones in one go: each keeps its own id, every acknowledged one
+// goes, whatever the size of the group, and nothing else does.
+TEST_P(StorageTest, ABusyRoundStoresAndForgetsManyMessagesAtOnce)
 {
     std::vector<StoredMessage> stored;
     for (int i = 0; i < 400; ++i)
         stored.push_back(Message(i % 2 ? 7 : 8, "m" + std::to_string(i) + '\0'));
     store->StoreMessages(stored);
+    // Each message got the id of its own row.
+    std::map<int64_t, std::string> rows;
+    for (uint32_t mailbox : {7u, 8u})
+        for (const StoredMessage& message : store->MessagesAfter(mailbox, 0, 1000))
+            rows[message.id] = message.payload;
     std::vector<int64_t> kept;
-    for (const StoredMessage& message : stored)
+    for (const StoredMessage& message : stored) {
+        EXPECT_EQ(rows[message.id], message.payload);
         kept.push_back(message.id);
+    }
     std::sort(kept.begin(), kept.end());
 
     auto left = [&] {
