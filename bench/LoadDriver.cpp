@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -30,8 +31,10 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -50,7 +53,8 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
     int clients = 5000;
-    int messages = 5;                    // relayed by each client
+    int messages = 5;                    // relayed by each client in each round
+    int rounds = 5;                      // of messages, nuvd's and the baseline's in turn
     int signupConnections = 32;          // parallel registration sessions
     int signups = 32;                    // through the server, when the accounts are seeded
     std::optional<StorageOptions> seed;  // --db: the store to write the accounts into
@@ -144,6 +148,12 @@ public:
     {
         AppendFrame(peers_[i].output, type, payload, length);
         Flush(i);
+    }
+
+    // Goes out with whatever else the frames of the same read queue.
+    void Queue(size_t i, uint16_t type, const void* payload, size_t length)
+    {
+        AppendFrame(peers_[i].output, type, payload, length);
     }
 
     // Connects waiting peers (a bounded number at a time) and runs handlers
@@ -262,6 +272,8 @@ private:
         Frame frame;
         while (peer.input.Next(frame) == FrameReader::Result::Frame)
             onFrame(i, frame);
+        if (!peer.output.empty())
+            Flush(i);
     }
 
     std::vector<uint16_t> ports_;
@@ -357,12 +369,47 @@ std::vector<uint32_t> SignUp(const Options& options, int count)
     return numbers;
 }
 
-// Logs every client in, keeps them connected, relays messages between them.
-// `echo` runs the same pattern against the baseline, where every frame
-// simply comes back.
-Figures Measure(const Options& options, const Target& target, const std::vector<uint32_t>& numbers, bool echo)
+// Every client logged in and held, for the rounds of messages that follow.
+struct LoggedIn {
+    std::unique_ptr<Crowd> crowd;
+    Figures figures;
+    long cpuTicks = 0;        // the target's CPU time over the rounds of messages
+    long driverCpuTicks = 0;  // and this process's own
+};
+
+// CPU time (user and system) of the processes so far, in clock ticks.
+long CpuTicks(const std::vector<int>& pids)
 {
-    Crowd crowd(target.ports, (numbers.size() + kClientsPerSource - 1) / kClientsPerSource);
+    long total = 0;
+    for (int pid : pids) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        // The fields after the command's name, which may hold spaces.
+        size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        long user = 0, system = 0;
+        for (int n = 3; n <= 15 && fields >> field; ++n) {
+            if (n == 14)
+                user = std::atol(field.c_str());
+            else if (n == 15)
+                system = std::atol(field.c_str());
+        }
+        total += user + system;
+    }
+    return total;
+}
+
+// Logs every client in and keeps them connected. `echo` runs the same
+// pattern against the baseline, where every frame simply comes back.
+LoggedIn LogIn(const Target& target, const std::vector<uint32_t>& numbers, bool echo)
+{
+    LoggedIn in;
+    in.crowd = std::make_unique<Crowd>(target.ports, (numbers.size() + kClientsPerSource - 1) / kClientsPerSource);
+    Crowd& crowd = *in.crowd;
     crowd.Open(numbers.size());
     long rssBefore = RssKiB(target.pids);
 
@@ -370,27 +417,6 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
     uint8_t login[16] = {};
     std::memcpy(login + 4, kPassword, sizeof kPassword);
     size_t loggedIn = 0;
-    size_t relayed = 0;
-    size_t answered = 0;
-    bool messaging = false;
-
-    auto onFrame = [&](size_t i, const Frame& frame) {
-        if (!messaging) {
-            if (frame.type == (echo ? SERVER_VERSION : SERVER_LOGIN_OK))
-                ++loggedIn;
-            else if (frame.type == SERVER_LOGIN_REFUSED)
-                throw std::runtime_error("login refused");
-            return;
-        }
-        if (frame.type == (echo ? SERVER_RELAY : SERVER_EVENT)) {
-            ++relayed;
-            // As NUV.EXE does once the message is on disk: nuvd then forgets it.
-            if (!echo && frame.length >= sizeof(EventHeader) + 4)
-                crowd.Send(i, SERVER_EVENT_RECEIVED, frame.data + sizeof(EventHeader), 4);
-        } else if (frame.type == SERVER_RELAY_RESULT)
-            ++answered;
-    };
-
     Clock::time_point start = Clock::now();
     bool finished = crowd.Run(
         [&](size_t i) {
@@ -401,32 +427,76 @@ Figures Measure(const Options& options, const Target& target, const std::vector<
                 crowd.Send(i, SERVER_LOGIN, login, sizeof login);
             }
         },
-        onFrame, [&] { return loggedIn == numbers.size(); }, 512);
+        [&](size_t, const Frame& frame) {
+            if (frame.type == (echo ? SERVER_VERSION : SERVER_LOGIN_OK))
+                ++loggedIn;
+            else if (frame.type == SERVER_LOGIN_REFUSED)
+                throw std::runtime_error("login refused");
+        },
+        [&] { return loggedIn == numbers.size(); }, 512);
     if (!finished)
         throw std::runtime_error("logins stalled");
-    Figures figures;
-    figures.loginsPerSecond = numbers.size() / Seconds(Clock::now() - start);
-    figures.rssBeforeKiB = rssBefore;
-    figures.rssAfterKiB = RssKiB(target.pids);
-    figures.bytesPerConnection = (figures.rssAfterKiB - rssBefore) * 1024.0 / numbers.size();
+    in.figures.loginsPerSecond = numbers.size() / Seconds(Clock::now() - start);
+    in.figures.rssBeforeKiB = rssBefore;
+    in.figures.rssAfterKiB = RssKiB(target.pids);
+    in.figures.bytesPerConnection = (in.figures.rssAfterKiB - rssBefore) * 1024.0 / numbers.size();
+    return in;
+}
 
-    messaging = true;
-    std::mt19937 random(42);
-    size_t total = numbers.size() * static_cast<size_t>(options.messages);
-    start = Clock::now();
+// One round of messages: every client sends `messages` at once, each to an
+// addressee drawn from `seed` (the same seed gives every target the same
+// pattern). Messages per second, from the first send until every message
+// arrived and, on nuvd, every sender had its answer.
+double RelayRound(LoggedIn& in, const Target& target, const std::vector<uint32_t>& numbers, int messages, unsigned seed,
+                  bool echo)
+{
+    Crowd& crowd = *in.crowd;
+    size_t relayed = 0;
+    size_t answered = 0;
+    std::mt19937 random(seed);
+    size_t total = numbers.size() * static_cast<size_t>(messages);
+    long cpuBefore = CpuTicks(target.pids);
+    long driverBefore = CpuTicks({getpid()});
+    Clock::time_point start = Clock::now();
     for (size_t i = 0; i < crowd.Size(); ++i) {
-        for (int m = 0; m < options.messages; ++m) {
+        for (int m = 0; m < messages; ++m) {
             std::vector<uint8_t> frame = RelayFrame(numbers[i], numbers[random() % numbers.size()]);
             crowd.Send(i, SERVER_RELAY, frame.data(), frame.size());
         }
     }
-    finished = crowd.Run([](size_t) {}, onFrame, [&] { return relayed == total && (echo || answered == total); }, 0);
+    bool finished = crowd.Run([](size_t) {},
+                              [&](size_t i, const Frame& frame) {
+                                  if (frame.type == (echo ? SERVER_RELAY : SERVER_EVENT)) {
+                                      ++relayed;
+                                      // As NUV.EXE does once the message is on disk: nuvd then
+                                      // forgets it. Those of one read go out together.
+                                      if (!echo && frame.length >= sizeof(EventHeader) + 4)
+                                          crowd.Queue(i, SERVER_EVENT_RECEIVED, frame.data + sizeof(EventHeader), 4);
+                                  } else if (frame.type == SERVER_RELAY_RESULT)
+                                      ++answered;
+                              },
+                              [&] { return relayed == total && (echo || answered == total); }, 0);
     if (!finished)
         throw std::runtime_error("messages stalled");
-    figures.messagesPerSecond = total / Seconds(Clock::now() - start);
-    figures.rssAfterMessagesKiB = RssKiB(target.pids);
-    figures.bytesPerConnectionAfterMessages = (figures.rssAfterMessagesKiB - rssBefore) * 1024.0 / numbers.size();
-    return figures;
+    double perSecond = total / Seconds(Clock::now() - start);
+    in.cpuTicks += CpuTicks(target.pids) - cpuBefore;
+    in.driverCpuTicks += CpuTicks({getpid()}) - driverBefore;
+    return perSecond;
+}
+
+// Memory once the rounds of messages are over.
+void AfterMessages(LoggedIn& in, const Target& target, size_t clients)
+{
+    in.figures.rssAfterMessagesKiB = RssKiB(target.pids);
+    in.figures.bytesPerConnectionAfterMessages =
+        (in.figures.rssAfterMessagesKiB - in.figures.rssBeforeKiB) * 1024.0 / clients;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // One process may hold no more descriptors than the hard limit allows (20,000
@@ -679,6 +749,7 @@ Options ParseOptions(int argc, char** argv)
     std::map<std::string, std::function<void(const char*)>> flags = {
         {"--clients", [&](const char* v) { options.clients = std::atoi(v); }},
         {"--messages", [&](const char* v) { options.messages = std::atoi(v); }},
+        {"--rounds", [&](const char* v) { options.rounds = std::atoi(v); }},
         {"--port", [&](const char* v) { options.port = static_cast<uint16_t>(std::atoi(v)); }},
         {"--pid", [&](const char* v) { options.pid = std::atoi(v); }},
         {"--baseline-port", [&](const char* v) { options.baselinePort = static_cast<uint16_t>(std::atoi(v)); }},
@@ -708,10 +779,11 @@ Options ParseOptions(int argc, char** argv)
             throw std::runtime_error(std::string("unknown flag ") + argv[i]);
         flag->second(argv[i + 1]);
     }
-    if (options.clients < 2 || options.messages < 1 || !options.port || !options.pid || !options.baselinePort ||
-        !options.baselinePid || (options.secondPort != 0) != (options.secondPid != 0) || options.signups < 1)
+    if (options.clients < 2 || options.messages < 1 || options.rounds < 1 || !options.port || !options.pid ||
+        !options.baselinePort || !options.baselinePid || (options.secondPort != 0) != (options.secondPid != 0) ||
+        options.signups < 1)
         throw std::runtime_error("usage: nuvd_load --port N --pid P --baseline-port N --baseline-pid P "
-                                 "[--second-port N --second-pid P] [--clients 5000] [--messages 5] "
+                                 "[--second-port N --second-pid P] [--clients 5000] [--messages 5] [--rounds 5] "
                                  "[--db DATABASE [--storage sqlite|postgresql] [--signups 32]]");
     return options;
 }
@@ -744,7 +816,8 @@ int main(int argc, char** argv)
             return Fleet(argc, argv);
         Options options = ParseOptions(argc, argv);
 
-        std::printf("%d clients, %d messages each\n", options.clients, options.messages);
+        std::printf("%d clients, %d messages each in each of %d rounds\n", options.clients, options.messages,
+                    options.rounds);
         std::vector<uint32_t> numbers;
         if (options.seed) {
             numbers = SignUp(options, std::min(options.signups, options.clients));
@@ -753,27 +826,76 @@ int main(int argc, char** argv)
         } else {
             numbers = SignUp(options, options.clients);
         }
-        Figures nuvd = Measure(options, {{options.port}, {options.pid}}, numbers, false);
-        Figures baseline = Measure(options, {{options.baselinePort}, {options.baselinePid}}, numbers, true);
-        Report("logins:", nuvd.loginsPerSecond, baseline.loginsPerSecond, "/s");
-        Report("messages:", nuvd.messagesPerSecond, baseline.messagesPerSecond, "/s");
-        Report("memory/conn:", nuvd.bytesPerConnection, baseline.bytesPerConnection, "bytes");
-        Report("memory/conn after messages:", nuvd.bytesPerConnectionAfterMessages,
-               baseline.bytesPerConnectionAfterMessages, "bytes");
+        Target single{{options.port}, {options.pid}};
+        Target echoServer{{options.baselinePort}, {options.baselinePid}};
+        LoggedIn nuvd = LogIn(single, numbers, false);
+        LoggedIn baseline = LogIn(echoServer, numbers, true);
+        // Rounds in turn, each first every other time, so that both meet the
+        // same load of the machine; each round's ratio compares two runs a
+        // moment apart.
+        std::vector<double> nuvdRates, baselineRates, ratios;
+        for (int round = 0; round < options.rounds; ++round) {
+            unsigned seed = 42 + static_cast<unsigned>(round);
+            double n, e;
+            if (round % 2 == 0) {
+                n = RelayRound(nuvd, single, numbers, options.messages, seed, false);
+                e = RelayRound(baseline, echoServer, numbers, options.messages, seed, true);
+            } else {
+                e = RelayRound(baseline, echoServer, numbers, options.messages, seed, true);
+                n = RelayRound(nuvd, single, numbers, options.messages, seed, false);
+            }
+            nuvdRates.push_back(n);
+            baselineRates.push_back(e);
+            ratios.push_back(n / e);
+            std::printf("round %d:      nuvd %10.1f /s      echo server %10.1f /s      ratio %.3f\n", round + 1, n, e,
+                        n / e);
+        }
+        nuvd.figures.messagesPerSecond = Median(nuvdRates);
+        baseline.figures.messagesPerSecond = Median(baselineRates);
+        AfterMessages(nuvd, single, numbers.size());
+        AfterMessages(baseline, echoServer, numbers.size());
+        double messagesSent = double(numbers.size()) * options.messages * options.rounds;
+        double microsPerTick = 1e6 / static_cast<double>(sysconf(_SC_CLK_TCK));
+
+        Report("logins:", nuvd.figures.loginsPerSecond, baseline.figures.loginsPerSecond, "/s");
+        Report("messages:", nuvd.figures.messagesPerSecond, baseline.figures.messagesPerSecond, "/s");
+        std::printf("median of the rounds' ratios: %.3f\n", Median(ratios));
+        PrintBenchRow("nuvd messages, median of the rounds' ratios", Median(ratios), "echo server", 1, "x");
+        // Less sensitive to the machine's load than the rates: the server's
+        // own CPU time over all the rounds, per message.
+        Report("CPU/message:", nuvd.cpuTicks * microsPerTick / messagesSent,
+               baseline.cpuTicks * microsPerTick / messagesSent, "us");
+        // The driver shares the machine's cores: what it spends on either
+        // server's messages is not the server's to spend.
+        std::printf("driver's CPU/message: with nuvd %.1f us, with the echo server %.1f us\n",
+                    nuvd.driverCpuTicks * microsPerTick / messagesSent,
+                    baseline.driverCpuTicks * microsPerTick / messagesSent);
+        Report("memory/conn:", nuvd.figures.bytesPerConnection, baseline.figures.bytesPerConnection, "bytes");
+        Report("memory/conn after messages:", nuvd.figures.bytesPerConnectionAfterMessages,
+               baseline.figures.bytesPerConnectionAfterMessages, "bytes");
         std::printf(
             "VmRSS KiB:    nuvd %ld -> %ld -> %ld, baseline %ld -> %ld -> %ld (before the logins, with all logged "
             "in, after the messages; memory/conn is the growth of VmRSS over the clients; socket buffers "
             "are kernel memory, not RSS)\n",
-            nuvd.rssBeforeKiB, nuvd.rssAfterKiB, nuvd.rssAfterMessagesKiB, baseline.rssBeforeKiB, baseline.rssAfterKiB,
-            baseline.rssAfterMessagesKiB);
+            nuvd.figures.rssBeforeKiB, nuvd.figures.rssAfterKiB, nuvd.figures.rssAfterMessagesKiB,
+            baseline.figures.rssBeforeKiB, baseline.figures.rssAfterKiB, baseline.figures.rssAfterMessagesKiB);
         if (options.secondPort) {
             // Half the clients on each node; messages cross between them.
-            Figures two = Measure(options, {{options.port, options.secondPort}, {options.pid, options.secondPid}},
-                                  numbers, false);
+            // The same users log in again, so the one node's clients leave first.
+            nuvd.crowd.reset();
+            Target both{{options.port, options.secondPort}, {options.pid, options.secondPid}};
+            LoggedIn two = LogIn(both, numbers, false);
+            std::vector<double> twoRates;
+            for (int round = 0; round < options.rounds; ++round)
+                twoRates.push_back(
+                    RelayRound(two, both, numbers, options.messages, 42 + static_cast<unsigned>(round), false));
+            two.figures.messagesPerSecond = Median(twoRates);
             std::printf("two nodes, clients split over both:\n");
-            Report("logins:", two.loginsPerSecond, nuvd.loginsPerSecond, "/s", "2 nodes", "1 node");
-            Report("messages:", two.messagesPerSecond, nuvd.messagesPerSecond, "/s", "2 nodes", "1 node");
-            Report("memory/conn:", two.bytesPerConnection, nuvd.bytesPerConnection, "bytes", "2 nodes", "1 node");
+            Report("logins:", two.figures.loginsPerSecond, nuvd.figures.loginsPerSecond, "/s", "2 nodes", "1 node");
+            Report("messages:", two.figures.messagesPerSecond, nuvd.figures.messagesPerSecond, "/s", "2 nodes",
+                   "1 node");
+            Report("memory/conn:", two.figures.bytesPerConnection, nuvd.figures.bytesPerConnection, "bytes", "2 nodes",
+                   "1 node");
         }
         return 0;
     } catch (const std::exception& error) {

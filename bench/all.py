@@ -21,7 +21,9 @@ PYTHON = "/usr/bin/python3"  # Debian's, with what the end-to-end rig imports
 def benchmarks(build):
     """(name, command, what it needs) in the order they run."""
     return [
-        ("nuvd", [HERE / "run.sh", build / "host", "--clients", "2000"], "host tree"),
+        # Rounds of 40,000 messages: long enough that a round is not over
+        # within one slice of the machine's other load.
+        ("nuvd", [HERE / "run.sh", build / "host", "--clients", "2000", "--messages", "20"], "host tree"),
         ("nodes", [HERE / "run.sh", build / "host", "--two-nodes", "--clients", "2000"], "host tree, PostgreSQL"),
         # Past one process's descriptor limit: several nodes and driver processes.
         ("fleet", [HERE / "run.sh", build / "host", "--fleet", "3", "--clients", "50000"], "host tree, PostgreSQL"),

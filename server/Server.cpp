@@ -27,6 +27,9 @@ constexpr uint64_t kFirstSession = 16;
 constexpr size_t kReadChunk = 16 * 1024;
 constexpr int kReadsPerEvent = 4;  // then let other clients have a turn
 constexpr int kTicksPerAlive = 5;  // how often a node tells the others it lives
+// Sessions served per round of the loop. Each round's messages share one
+// commit, so a larger round costs the store less per message.
+constexpr int kEventsPerRound = 1024;
 
 UniqueFd OpenListener(const std::string& address, uint16_t port)
 {
@@ -140,9 +143,9 @@ void Server::Run()
     if (maxSessions_ != SIZE_MAX)
         LogLine("at most %zu connections at once (the descriptor limit)", maxSessions_);
     nextTick_ = Clock::now() + std::chrono::seconds(1);
-    epoll_event events[256];
+    std::vector<epoll_event> events(kEventsPerRound);
     while (!stopping_) {
-        int count = epoll_wait(epoll_.Get(), events, 256, 1000);
+        int count = epoll_wait(epoll_.Get(), events.data(), kEventsPerRound, 1000);
         if (count < 0 && errno != EINTR)
             throw std::runtime_error(std::string("epoll_wait: ") + std::strerror(errno));
         for (int i = 0; i < count; ++i) {

@@ -35,6 +35,34 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS accounts ("
 // a bound on the memory they take.
 constexpr size_t kMostKnownMailboxes = 1 << 20;
 
+// Acknowledged messages are deleted this many to a statement: a round
+// forgets hundreds, and each statement run has a cost of its own.
+constexpr int kDeletesPerStatement = 64;
+
+std::string DeleteMessagesSql()
+{
+    std::string sql = "DELETE FROM messages WHERE id IN (";
+    for (int i = 1; i <= kDeletesPerStatement; ++i)
+        sql += (i > 1 ? ",?" : "?") + std::to_string(i);
+    return sql + ") RETURNING addressee, sender";
+}
+
+// New messages likewise, this many rows to a statement.
+constexpr int kInsertsPerStatement = 64;
+constexpr int kMessageColumns = 5;
+
+std::string InsertMessagesSql()
+{
+    std::string sql = "INSERT INTO messages (addressee, sender, type, time, payload) VALUES ";
+    for (int row = 0; row < kInsertsPerStatement; ++row) {
+        sql += row ? ",(" : "(";
+        for (int column = 1; column <= kMessageColumns; ++column)
+            sql += (column > 1 ? ",?" : "?") + std::to_string(row * kMessageColumns + column);
+        sql += ")";
+    }
+    return sql;
+}
+
 const char kAccountColumns[] = "SELECT number, password_hash, email, nickname, first_name, last_name FROM accounts ";
 
 SqliteDatabase& Prepared(SqliteDatabase& db)
@@ -67,13 +95,14 @@ SqliteStore::SqliteStore(const std::string& path)
       getSetting_(db_, "SELECT value FROM settings WHERE name = ?1"),
       putSetting_(db_, "INSERT OR REPLACE INTO settings (name, value) VALUES (?1, ?2)"),
       storeMessage_(db_, "INSERT INTO messages (addressee, sender, type, time, payload) VALUES (?1, ?2, ?3, ?4, ?5)"),
+      storeMessages_(db_, InsertMessagesSql().c_str()),
       countMailbox_(db_, "SELECT sender, COUNT(*) FROM messages WHERE addressee = ?1 GROUP BY sender"),
       isOperator_(db_, "SELECT 1 FROM operators WHERE number = ?1"),
       addOperator_(db_, "INSERT OR IGNORE INTO operators (number) VALUES (?1)"),
       removeOperator_(db_, "DELETE FROM operators WHERE number = ?1"),
       messagesAfter_(db_, "SELECT id, addressee, sender, type, time, payload FROM messages"
                           " WHERE addressee = ?1 AND id > ?2 ORDER BY id LIMIT ?3"),
-      deleteMessage_(db_, "DELETE FROM messages WHERE id = ?1 RETURNING addressee, sender"),
+      deleteMessages_(db_, DeleteMessagesSql().c_str()),
       setOnline_(db_, "INSERT OR REPLACE INTO presence (number, address) VALUES (?1, ?2)"),
       setOffline_(db_, "DELETE FROM presence WHERE number = ?1"),
       onlineAddress_(db_, "SELECT address FROM presence WHERE number = ?1")
@@ -207,6 +236,33 @@ int64_t SqliteStore::InsertMessage(const StoredMessage& message)
     return db_.LastInsertId();
 }
 
+// Full groups go in one statement each, the rest one by one. The rows of
+// one statement get ids one above the other, in the order of its values:
+// the table's ids only grow (AUTOINCREMENT) and nothing else writes
+// within the transaction.
+void SqliteStore::InsertMessages(std::vector<StoredMessage>& messages)
+{
+    size_t first = 0;
+    for (; messages.size() - first >= kInsertsPerStatement; first += kInsertsPerStatement) {
+        storeMessages_.Reset();
+        for (int row = 0; row < kInsertsPerStatement; ++row) {
+            const StoredMessage& message = messages[first + static_cast<size_t>(row)];
+            int column = row * kMessageColumns;
+            storeMessages_.Bind(column + 1, message.addressee)
+                .Bind(column + 2, message.sender)
+                .Bind(column + 3, message.type)
+                .Bind(column + 4, static_cast<int64_t>(message.time))
+                .BindBlob(column + 5, message.payload.data(), message.payload.size());
+        }
+        storeMessages_.Run();
+        int64_t last = db_.LastInsertId();
+        for (int row = 0; row < kInsertsPerStatement; ++row)
+            messages[first + static_cast<size_t>(row)].id = last - (kInsertsPerStatement - 1 - row);
+    }
+    for (; first < messages.size(); ++first)
+        messages[first].id = InsertMessage(messages[first]);
+}
+
 int64_t SqliteStore::StoreMessage(const StoredMessage& message)
 {
     int64_t id = InsertMessage(message);
@@ -223,8 +279,7 @@ bool SqliteStore::StoreRound(std::vector<StoredMessage>& messages, const std::ve
 {
     SqliteTransaction transaction(db_);
     std::vector<std::pair<uint32_t, uint32_t>> deleted = RemoveMessages(acknowledged);
-    for (StoredMessage& message : messages)
-        message.id = InsertMessage(message);
+    InsertMessages(messages);
     transaction.Commit();
     for (const auto& [addressee, sender] : deleted)
         mailboxes_.Deleted(addressee, sender);
@@ -277,15 +332,19 @@ std::vector<StoredMessage> SqliteStore::MessagesAfter(uint32_t addressee, int64_
 }
 
 // Only rows that were there count: an id deleted before changes nothing.
+// The places of a last, shorter group stay NULL, which matches no row.
 std::vector<std::pair<uint32_t, uint32_t>> SqliteStore::RemoveMessages(const std::vector<int64_t>& ids)
 {
     std::vector<std::pair<uint32_t, uint32_t>> deleted;
-    for (int64_t id : ids) {
-        deleteMessage_.Reset().Bind(1, id);
-        while (deleteMessage_.Step())
-            deleted.emplace_back(static_cast<uint32_t>(deleteMessage_.Int(0)),
-                                 static_cast<uint32_t>(deleteMessage_.Int(1)));
-        deleteMessage_.Reset();
+    for (size_t first = 0; first < ids.size(); first += kDeletesPerStatement) {
+        deleteMessages_.Reset();
+        size_t count = std::min(ids.size() - first, static_cast<size_t>(kDeletesPerStatement));
+        for (size_t k = 0; k < count; ++k)
+            deleteMessages_.Bind(static_cast<int>(k + 1), ids[first + k]);
+        while (deleteMessages_.Step())
+            deleted.emplace_back(static_cast<uint32_t>(deleteMessages_.Int(0)),
+                                 static_cast<uint32_t>(deleteMessages_.Int(1)));
+        deleteMessages_.Reset();
     }
     return deleted;
 }

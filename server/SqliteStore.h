@@ -43,6 +43,8 @@ public:
 private:
     Account ReadAccount(SqliteStatement& stmt);
     int64_t InsertMessage(const StoredMessage& message);
+    // Sets the id of each.
+    void InsertMessages(std::vector<StoredMessage>& messages);
     // Returns (addressee, sender) of each message that was there.
     std::vector<std::pair<uint32_t, uint32_t>> RemoveMessages(const std::vector<int64_t>& ids);
     // Counted from the table the first time, then kept up to date.
@@ -59,12 +61,13 @@ private:
     SqliteStatement getSetting_;
     SqliteStatement putSetting_;
     SqliteStatement storeMessage_;
+    SqliteStatement storeMessages_;
     SqliteStatement countMailbox_;
     SqliteStatement isOperator_;
     SqliteStatement addOperator_;
     SqliteStatement removeOperator_;
     SqliteStatement messagesAfter_;
-    SqliteStatement deleteMessage_;
+    SqliteStatement deleteMessages_;
     SqliteStatement setOnline_;
     SqliteStatement setOffline_;
     SqliteStatement onlineAddress_;

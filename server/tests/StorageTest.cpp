@@ -2,7 +2,9 @@
 // back the same whether one node keeps it in SQLite or many in PostgreSQL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "Storage.h"
 #include "TestPostgres.h"
@@ -192,6 +194,46 @@ TEST_P(StorageTest, MailboxCountsFollowEveryStoreAndDelete)
     store->DeleteMessages({single});  // deleted before: changes nothing
     expect(*store, "deleted", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
     expect(*OpenStorage(options), "another connection", {{7, 4242, 1, 1}, {7, 4343, 1, 0}, {8, 4242, 1, 1}});
+}
+
+// A busy round stores hundreds of messages and forgets hundreds of
+// acknowledged ones in one go: each keeps its own id, every acknowledged one
+// goes, whatever the size of the group, and nothing else does.
+TEST_P(StorageTest, ABusyRoundStoresAndForgetsManyMessagesAtOnce)
+{
+    std::vector<StoredMessage> stored;
+    for (int i = 0; i < 400; ++i)
+        stored.push_back(Message(i % 2 ? 7 : 8, "m" + std::to_string(i) + '\0'));
+    store->StoreMessages(stored);
+    // Each message got the id of its own row.
+    std::map<int64_t, std::string> rows;
+    for (uint32_t mailbox : {7u, 8u})
+        for (const StoredMessage& message : store->MessagesAfter(mailbox, 0, 1000))
+            rows[message.id] = message.payload;
+    std::vector<int64_t> kept;
+    for (const StoredMessage& message : stored) {
+        EXPECT_EQ(rows[message.id], message.payload);
+        kept.push_back(message.id);
+    }
+    std::sort(kept.begin(), kept.end());
+
+    auto left = [&] {
+        std::vector<int64_t> ids;
+        for (uint32_t mailbox : {7u, 8u})
+            for (const StoredMessage& message : store->MessagesAfter(mailbox, 0, 1000))
+                ids.push_back(message.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (size_t forgotten : {1u, 63u, 64u, 65u, 129u}) {
+        ASSERT_GE(kept.size(), forgotten);
+        std::vector<int64_t> acknowledged(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(forgotten));
+        acknowledged.push_back(acknowledged.front());  // acknowledged twice
+        kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(forgotten));
+        store->DeleteMessages(acknowledged);
+        EXPECT_EQ(left(), kept) << forgotten << " acknowledged";
+        EXPECT_EQ(store->CountMessages(7) + store->CountMessages(8), kept.size()) << forgotten << " acknowledged";
+    }
 }
 
 TEST_P(StorageTest, OperatorFlagIsSetAndClearedAndKept)
