@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -878,6 +879,68 @@ TEST_F(FileTransferTest, APlainReceiverGetsOneBlockPerAcknowledgement)
             EXPECT_EQ(FILE_BLOCK_SIZE, payload.size());
         }
     }
+}
+
+// Counts what the figures of a transfer window are told: text sets and bar
+// moves, each of which repaints its control. The rate is left out: it falls
+// every second while nothing moves.
+class FigureWatch {
+public:
+    explicit FigureWatch(HWND transfer)
+    {
+        s_watch = this;
+        for (int id : {IDT_XFER_NAME, IDT_XFER_FILE_NUMBER, IDT_XFER_FILE_DONE, IDT_XFER_SIZE, IDT_XFER_ALL_DONE,
+                       IDT_XFER_TOTAL, IDT_XFER_FILES_LEFT, IDT_XFER_BYTES_LEFT, IDP_XFER_FILE, IDP_XFER_ALL}) {
+            HWND control = GetDlgItem(transfer, id);
+            original_[control] = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Counting)));
+        }
+    }
+    ~FigureWatch()
+    {
+        for (const auto& control : original_)
+            SetWindowLongPtrA(control.first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control.second));
+        s_watch = nullptr;
+    }
+    FigureWatch(const FigureWatch&) = delete;
+    FigureWatch& operator=(const FigureWatch&) = delete;
+    int told = 0;
+
+private:
+    static LRESULT CALLBACK Counting(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_SETTEXT || message == PBM_SETPOS)
+            ++s_watch->told;
+        return CallWindowProcA(s_watch->original_[control], control, message, wParam, lParam);
+    }
+    static FigureWatch* s_watch;
+    std::map<HWND, WNDPROC> original_;  // statics and bars have procedures of their own
+};
+FigureWatch* FigureWatch::s_watch = nullptr;
+
+// While no block moves the figures stand still, and the window sets none of
+// them again: each set repaints, a cost the transfer would pay several times
+// a second.
+TEST_F(FileTransferTest, FiguresThatStandStillAreNotSetAgain)
+{
+    OwnedSocket bob;
+    HWND transfer = ScriptedAccept(bob);
+    ASSERT_TRUE(transfer);
+    // Through empty.dat and exact.dat to the first block of noise.bin,
+    // which stays unacknowledged.
+    uint16_t type = 0;
+    ASSERT_TRUE(NextFileFrame(bob.get(), &type) && type == PEER_FILE_INFO);
+    int announced = 1;
+    while (type != PEER_FILE_BLOCK || announced < 3) {
+        SendAll(bob.get(), Frame(type == PEER_FILE_INFO ? PEER_FILE_HEADER : type));
+        ASSERT_TRUE(NextFileFrame(bob.get(), &type));
+        announced += type == PEER_FILE_HEADER ? 1 : 0;
+    }
+    PumpUntil([&] { return Item(transfer, IDT_XFER_FILE_DONE) == FormatSize(FILE_BLOCK_SIZE, SizeMode::Plain); });
+    FigureWatch watch(transfer);
+    PumpFor(1000);
+    EXPECT_EQ(0, watch.told);
+    EXPECT_EQ("3/3", Item(transfer, IDT_XFER_FILE_NUMBER));
 }
 
 // A windowed sender keeps the window full and no fuller, and stops at the
