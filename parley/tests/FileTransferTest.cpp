@@ -243,6 +243,7 @@ protected:
         info.user = MakeUser(ALICE, nick_.c_str(), "127.0.0.1");
         info.ownNumber = BOB;
         info.socket = socket;
+        offeredSocket_ = socket;
         info.eventData = &block_[0];
         DC_ShowFile(&info, EVENT);
         return FindOwnWindow("NUVGotFile");
@@ -291,8 +292,9 @@ protected:
     std::vector<std::pair<std::string, std::string>> files_;
     std::string block_;
     std::string nick_ = "Alice";
-    bool offerWindow_ = false;   // the scripted Alice offers the windowed exchange
-    std::string acceptPayload_;  // what Bob's accept carried
+    bool offerWindow_ = false;               // the scripted Alice offers the windowed exchange
+    std::string acceptPayload_;              // what Bob's accept carried
+    SOCKET offeredSocket_ = INVALID_SOCKET;  // the connection handed to Bob's offer dialog
 };
 
 struct HandleCloser {
@@ -879,6 +881,20 @@ TEST_F(FileTransferTest, APlainReceiverGetsOneBlockPerAcknowledgement)
             EXPECT_EQ(FILE_BLOCK_SIZE, payload.size());
         }
     }
+}
+
+// In the stop-and-wait exchange each side waits for the other's message: a
+// block's last piece must not wait in the socket for the peer to acknowledge
+// the one before.
+TEST_F(FileTransferTest, AStopAndWaitTransferSendsEachMessageAtOnce)
+{
+    OwnedSocket alice;
+    ASSERT_TRUE(ScriptedOffer(alice));
+    ASSERT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFile") != nullptr; }));
+    BOOL noDelay = FALSE;
+    int size = sizeof noDelay;
+    ASSERT_EQ(0, getsockopt(offeredSocket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&noDelay), &size));
+    EXPECT_TRUE(noDelay);
 }
 
 // Counts what the figures of a transfer window are told: text sets and bar
