@@ -18,13 +18,17 @@ run on the same paths:
 - a raw TCP copy of the same file.
 
 The stop-and-wait exchange (the sender offers no other, "Window=0" in its
-NUV.ini) against its ceiling, taking turns with the pair RUNS times (3 by
-default; medians), as one run varies by a factor of two under load. The
-windowed exchange has its own benchmark, bench/windowed_throughput.py.
+NUV.ini) against its ceiling, in TURNS turns (7 by default): each turn moves
+the file once with NUV and once with the pair, back to back, the one going
+first swapping from turn to turn. A single transfer varies by a factor of
+two with the load of the machine, and both programs of a turn share that
+load, so the figure is the median of the turns' own ratios; the medians of
+each side's seconds are printed beside it. The windowed exchange has its
+own benchmark, bench/windowed_throughput.py.
 
 Each NUV figure runs from pressing Accept to the transfer-finished dialog,
 polled every 0.1 s. Builds nothing: run `make dist` first. Needs root.
-Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS] [RUNS]
+Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS] [TURNS]
 """
 
 import hashlib
@@ -159,50 +163,63 @@ def pair_transfer(alice, bob, sent, received):
     return seconds, whole
 
 
+def per_turn_ratios(nuv_runs, pair_runs):
+    """Each turn's NUV figure over the pair's in the same turn (the two ran
+    back to back, under the same load): the ceiling's seconds over NUV's."""
+    return [pair / nuv for nuv, pair in zip(nuv_runs, pair_runs)]
+
+
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    turns = int(sys.argv[3]) if len(sys.argv) > 3 else 7
     with bench_pair("file") as (pair, display, scratch):
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
         blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
         print(f"stop-and-wait round trips: {blocks:.3f} s for {round_trips}", flush=True)
         plain_runs, pair_runs, plain_whole = [], [], True
-        for run in range(runs):
-            # The two take turns, so that the load of the machine falls on both alike.
-            for which in ("pair", "nuv") if run % 2 == 0 else ("nuv", "pair"):
+        for turn in range(turns):
+            # The two take turns and swap who goes first, so that the load of
+            # the machine falls on both alike; each turn's two figures are
+            # compared with each other.
+            for which in ("pair", "nuv") if turn % 2 == 0 else ("nuv", "pair"):
                 if which == "nuv":
                     # A name of its own: the receiver never replaces a file it already has.
-                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{run}", False)
+                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{turn}", False)
                     plain_runs.append(seconds)
-                    print(f"stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
+                    print(f"turn {turn}: stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
                 else:
                     sent = make_files(scratch / "pair", {"pair.bin": megabytes * 1024 * 1024})[0]
                     seconds, whole = pair_transfer(alice, bob, sent, scratch / "pair-received.bin")
                     pair_runs.append(seconds)
-                    print(f"minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}", flush=True)
+                    print(f"turn {turn}: minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}",
+                          flush=True)
                 plain_whole = plain_whole and whole
+            print(f"turn {turn}: ratio {pair_runs[-1] / plain_runs[-1]:.3f}", flush=True)
         plain, pair_seconds = statistics.median(plain_runs), statistics.median(pair_runs)
+        ratios = per_turn_ratios(plain_runs, pair_runs)
         raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
         print(f"raw TCP copy: {raw:.3f} s", flush=True)
     size_kb = megabytes * 1024
     ceiling = size_kb / pair_seconds
     wire = BLOCK * round_trips / 1024 / blocks
     tcp = size_kb / raw
-    rows = [(f"stop-and-wait, median of {runs}", plain, plain_whole)]
-    print(f"file: {megabytes} MB")
-    for label, seconds, whole in rows:
-        print(f"NUV.EXE to NUV.EXE, {label:32} {size_kb / seconds:10.1f} KB/s   ({seconds:.2f} s, "
-              f"arrived whole: {whole})")
+    print(f"file: {megabytes} MB, {turns} turns")
+    print(f"NUV.EXE to NUV.EXE, stop-and-wait   {size_kb / plain:10.1f} KB/s   (median {plain:.2f} s, "
+          f"arrived whole: {plain_whole})")
     print(f"stop-and-wait ceiling (baseline)  {ceiling:10.1f} KB/s   "
-          f"(minimal Win32 pair, median {pair_seconds:.2f} s of {runs})")
+          f"(minimal Win32 pair, median {pair_seconds:.2f} s)")
     print(f"  the wire exchange alone, native {wire:10.1f} KB/s   "
           f"({blocks / round_trips * 1000:.3f} ms per 2040-byte round trip, {round_trips} measured)")
     print(f"raw TCP copy (baseline)           {tcp:10.1f} KB/s   ({raw:.2f} s)")
-    print(f"ratios: stop-and-wait / ceiling {size_kb / plain / ceiling:.2f}   "
+    print("per-turn ratios (NUV / pair): " + " ".join(f"{r:.2f}" for r in ratios))
+    print(f"ratios: stop-and-wait / ceiling, median of the turns' ratios {statistics.median(ratios):.2f}, "
+          f"of the medians {size_kb / plain / ceiling:.2f}   "
           f"stop-and-wait / native wire exchange {size_kb / plain / wire:.3f}")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "stop-and-wait ceiling (minimal Win32 pair)",
               ceiling, "KB/s")
+    bench_row(f"file transfer, {megabytes} MB, median of the turns' ratios", statistics.median(ratios),
+              "stop-and-wait ceiling (minimal Win32 pair)", 1, "x")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "native stop-and-wait wire exchange", wire, "KB/s")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "raw TCP copy", tcp, "KB/s")
     if not plain_whole:
