@@ -18,12 +18,14 @@ run on the same paths:
 - a raw TCP copy of the same file.
 
 The stop-and-wait exchange (the sender offers no other, "Window=0" in its
-NUV.ini) against its ceiling, in TURNS turns (7 by default): each turn moves
-the file once with NUV and once with the pair, back to back, the one going
-first swapping from turn to turn. A single transfer varies by a factor of
-two with the load of the machine, and both programs of a turn share that
-load, so the figure is the median of the turns' own ratios; the medians of
-each side's seconds are printed beside it. The windowed exchange has its
+NUV.ini) against its ceiling, in TURNS turns (7 by default): the pair moves
+the file before the first NUV transfer and after each one, so that every
+NUV transfer is flanked by two of the pair's under nearly the same load. A
+single transfer varies by a factor of two with the load of the machine, so
+the figure is the median of the turns' own ratios (the pair's two times
+around a NUV transfer against it); the medians of each side's seconds are
+printed beside it. Idle cores are kept awake during the run (see
+cores_kept_awake; NUV_BENCH_IDLE_CORES=1 leaves them be). The windowed exchange has its
 own benchmark, bench/windowed_throughput.py.
 
 Each NUV figure runs from pressing Accept to the transfer-finished dialog,
@@ -31,8 +33,11 @@ polled every 0.1 s. Builds nothing: run `make dist` first. Needs root.
 Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS] [TURNS]
 """
 
+import contextlib
 import hashlib
+import os
 import statistics
+import struct
 import subprocess
 import sys
 import time
@@ -164,38 +169,60 @@ def pair_transfer(alice, bob, sent, received):
 
 
 def per_turn_ratios(nuv_runs, pair_runs):
-    """Each turn's NUV figure over the pair's in the same turn (the two ran
-    back to back, under the same load): the ceiling's seconds over NUV's."""
-    return [pair / nuv for nuv, pair in zip(nuv_runs, pair_runs)]
+    """Each NUV transfer against the pair's transfers just before and just
+    after it, which ran under nearly the same load: the mean of the pair's
+    two times over NUV's time (as a ratio of rates, NUV over the ceiling)."""
+    return [(pair_runs[turn] + pair_runs[turn + 1]) / 2 / nuv for turn, nuv in enumerate(nuv_runs)]
+
+
+@contextlib.contextmanager
+def cores_kept_awake():
+    """While open, the kernel lets no idle core sleep deeper than it can
+    leave at once (/dev/cpu_dma_latency at 0). Every round trip of the
+    exchange wakes four processes in turn; how long an idle core takes to
+    wake would otherwise decide the figure, and that depends on how busy the
+    machine happens to be, not on the programs. Benchmarks run one at a
+    time, so none other runs under this. Yields whether it holds."""
+    try:
+        latency = open("/dev/cpu_dma_latency", "wb", buffering=0)
+    except OSError:
+        yield False
+        return
+    with latency:
+        latency.write(struct.pack("i", 0))
+        yield True
 
 
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
     turns = int(sys.argv[3]) if len(sys.argv) > 3 else 7
-    with bench_pair("file") as (pair, display, scratch):
+    awake = os.environ.get("NUV_BENCH_IDLE_CORES") != "1"
+    with bench_pair("file") as (pair, display, scratch), \
+            (cores_kept_awake() if awake else contextlib.nullcontext(False)) as held:
+        print(f"idle cores kept awake: {held}", flush=True)
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
         blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
         print(f"stop-and-wait round trips: {blocks:.3f} s for {round_trips}", flush=True)
         plain_runs, pair_runs, plain_whole = [], [], True
-        for turn in range(turns):
-            # The two take turns and swap who goes first, so that the load of
-            # the machine falls on both alike; each turn's two figures are
-            # compared with each other.
-            for which in ("pair", "nuv") if turn % 2 == 0 else ("nuv", "pair"):
-                if which == "nuv":
-                    # A name of its own: the receiver never replaces a file it already has.
-                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{turn}", False)
-                    plain_runs.append(seconds)
-                    print(f"turn {turn}: stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
-                else:
-                    sent = make_files(scratch / "pair", {"pair.bin": megabytes * 1024 * 1024})[0]
-                    seconds, whole = pair_transfer(alice, bob, sent, scratch / "pair-received.bin")
-                    pair_runs.append(seconds)
-                    print(f"turn {turn}: minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}",
-                          flush=True)
-                plain_whole = plain_whole and whole
-            print(f"turn {turn}: ratio {pair_runs[-1] / plain_runs[-1]:.3f}", flush=True)
+        # The pair before, between and after the NUV transfers: each NUV
+        # transfer has a pair transfer on either side of it, so that a load
+        # that rises or falls during the turn falls on both alike.
+        for turn in range(turns + 1):
+            sent = make_files(scratch / "pair", {"pair.bin": megabytes * 1024 * 1024})[0]
+            seconds, whole = pair_transfer(alice, bob, sent, scratch / "pair-received.bin")
+            pair_runs.append(seconds)
+            plain_whole = plain_whole and whole
+            print(f"minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}", flush=True)
+            if turn > 0:
+                print(f"turn {turn - 1}: ratio {per_turn_ratios(plain_runs, pair_runs)[-1]:.3f}", flush=True)
+            if turn == turns:
+                break
+            # A name of its own: the receiver never replaces a file it already has.
+            seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{turn}", False)
+            plain_runs.append(seconds)
+            plain_whole = plain_whole and whole
+            print(f"turn {turn}: stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
         plain, pair_seconds = statistics.median(plain_runs), statistics.median(pair_runs)
         ratios = per_turn_ratios(plain_runs, pair_runs)
         raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
@@ -204,7 +231,7 @@ def main():
     ceiling = size_kb / pair_seconds
     wire = BLOCK * round_trips / 1024 / blocks
     tcp = size_kb / raw
-    print(f"file: {megabytes} MB, {turns} turns")
+    print(f"file: {megabytes} MB, {turns} turns, idle cores kept awake: {held}")
     print(f"NUV.EXE to NUV.EXE, stop-and-wait   {size_kb / plain:10.1f} KB/s   (median {plain:.2f} s, "
           f"arrived whole: {plain_whole})")
     print(f"stop-and-wait ceiling (baseline)  {ceiling:10.1f} KB/s   "
