@@ -18,7 +18,7 @@ run on the same paths:
 - a raw TCP copy of the same file.
 
 The stop-and-wait exchange (the sender offers no other, "Window=0" in its
-NUV.ini) against its ceiling, in TURNS turns (7 by default): the pair moves
+NUV.ini) against its ceiling, in TURNS turns (9 by default): the pair moves
 the file before the first NUV transfer and after each one, so that every
 NUV transfer is flanked by two of the pair's under nearly the same load. A
 single transfer varies by a factor of two with the load of the machine, so
@@ -196,7 +196,7 @@ def cores_kept_awake():
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    turns = int(sys.argv[3]) if len(sys.argv) > 3 else 7
+    turns = int(sys.argv[3]) if len(sys.argv) > 3 else 9
     awake = os.environ.get("NUV_BENCH_IDLE_CORES") != "1"
     with bench_pair("file") as (pair, display, scratch), \
             (cores_kept_awake() if awake else contextlib.nullcontext(False)) as held:
