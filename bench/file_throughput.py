@@ -18,17 +18,26 @@ run on the same paths:
 - a raw TCP copy of the same file.
 
 The stop-and-wait exchange (the sender offers no other, "Window=0" in its
-NUV.ini) against its ceiling, taking turns with the pair RUNS times (3 by
-default; medians), as one run varies by a factor of two under load. The
-windowed exchange has its own benchmark, bench/windowed_throughput.py.
+NUV.ini) against its ceiling, in TURNS turns (9 by default): the pair moves
+the file before the first NUV transfer and after each one, so that every
+NUV transfer is flanked by two of the pair's under nearly the same load. A
+single transfer varies by a factor of two with the load of the machine, so
+the figure is the median of the turns' own ratios (the pair's two times
+around a NUV transfer against it); the medians of each side's seconds are
+printed beside it. Idle cores are kept awake during the run (see
+cores_kept_awake; NUV_BENCH_IDLE_CORES=1 leaves them be). The windowed exchange has its
+own benchmark, bench/windowed_throughput.py.
 
 Each NUV figure runs from pressing Accept to the transfer-finished dialog,
 polled every 0.1 s. Builds nothing: run `make dist` first. Needs root.
-Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS] [RUNS]
+Usage: NUV_BUILD=build-x NUV_DIST=build-x/dist python3 bench/file_throughput.py [MB] [ROUND_TRIPS] [TURNS]
 """
 
+import contextlib
 import hashlib
+import os
 import statistics
+import struct
 import subprocess
 import sys
 import time
@@ -147,50 +156,85 @@ def pair_transfer(alice, bob, sent, received):
     return seconds, whole
 
 
+def per_turn_ratios(nuv_runs, pair_runs):
+    """Each NUV transfer against the pair's transfers just before and just
+    after it, which ran under nearly the same load: the mean of the pair's
+    two times over NUV's time (as a ratio of rates, NUV over the ceiling)."""
+    return [(pair_runs[turn] + pair_runs[turn + 1]) / 2 / nuv for turn, nuv in enumerate(nuv_runs)]
+
+
+@contextlib.contextmanager
+def cores_kept_awake():
+    """While open, the kernel lets no idle core sleep deeper than it can
+    leave at once (/dev/cpu_dma_latency at 0). Every round trip of the
+    exchange wakes four processes in turn; how long an idle core takes to
+    wake would otherwise decide the figure, and that depends on how busy the
+    machine happens to be, not on the programs. Benchmarks run one at a
+    time, so none other runs under this. Yields whether it holds."""
+    try:
+        latency = open("/dev/cpu_dma_latency", "wb", buffering=0)
+    except OSError:
+        yield False
+        return
+    with latency:
+        latency.write(struct.pack("i", 0))
+        yield True
+
+
 def main():
     megabytes = int(sys.argv[1]) if len(sys.argv) > 1 else 20
     round_trips = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    with bench_pair("file") as (pair, display, scratch):
+    turns = int(sys.argv[3]) if len(sys.argv) > 3 else 9
+    awake = os.environ.get("NUV_BENCH_IDLE_CORES") != "1"
+    with bench_pair("file") as (pair, display, scratch), \
+            (cores_kept_awake() if awake else contextlib.nullcontext(False)) as held:
+        print(f"idle cores kept awake: {held}", flush=True)
         alice, bob = pair.peer_of["Alice"], pair.peer_of["Bob"]
         blocks = across(alice, bob, ["blocks"], ["blocks", str(round_trips)])
         print(f"stop-and-wait round trips: {blocks:.3f} s for {round_trips}", flush=True)
         plain_runs, pair_runs, plain_whole = [], [], True
-        for run in range(runs):
-            # The two take turns, so that the load of the machine falls on both alike.
-            for which in ("pair", "nuv") if run % 2 == 0 else ("nuv", "pair"):
-                if which == "nuv":
-                    # A name of its own: the receiver never replaces a file it already has.
-                    seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{run}", False)
-                    plain_runs.append(seconds)
-                    print(f"stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
-                else:
-                    sent = make_files(scratch / "pair", {"pair.bin": megabytes * 1024 * 1024})[0]
-                    seconds, whole = pair_transfer(alice, bob, sent, scratch / "pair-received.bin")
-                    pair_runs.append(seconds)
-                    print(f"minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}", flush=True)
-                plain_whole = plain_whole and whole
+        # The pair before, between and after the NUV transfers: each NUV
+        # transfer has a pair transfer on either side of it, so that a load
+        # that rises or falls during the turn falls on both alike.
+        for turn in range(turns + 1):
+            sent = make_files(scratch / "pair", {"pair.bin": megabytes * 1024 * 1024})[0]
+            seconds, whole = pair_transfer(alice, bob, sent, scratch / "pair-received.bin")
+            pair_runs.append(seconds)
+            plain_whole = plain_whole and whole
+            print(f"minimal Win32 stop-and-wait pair: {seconds:.2f} s, whole: {whole}", flush=True)
+            if turn > 0:
+                print(f"turn {turn - 1}: ratio {per_turn_ratios(plain_runs, pair_runs)[-1]:.3f}", flush=True)
+            if turn == turns:
+                break
+            # A name of its own: the receiver never replaces a file it already has.
+            seconds, whole, sent = nuv_transfer(pair, display, scratch, megabytes, f"plain{turn}", False)
+            plain_runs.append(seconds)
+            plain_whole = plain_whole and whole
+            print(f"turn {turn}: stop-and-wait transfer: {seconds:.2f} s, whole: {whole}", flush=True)
         plain, pair_seconds = statistics.median(plain_runs), statistics.median(pair_runs)
+        ratios = per_turn_ratios(plain_runs, pair_runs)
         raw = across(alice, bob, ["copy", str(scratch / "copy.bin")], ["copy", str(sent)])
         print(f"raw TCP copy: {raw:.3f} s", flush=True)
     size_kb = megabytes * 1024
     ceiling = size_kb / pair_seconds
     wire = BLOCK * round_trips / 1024 / blocks
     tcp = size_kb / raw
-    rows = [(f"stop-and-wait, median of {runs}", plain, plain_whole)]
-    print(f"file: {megabytes} MB")
-    for label, seconds, whole in rows:
-        print(f"NUV.EXE to NUV.EXE, {label:32} {size_kb / seconds:10.1f} KB/s   ({seconds:.2f} s, "
-              f"arrived whole: {whole})")
+    print(f"file: {megabytes} MB, {turns} turns, idle cores kept awake: {held}")
+    print(f"NUV.EXE to NUV.EXE, stop-and-wait   {size_kb / plain:10.1f} KB/s   (median {plain:.2f} s, "
+          f"arrived whole: {plain_whole})")
     print(f"stop-and-wait ceiling (baseline)  {ceiling:10.1f} KB/s   "
-          f"(minimal Win32 pair, median {pair_seconds:.2f} s of {runs})")
+          f"(minimal Win32 pair, median {pair_seconds:.2f} s)")
     print(f"  the wire exchange alone, native {wire:10.1f} KB/s   "
           f"({blocks / round_trips * 1000:.3f} ms per 2040-byte round trip, {round_trips} measured)")
     print(f"raw TCP copy (baseline)           {tcp:10.1f} KB/s   ({raw:.2f} s)")
-    print(f"ratios: stop-and-wait / ceiling {size_kb / plain / ceiling:.2f}   "
+    print("per-turn ratios (NUV / pair): " + " ".join(f"{r:.2f}" for r in ratios))
+    print(f"ratios: stop-and-wait / ceiling, median of the turns' ratios {statistics.median(ratios):.2f}, "
+          f"of the medians {size_kb / plain / ceiling:.2f}   "
           f"stop-and-wait / native wire exchange {size_kb / plain / wire:.3f}")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "stop-and-wait ceiling (minimal Win32 pair)",
               ceiling, "KB/s")
+    bench_row(f"file transfer, {megabytes} MB, median of the turns' ratios", statistics.median(ratios),
+              "stop-and-wait ceiling (minimal Win32 pair)", 1, "x")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "native stop-and-wait wire exchange", wire, "KB/s")
     bench_row(f"file transfer, {megabytes} MB", size_kb / plain, "raw TCP copy", tcp, "KB/s")
     if not plain_whole:

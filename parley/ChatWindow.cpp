@@ -47,16 +47,6 @@ void Layout(HWND window, int width, int height)
                                                                 bounds.bottom - bounds.top, CORNER, CORNER)));
 }
 
-// Each key is a few bytes that the peer is waiting to see: it goes out at
-// once instead of waiting for the peer to acknowledge the one before, which
-// a peer that delays its acknowledgements holds back for tens of
-// milliseconds.
-void SendKeysAtOnce(SOCKET socket)
-{
-    const BOOL on = TRUE;
-    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-}
-
 void OnPeerKey(ChatSession& session, LPARAM payload)
 {
     const PACKET_DATA& message = HeldMessageOf(payload);
@@ -108,7 +98,7 @@ bool ChatWindow::onInit()
     SetWindowTextA(window, title);
     session_.link.reset(new SocketLink(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT));
     session_.link->setSocket(session_.socket);
-    SendKeysAtOnce(session_.socket);
+    SendWithoutDelay(session_.socket);  // each key is a few bytes the peer waits to see
     session_.link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
     session_.sleeping = false;
     SetForegroundWindow(window);

@@ -73,6 +73,12 @@ void ReportLostConnection(HWND window)
     PostMessageA(window, WM_PARLEY_CLOSE, 0, 0);
 }
 
+void SendWithoutDelay(SOCKET socket)
+{
+    const BOOL on = TRUE;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+}
+
 void ShowNotice(const char* title, const char* text, const char* iconName)
 {
     DW_Info(title, text, DR_Icon(iconName));

@@ -3,6 +3,7 @@
 // socket layer's event message.
 #pragma once
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include "records.h"
@@ -35,6 +36,12 @@ inline const PACKET_DATA* HeldReplyOf(HWND lParam)
 {
     return lParam ? &HeldMessageOf(reinterpret_cast<LPARAM>(lParam)) : nullptr;
 }
+
+// For a connection whose few bytes the peer waits to see (a key, a block of
+// the stop-and-wait exchange and its answer): each send goes out at once
+// instead of waiting for the peer to acknowledge the one before, which a
+// peer that delays its acknowledgements holds back for tens of milliseconds.
+void SendWithoutDelay(SOCKET socket);
 
 // Shows one of the library's notices with an icon from the icon library.
 void ShowNotice(const char* title, const char* text, const char* iconName);

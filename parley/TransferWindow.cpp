@@ -81,8 +81,12 @@ bool TransferWindow::onInit()
     SetClassLongA(window, GCL_HICON, reinterpret_cast<LONG>(DR_Icon("File")));
     SetUpRichBox(GetDlgItem(window, IDE_XFER_TYPING), BOX_TWIPS, true);
     SetUpRichBox(GetDlgItem(window, IDE_XFER_PEER), BOX_TWIPS, false);
-    if (session->link)
+    if (session->link) {
+        // Block by block, each side waits for the other's message.
+        if (!session->windowed)
+            SendWithoutDelay(session->link->socket());
         session->link->reselect(window, WM_PARLEY_RESULT, WM_PARLEY_EVENT);
+    }
     char text[96];
     std::snprintf(text, sizeof text,
                   session->receiving() ? "[NUV] Recieving files from %s" : "[NUV] Sending files to %s",

@@ -171,11 +171,9 @@ void ServerClient::onSocketEvent(WPARAM socket, LPARAM event)
     unsigned what = WSAGETSELECTEVENT(event);
     unsigned error = WSAGETSELECTERROR(event);
     if (error == 0 && what == FD_READ) {
-        PACKET_DATA packet;
-        while (link_.receive(&packet)) {
-            if (!dispatch(packet))
-                break;
-        }
+        // One recv per notice, as on the peer links: the socket layer
+        // notices again while bytes are left.
+        link_.takeNotice([this](const PACKET_DATA& packet) { return dispatch(packet); });
     } else if (what == FD_CLOSE || error != 0) {
         showLost();
         armReconnect();

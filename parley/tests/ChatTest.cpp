@@ -11,6 +11,7 @@
 #include "ParleyRes.h"
 #include "PeerMessages.h"
 #include "ChatRig.h"
+#include "RecvCounter.h"
 
 #include <richedit.h>
 
@@ -394,58 +395,11 @@ TEST_F(ChatTest, MessageSplitOverReadsIsHandledWhenWhole)
     EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == "k"; }));
 }
 
-// Counts the recv calls of the library's own code that find the socket
-// empty: a counting stand-in takes the place of recv in parley.dll's
-// imports (once; it passes every call on).
-int g_emptyReads = 0;
-using RecvFunction = int(WSAAPI*)(SOCKET, char*, int, int);
-RecvFunction g_realRecv = nullptr;
-
-int WSAAPI CountingRecv(SOCKET socket, char* buffer, int length, int flags)
-{
-    const int got = g_realRecv(socket, buffer, length, flags);
-    if (got == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
-        ++g_emptyReads;
-    return got;
-}
-
-bool CountParleysEmptyReads()
-{
-    if (g_realRecv)
-        return true;
-    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleA("parley.dll"));
-    if (!base)
-        return false;
-    const auto* nt =
-        reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* dll = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); dll->Name; ++dll) {
-        if (lstrcmpiA(reinterpret_cast<const char*>(base + dll->Name), "ws2_32.dll") != 0)
-            continue;
-        auto* name = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
-        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
-        for (; name->u1.AddressOfData; ++name, ++slot) {
-            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal) ||
-                lstrcmpA(reinterpret_cast<const char*>(
-                             reinterpret_cast<IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData)->Name),
-                         "recv") != 0)
-                continue;
-            DWORD was;
-            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &was);
-            g_realRecv = reinterpret_cast<RecvFunction>(slot->u1.Function);
-            slot->u1.Function = reinterpret_cast<DWORD_PTR>(&CountingRecv);
-            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, was, &was);
-            return true;
-        }
-    }
-    return false;
-}
-
 // A read notice needs one recv: the socket layer notices again while bytes
 // are left, and a second recv would only find the socket empty.
 TEST_F(ChatTest, EachReadNoticeReadsTheSocketOnce)
 {
-    ASSERT_TRUE(CountParleysEmptyReads());
+    ASSERT_TRUE(CountRecvCalls("parley.dll"));
     OwnedSocket connection;
     HWND chat = ChatWithScriptedPeer(connection);
     ASSERT_TRUE(chat);
@@ -455,11 +409,11 @@ TEST_F(ChatTest, EachReadNoticeReadsTheSocketOnce)
         for (const char* key = keys; *key; ++key)
             frames += KeyFrame(1, std::string(1, *key));
         const std::string expected = BoxText(shown) + keys;
-        g_emptyReads = 0;
+        CountedRecv() = {};
         ASSERT_TRUE(SendAll(connection.get(), frames));
         EXPECT_TRUE(PumpUntil([&] { return BoxText(shown) == expected; })) << keys;
         PumpFor(100);
-        EXPECT_EQ(0, g_emptyReads) << keys << ": recv calls that found nothing to read";
+        EXPECT_EQ(0, CountedRecv().emptyReads) << keys << ": recv calls that found nothing to read";
     }
 }
 

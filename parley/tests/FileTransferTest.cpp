@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -248,6 +249,7 @@ protected:
         info.user = MakeUser(ALICE, nick_.c_str(), "127.0.0.1");
         info.ownNumber = BOB;
         info.socket = socket;
+        offeredSocket_ = socket;
         info.eventData = &block_[0];
         DC_ShowFile(&info, EVENT);
         return FindOwnWindow("NUVGotFile");
@@ -296,8 +298,9 @@ protected:
     std::vector<std::pair<std::string, std::string>> files_;
     std::string block_;
     std::string nick_ = "Alice";
-    bool offerWindow_ = false;   // the scripted Alice offers the windowed exchange
-    std::string acceptPayload_;  // what Bob's accept carried
+    bool offerWindow_ = false;               // the scripted Alice offers the windowed exchange
+    std::string acceptPayload_;              // what Bob's accept carried
+    SOCKET offeredSocket_ = INVALID_SOCKET;  // the connection handed to Bob's offer dialog
 };
 
 struct HandleCloser {
@@ -898,6 +901,82 @@ TEST_F(FileTransferTest, APlainReceiverGetsOneBlockPerAcknowledgement)
             EXPECT_EQ(FILE_BLOCK_SIZE, payload.size());
         }
     }
+}
+
+// In the stop-and-wait exchange each side waits for the other's message: a
+// block's last piece must not wait in the socket for the peer to acknowledge
+// the one before.
+TEST_F(FileTransferTest, AStopAndWaitTransferSendsEachMessageAtOnce)
+{
+    OwnedSocket alice;
+    ASSERT_TRUE(ScriptedOffer(alice));
+    ASSERT_TRUE(PumpUntil([] { return FindOwnWindow("NUVFile") != nullptr; }));
+    BOOL noDelay = FALSE;
+    int size = sizeof noDelay;
+    ASSERT_EQ(0, getsockopt(offeredSocket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<char*>(&noDelay), &size));
+    EXPECT_TRUE(noDelay);
+}
+
+// Counts what the figures of a transfer window are told: text sets and bar
+// moves, each of which repaints its control. The rate is left out: it falls
+// every second while nothing moves.
+class FigureWatch {
+public:
+    explicit FigureWatch(HWND transfer)
+    {
+        s_watch = this;
+        for (int id : {IDT_XFER_NAME, IDT_XFER_FILE_NUMBER, IDT_XFER_FILE_DONE, IDT_XFER_SIZE, IDT_XFER_ALL_DONE,
+                       IDT_XFER_TOTAL, IDT_XFER_FILES_LEFT, IDT_XFER_BYTES_LEFT, IDP_XFER_FILE, IDP_XFER_ALL}) {
+            HWND control = GetDlgItem(transfer, id);
+            original_[control] = reinterpret_cast<WNDPROC>(
+                SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Counting)));
+        }
+    }
+    ~FigureWatch()
+    {
+        for (const auto& control : original_)
+            SetWindowLongPtrA(control.first, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(control.second));
+        s_watch = nullptr;
+    }
+    FigureWatch(const FigureWatch&) = delete;
+    FigureWatch& operator=(const FigureWatch&) = delete;
+    int told = 0;
+
+private:
+    static LRESULT CALLBACK Counting(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_SETTEXT || message == PBM_SETPOS)
+            ++s_watch->told;
+        return CallWindowProcA(s_watch->original_[control], control, message, wParam, lParam);
+    }
+    static FigureWatch* s_watch;
+    std::map<HWND, WNDPROC> original_;  // statics and bars have procedures of their own
+};
+FigureWatch* FigureWatch::s_watch = nullptr;
+
+// While no block moves the figures stand still, and the window sets none of
+// them again: each set repaints, a cost the transfer would pay several times
+// a second.
+TEST_F(FileTransferTest, FiguresThatStandStillAreNotSetAgain)
+{
+    OwnedSocket bob;
+    HWND transfer = ScriptedAccept(bob);
+    ASSERT_TRUE(transfer);
+    // Through empty.dat and exact.dat to the first block of noise.bin,
+    // which stays unacknowledged.
+    uint16_t type = 0;
+    ASSERT_TRUE(NextFileFrame(bob.get(), &type) && type == PEER_FILE_INFO);
+    int announced = 1;
+    while (type != PEER_FILE_BLOCK || announced < 3) {
+        SendAll(bob.get(), Frame(type == PEER_FILE_INFO ? PEER_FILE_HEADER : type));
+        ASSERT_TRUE(NextFileFrame(bob.get(), &type));
+        announced += type == PEER_FILE_HEADER ? 1 : 0;
+    }
+    PumpUntil([&] { return Item(transfer, IDT_XFER_FILE_DONE) == FormatSize(FILE_BLOCK_SIZE, SizeMode::Plain); });
+    FigureWatch watch(transfer);
+    PumpFor(1000);
+    EXPECT_EQ(0, watch.told);
+    EXPECT_EQ("3/3", Item(transfer, IDT_XFER_FILE_NUMBER));
 }
 
 // A windowed sender keeps the window full and no fuller, and stops at the
