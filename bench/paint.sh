@@ -3,6 +3,14 @@
 # Wine, in a scratch folder with a generated skin. Builds nothing: build the
 # client tree first. Usage: bench/paint.sh [BUILD_DIR] [ROUNDS] [BATCH]
 # e.g. bench/paint.sh build 41 40
+#
+# A WM_PAINT asks the Wine server, another process, several times; a BitBlt
+# never leaves the program. How long an idle core takes to wake for the
+# server would otherwise decide the figure: on this machine it makes a
+# paint three to seven times slower, and varies with the machine's other
+# load. So the judged run keeps idle cores awake (/dev/cpu_dma_latency at 0,
+# root only), as the transfer benchmark does, and a second run leaves them
+# to sleep, for reference. NUV_BENCH_IDLE_CORES=1 runs only the second.
 set -eu
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$repo/build}" && pwd)
@@ -25,4 +33,15 @@ printf '[Window]\r\nSkinM=Bench\r\n' >"$work/NUV.ini"
 
 export NUV_BUILD=$build
 cd "$work"
-"$repo/tools/wine-run" "$bench" "$rounds" "$batch"
+# Held on descriptor 3 by this shell alone: Wine's helper processes outlive
+# the program, and would hold it past the run if they inherited it.
+if [ "${NUV_BENCH_IDLE_CORES:-}" != 1 ] && [ -w /dev/cpu_dma_latency ]; then
+    exec 3>/dev/cpu_dma_latency
+    printf 0 >&3
+    "$repo/tools/wine-run" "$bench" "$rounds" "$batch" 3>&-
+    exec 3>&-
+    "$repo/tools/wine-run" "$bench" "$rounds" "$batch" "cores left to sleep"
+else
+    echo "idle cores are left to sleep: the paint waits for them to wake"
+    "$repo/tools/wine-run" "$bench" "$rounds" "$batch"
+fi

@@ -6,12 +6,16 @@
 // The machine is shared, so the figures are taken in rounds: each round
 // times a short batch of every kind, in an order that turns from round to
 // round, so a burst of load falls on all kinds alike. The figure to judge
-// by is the fastest round of each: load only ever adds time, and it adds
-// far more to a WM_PAINT, which waits on the Wine server and the X server,
-// than to a BitBlt, which never leaves the process, so under load the
-// median tells more about the other processes than about the paint. The
-// median rounds and the median of the rounds' own ratios are printed
-// beside it, and so is the bare window, the least any WM_PAINT costs here.
+// by is the median of the rounds' own ratios, the paint against the BitBlt
+// of the same round; the medians and the fastest rounds are printed beside
+// it, and so is the bare window, the least any WM_PAINT costs here.
+//
+// Every kind, the BitBlt too, draws into the window's surface in this
+// process; Wine copies that surface to the X server later, when the
+// program goes idle, as a compositor would. A program that stays busy for
+// 50 ms gets that copy at every EndPaint instead, for every window it has,
+// so each batch starts from idle, as a real repaint does, and the copy at
+// idle after each batch is timed on its own and printed beside the kinds.
 #include <windows.h>
 
 #include <algorithm>
@@ -21,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BenchRow.h"
@@ -78,8 +83,21 @@ LRESULT CALLBACK TimedMainProcedure(HWND window, UINT message, WPARAM wParam, LP
     return result;
 }
 
+// Takes what is queued and lets the program go idle, which is when Wine
+// copies the windows' surfaces to the X server. Returns the microseconds
+// it took.
+double GoIdle()
+{
+    const auto start = std::chrono::steady_clock::now();
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&message);
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
 double MicrosecondsEach(int times, const std::function<void()>& once)
 {
+    GoIdle();
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < times; ++i)
         once();
@@ -92,7 +110,8 @@ struct Kind {
     const char* name;
     int batch;
     std::function<void()> once;
-    std::vector<double> us;  // one figure per round
+    std::vector<double> us;      // one figure per round
+    std::vector<double> idleUs;  // the copy to the X server after each round's batch
 };
 
 double Median(std::vector<double> values)
@@ -109,11 +128,14 @@ double Fastest(const std::vector<double>& values)
 
 }  // namespace
 
-// Usage: paint_bench [ROUNDS] [BATCH]
+// Usage: paint_bench [ROUNDS] [BATCH] [NOTE]
+// With a NOTE, only the paint's own rows are printed, their names followed
+// by the note: a second run under other conditions, for reference.
 int main(int argc, char** argv)
 {
     const int rounds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 41;
     const int batch = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 40;
+    const std::string note = argc > 3 ? std::string(", ") + argv[3] : std::string();
     const int height = 500;
     ErrorReporter errors;
     SettingsFile settings("NUV");
@@ -163,6 +185,7 @@ int main(int argc, char** argv)
             Kind& kind = *kinds[(round + i) % kindCount];
             g_handlerUs = 0;
             kind.us.push_back(MicrosecondsEach(kind.batch, kind.once));
+            kind.idleUs.push_back(GoIdle());
             if (&kind == &paint)
                 handlerUs.push_back(g_handlerUs / kind.batch);
         }
@@ -171,11 +194,9 @@ int main(int argc, char** argv)
     std::printf("skin %s, client %ldx%ld, %d rounds of %d\n", controller->painter().skinName(), client.right,
                 client.bottom, rounds, batch);
     for (Kind* kind : kinds)
-        std::printf("%-58s median %8.1f us, fastest %8.1f us\n", kind->name, Median(kind->us), Fastest(kind->us));
+        std::printf("%-58s median %8.1f us, fastest %8.1f us; then idle, median %8.1f us\n", kind->name,
+                    Median(kind->us), Fastest(kind->us), Median(kind->idleUs));
     std::printf("of the full WM_PAINT, inside the main window's handler: median %.1f us\n", Median(handlerUs));
-    PrintBenchRow("WM_PAINT of the main window", Median(paint.us), "BitBlt of the window", Median(blit.us), "us");
-    PrintBenchRow("WM_PAINT of the main window", Median(paint.us), "WM_PAINT that only copies a bitmap",
-                  Median(bareKind.us), "us");
     // A round times both kinds within a few milliseconds, under much the
     // same load: the median of the rounds' own ratios pairs them so.
     std::vector<double> ratios;
@@ -183,10 +204,22 @@ int main(int argc, char** argv)
         ratios.push_back(paint.us[i] / blit.us[i]);
     std::printf("ratio paint / BitBlt: median of the rounds' ratios %.2f, of the medians %.2f, of the fastest %.2f\n",
                 Median(ratios), Median(paint.us) / Median(blit.us), Fastest(paint.us) / Fastest(blit.us));
-    PrintBenchRow("WM_PAINT of the main window, median of the rounds' ratios", Median(ratios), "BitBlt of the window",
-                  1, "x");
-    PrintBenchRow("WM_PAINT of the main window, fastest round", Fastest(paint.us), "BitBlt of the window",
-                  Fastest(blit.us), "us");
+    const auto row = [&note](const char* figure, double value, const char* baseline, double baselineValue,
+                             const char* unit) {
+        PrintBenchRow((figure + note).c_str(), value, baseline, baselineValue, unit);
+    };
+    if (note.empty()) {
+        row("WM_PAINT of the main window", Median(paint.us), "BitBlt of the window", Median(blit.us), "us");
+        row("WM_PAINT of the main window", Median(paint.us), "WM_PAINT that only copies a bitmap", Median(bareKind.us),
+            "us");
+    }
+    row("WM_PAINT of the main window, median of the rounds' ratios", Median(ratios), "BitBlt of the window", 1, "x");
+    if (note.empty()) {
+        row("WM_PAINT of the main window, fastest round", Fastest(paint.us), "BitBlt of the window", Fastest(blit.us),
+            "us");
+        row("Wine's copy of the window to the X server at idle, after the paints", Median(paint.idleUs),
+            "after the BitBlts", Median(blit.idleUs), "us");
+    }
 
     DestroyWindow(bare);
     SelectObject(memory, old);
