@@ -257,6 +257,9 @@ class Driver:
             self._launch()
             raise DriverError(f"nuvctl did not answer {command!r} in {self.timeout:g} s")
         if not raw:
+            # A new one, so that one death fails only the test that met it.
+            self._end()
+            self._launch()
             raise DriverError(f"nuvctl has ended; it was asked {command!r}")
         answer = json.loads(raw.decode("utf-8", "replace"))
         if not answer["ok"]:
