@@ -65,6 +65,7 @@ function(nuv_gtest name)
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
 endfunction()
 
+include(cmake/delay-imports.cmake)
 add_subdirectory(protocol)
 add_subdirectory(tests/support)
 add_subdirectory(platform/facade)

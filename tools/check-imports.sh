@@ -3,7 +3,8 @@
 # Windows' own DLLs and ours: the distribution must run on a bare Windows
 # with no compiler runtime beside it.
 # Given the distribution folder and its installer too, it lists every
-# function each shipped binary imports and fails on any that Windows XP SP3
+# function each shipped binary imports, at its start or on first use
+# (delay imports, tools/delay-imports.py), and fails on any that Windows XP SP3
 # lacks (tools/after-xp-functions.txt, made by tools/list-after-xp.sh), on
 # debugging sections left in a shipped binary, and on a download too big:
 # the folder at most 3 MB, the installer at most 1 MB.
@@ -17,9 +18,14 @@ ours='^(roster|parley|sonar|enlist|iconpack|conduit|facade|courier|unace)\.dll$'
 max_dist=3000000
 max_installer=1000000
 bad=0
+binaries=()
 for binary in "$folder"/*.exe "$folder"/*.EXE "$folder"/*.dll; do
-    [ -e "$binary" ] || continue
-    for dll in $(i686-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ {print tolower($3)}'); do
+    [ -e "$binary" ] && binaries+=("$binary")
+done
+delayed=$("$here/delay-imports.py" "${binaries[@]}") || bad=1
+for binary in "${binaries[@]}"; do
+    for dll in $(i686-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ {print tolower($3)}') \
+        $(echo "$delayed" | awk -v binary="$(basename "$binary")" '$1 == binary {print $2}' | sort -u); do
         if ! [[ $dll =~ $allowed || $dll =~ $ours ]]; then
             echo "$(basename "$binary") imports $dll"
             bad=1
@@ -47,6 +53,8 @@ if [ ${#shipped[@]} -eq 0 ] || [ ! -f "$installer" ]; then
     exit 1
 fi
 listing=$(for binary in "${shipped[@]}"; do imported_functions "$binary"; done)
+delay_listing=$("$here/delay-imports.py" "${shipped[@]}") || bad=1
+listing=$(printf '%s\n%s\n' "$listing" "$delay_listing" | sed '/^$/d')
 echo "$listing"
 after_xp=$(grep -v '^#' "$here/after-xp-functions.txt")
 too_new=$(awk 'NR == FNR { later[$1] = 1; next } $3 in later' <(echo "$after_xp") <(echo "$listing"))
