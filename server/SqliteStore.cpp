@@ -35,16 +35,22 @@ const char kSchema[] = "CREATE TABLE IF NOT EXISTS accounts ("
 // a bound on the memory they take.
 constexpr size_t kMostKnownMailboxes = 1 << 20;
 
+// "?first,?first+1,...": count numbered parameters of a statement.
+std::string Parameters(int first, int count)
+{
+    std::string list;
+    for (int number = first; number < first + count; ++number)
+        list += (number > first ? ",?" : "?") + std::to_string(number);
+    return list;
+}
+
 // Acknowledged messages are deleted this many to a statement: a round
 // forgets hundreds, and each statement run has a cost of its own.
 constexpr int kDeletesPerStatement = 64;
 
 std::string DeleteMessagesSql()
 {
-    std::string sql = "DELETE FROM messages WHERE id IN (";
-    for (int i = 1; i <= kDeletesPerStatement; ++i)
-        sql += (i > 1 ? ",?" : "?") + std::to_string(i);
-    return sql + ") RETURNING addressee, sender";
+    return "DELETE FROM messages WHERE id IN (" + Parameters(1, kDeletesPerStatement) + ") RETURNING addressee, sender";
 }
 
 // New messages likewise, this many rows to a statement.
@@ -54,12 +60,8 @@ constexpr int kMessageColumns = 5;
 std::string InsertMessagesSql()
 {
     std::string sql = "INSERT INTO messages (addressee, sender, type, time, payload) VALUES ";
-    for (int row = 0; row < kInsertsPerStatement; ++row) {
-        sql += row ? ",(" : "(";
-        for (int column = 1; column <= kMessageColumns; ++column)
-            sql += (column > 1 ? ",?" : "?") + std::to_string(row * kMessageColumns + column);
-        sql += ")";
-    }
+    for (int row = 0; row < kInsertsPerStatement; ++row)
+        sql += (row ? ",(" : "(") + Parameters(row * kMessageColumns + 1, kMessageColumns) + ")";
     return sql;
 }
 
