@@ -251,15 +251,13 @@ class Driver:
         """Runs one command and returns its answer; raises DriverError when
         nuvctl reports a failure, dies or does not answer in time."""
         raw = self._exchange((command, *args), self.timeout)
-        if raw is None:
-            # A late answer would be taken for the next one: start afresh.
-            self._end()
-            self._launch()
-            raise DriverError(f"nuvctl did not answer {command!r} in {self.timeout:g} s")
         if not raw:
-            # A new one, so that one death fails only the test that met it.
+            # Start afresh: a late answer would be taken for the next one,
+            # and a dead nuvctl would fail every later test, not only this.
             self._end()
             self._launch()
+            if raw is None:
+                raise DriverError(f"nuvctl did not answer {command!r} in {self.timeout:g} s")
             raise DriverError(f"nuvctl has ended; it was asked {command!r}")
         answer = json.loads(raw.decode("utf-8", "replace"))
         if not answer["ok"]:
