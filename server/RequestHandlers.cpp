@@ -317,7 +317,7 @@ void Server::FinishLogin(Session& session, bool passwordMatches)
 void Server::AcceptLogin(Session& session, uint32_t user)
 {
     if (Session* older = OnlineSession(user))
-        Close(*older, "replaced by a newer login");
+        CloseAfterRound(*older, "replaced by a newer login");
     online_[user] = session.id;
     session.user = user;
     // Other nodes learn where the user is, and end a session they hold, at

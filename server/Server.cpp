@@ -335,7 +335,8 @@ void Server::OnSessionEvent(uint64_t id, uint32_t events)
 void Server::ReadFrom(Session& session)
 {
     uint8_t chunk[kReadChunk];
-    for (int reads = 0; reads < kReadsPerEvent && !session.closing && !session.awaitingHash; ++reads) {
+    for (int reads = 0;
+         reads < kReadsPerEvent && !session.closing && !session.awaitingHash && !session.closesAfterRound; ++reads) {
         ssize_t n = recv(session.socket.Get(), chunk, sizeof chunk, 0);
         if (n == 0) {
             Close(session, "closed by client");
@@ -359,7 +360,7 @@ void Server::ReadFrom(Session& session)
 void Server::ProcessInput(Session& session)
 {
     Frame frame;
-    while (!session.closing && !session.awaitingHash) {
+    while (!session.closing && !session.awaitingHash && !session.closesAfterRound) {
         FrameReader::Result result = session.input.Next(frame);
         if (result == FrameReader::Result::NeedMore)
             break;
@@ -397,6 +398,8 @@ void Server::EndRound()
             session->sendQueued = false;
             try {
                 Send(*session);
+                if (session->closesAfterRound)
+                    Close(*session, session->closesAfterRound);
             } catch (const std::exception& error) {
                 LogLine("session %llu: %s", static_cast<unsigned long long>(id), error.what());
                 Close(*session, "internal error");
@@ -498,6 +501,16 @@ void Server::Close(Session& session, const char* reason)
     epoll_ctl(epoll_.Get(), EPOLL_CTL_DEL, session.socket.Get(), nullptr);
     session.socket.Close();
     closed_.push_back(session.id);
+}
+
+// Two logins of one user can end in one round: the older one's answer is
+// queued but not yet sent, so it is closed only after the round's sends.
+void Server::CloseAfterRound(Session& session, const char* reason)
+{
+    if (session.closing || session.closesAfterRound)
+        return;
+    session.closesAfterRound = reason;
+    Flush(session);
 }
 
 void Server::ReapClosed()

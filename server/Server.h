@@ -86,6 +86,7 @@ private:
     void Send(Session& session);
     void UpdateInterest(Session& session);
     void Close(Session& session, const char* reason);
+    void CloseAfterRound(Session& session, const char* reason);
     void ReapClosed();
     void OnTick(Clock::time_point now);
     void OnNodeSignals();

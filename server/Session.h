@@ -24,6 +24,10 @@ struct Session {
     Clock::time_point lastHeard;
     uint32_t watchedEvents = 0;  // what epoll currently reports for it
     bool closing = false;
+    // Replaced by a newer login: reads no more, and closes for this reason
+    // once the round has sent what it queued for it (its own login's answer
+    // among it).
+    const char* closesAfterRound = nullptr;
     bool sendQueued = false;  // in the list of what the round's end sends
 
     bool versionAccepted = false;
